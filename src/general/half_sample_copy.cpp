@@ -1,0 +1,58 @@
+#include <zelvc/general.h>
+
+#include "frame/kernel_table.hpp"
+#include "general/half_sample.hpp"
+
+namespace zel {
+namespace {
+
+template <int Width, int Height, int Index>
+void CopyHalfSample(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep) {
+  const auto out = Plane<std::uint8_t>::Bytes(dst, dstStep);
+  PredictHalfSample<Width, HalfSampleKind(Index), HalfSampleRoundsDown(Index)>(
+      Plane<const std::uint8_t>::Bytes(src, srcStep), Height, [out](int y, auto row) { simd::Store(out.Row(y), row); });
+}
+
+using CopyKernel = void (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, std::int32_t);
+
+template <int Width, int Height>
+constexpr auto kCopies = KernelTable<8>([]<int I> { return CopyKernel(&CopyHalfSample<Width, Height, I>); });
+
+template <int Width, int Height>
+ZelStatus Copy(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep,
+               std::int32_t hpFlags, std::int32_t roundMode) {
+  if (!src || !dst) return StatusNullPointer;
+  kCopies<Width, Height>[HalfSampleIndex(hpFlags, roundMode)](src, srcStep, dst, dstStep);
+  return StatusOk;
+}
+
+}  // namespace
+}  // namespace zel
+
+ZelStatus zeliCopy16x16HP_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep, int32_t hpFlags,
+                                 int32_t roundMode) {
+  return zel::Copy<16, 16>(pSrc, srcStep, pDst, dstStep, hpFlags, roundMode);
+}
+
+ZelStatus zeliCopy16x8HP_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep, int32_t hpFlags,
+                                int32_t roundMode) {
+  return zel::Copy<16, 8>(pSrc, srcStep, pDst, dstStep, hpFlags, roundMode);
+}
+
+ZelStatus zeliCopy8x4HP_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep, int32_t hpFlags,
+                               int32_t roundMode) {
+  return zel::Copy<8, 4>(pSrc, srcStep, pDst, dstStep, hpFlags, roundMode);
+}
+
+ZelStatus zeliCopy8x8HP_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep, int32_t hpFlags,
+                               int32_t roundMode) {
+  return zel::Copy<8, 8>(pSrc, srcStep, pDst, dstStep, hpFlags, roundMode);
+}
+
+ZelStatus zeliCopy16x16_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep) {
+  return zel::Copy<16, 16>(pSrc, srcStep, pDst, dstStep, 0, 0);
+}
+
+ZelStatus zeliCopy8x8_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep) {
+  return zel::Copy<8, 8>(pSrc, srcStep, pDst, dstStep, 0, 0);
+}

@@ -1,0 +1,588 @@
+// The vector layer: the only place in the library that knows an instruction set.
+//
+// Vec<T, N> is N lanes of T held in the low end of one register. Kernels are written once on it and compiled
+// per target: portable (the compiler's vector extensions alone), sse2 and avx2. A vector never spans more
+// than one register (kRegisterBytes); kernels wider than that loop over strips. Lanes above N, where a
+// register holds more, have unspecified values: loads fill them with zeros and nothing reads them back.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+#if !defined(ZELVC_PORTABLE) && (defined(__SSE2__) || defined(_M_X64))
+#define ZELVC_SIMD_X86 1
+#include <immintrin.h>
+#endif
+
+namespace zel::simd {
+
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+inline constexpr int kRegisterBytes = 32;
+inline constexpr bool kAvx2 = true;
+#else
+inline constexpr int kRegisterBytes = 16;
+inline constexpr bool kAvx2 = false;
+#endif
+
+// How many lanes of T fill a register.
+template <class T>
+inline constexpr int kLanes = kRegisterBytes / int(sizeof(T));
+
+template <class T, int N>
+struct Vec {
+  static_assert(N >= 1 && (N & (N - 1)) == 0, "lane counts are powers of two");
+  using Lane = T;
+  static constexpr int kN = N;
+  static constexpr int kBytes = N * int(sizeof(T));
+  static constexpr int kRawBytes = kBytes < 16 ? 16 : kBytes;
+  static_assert(kRawBytes <= kRegisterBytes, "a vector fits one register");
+  static constexpr int kRawLanes = kRawBytes / int(sizeof(T));
+  typedef T Raw __attribute__((vector_size(kRawBytes)));
+  Raw raw;
+
+  T operator[](int i) const { return raw[i]; }
+
+  friend Vec operator+(Vec a, Vec b) { return {a.raw + b.raw}; }
+  friend Vec operator-(Vec a, Vec b) { return {a.raw - b.raw}; }
+  friend Vec operator*(Vec a, Vec b) { return {a.raw * b.raw}; }
+  friend Vec operator+(Vec a, T b) { return {a.raw + b}; }
+  friend Vec operator-(Vec a, T b) { return {a.raw - b}; }
+  friend Vec operator*(Vec a, T b) { return {a.raw * b}; }
+  friend Vec operator-(Vec a) { return {-a.raw}; }
+  friend Vec operator&(Vec a, Vec b) { return {a.raw & b.raw}; }
+  friend Vec operator|(Vec a, Vec b) { return {a.raw | b.raw}; }
+  friend Vec operator^(Vec a, Vec b) { return {a.raw ^ b.raw}; }
+  friend Vec operator&(Vec a, T b) { return {a.raw & b}; }
+  friend Vec operator~(Vec a) { return {~a.raw}; }
+  friend Vec operator<<(Vec a, int bits) { return {a.raw << bits}; }
+  friend Vec operator>>(Vec a, int bits) { return {a.raw >> bits}; }
+  Vec& operator+=(Vec b) { return *this = *this + b; }
+  Vec& operator-=(Vec b) { return *this = *this - b; }
+
+  // Comparisons give masks: all bits of a lane set where the comparison holds.
+  friend Vec operator==(Vec a, Vec b) { return {Raw(a.raw == b.raw)}; }
+  friend Vec operator<(Vec a, Vec b) { return {Raw(a.raw < b.raw)}; }
+  friend Vec operator>(Vec a, Vec b) { return {Raw(a.raw > b.raw)}; }
+  friend Vec operator<=(Vec a, Vec b) { return {Raw(a.raw <= b.raw)}; }
+  friend Vec operator>=(Vec a, Vec b) { return {Raw(a.raw >= b.raw)}; }
+};
+
+using std::int16_t;
+using std::int32_t;
+using std::int64_t;
+using std::int8_t;
+using std::uint16_t;
+using std::uint32_t;
+using std::uint64_t;
+using std::uint8_t;
+
+namespace detail {
+
+template <class V>
+using Raw = typename V::Raw;
+
+// The raw vector as the register type of the intrinsics.
+template <class V>
+auto Reg(V v) {
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (V::kRawBytes == 32) {
+    return __m256i(v.raw);
+  } else {
+    return __m128i(v.raw);
+  }
+#else
+  return v.raw;
+#endif
+}
+
+template <class V, class R>
+V FromReg(R r) {
+  return {Raw<V>(r)};
+}
+
+// Picks lanes of the pair (a, b) by index, as __builtin_shufflevector does, for index lists made at compile
+// time. Index k >= lanes picks lane k - lanes of b.
+template <class R, class Pick, std::size_t... I>
+R Shuffle(R a, R b, Pick pick, std::index_sequence<I...>) {
+  return __builtin_shufflevector(a, b, pick(I)...);
+}
+
+template <class V, class Pick>
+V Permute(V a, V b, Pick pick) {
+  return {Shuffle(a.raw, b.raw, pick, std::make_index_sequence<V::kRawLanes>{})};
+}
+
+}  // namespace detail
+
+// ---- Making, loading and storing ----
+
+template <class V>
+V Zero() {
+  return {typename V::Raw{}};
+}
+
+template <class V>
+V Splat(typename V::Lane x) {
+  return {typename V::Raw{} + x};
+}
+
+// Reads exactly N elements at any alignment; the lanes above N are zero.
+template <int N, class T>
+Vec<T, N> Load(const T* p) {
+  using V = Vec<T, N>;
+  if constexpr (V::kBytes >= 16) {
+    V v;
+    std::memcpy(&v.raw, p, V::kBytes);
+    return v;
+  } else {
+    // Through an integer: a short copy into a vector would go by way of the stack.
+    using Bits = std::conditional_t<
+        V::kBytes == 8, uint64_t,
+        std::conditional_t<V::kBytes == 4, uint32_t, std::conditional_t<V::kBytes == 2, uint16_t, uint8_t>>>;
+    Bits bits;
+    std::memcpy(&bits, p, V::kBytes);
+    return {typename V::Raw(typename Vec<uint64_t, 2>::Raw{uint64_t(bits), 0})};
+  }
+}
+
+// Writes exactly N elements at any alignment.
+template <class T, int N>
+void Store(T* p, Vec<T, N> v) {
+  std::memcpy(p, &v.raw, Vec<T, N>::kBytes);
+}
+
+// Writes a whole register around the cache, to a register-aligned address.
+template <class T, int N>
+void StoreStreaming(T* p, Vec<T, N> v) {
+  static_assert(Vec<T, N>::kBytes == kRegisterBytes);
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  _mm256_stream_si256(reinterpret_cast<__m256i*>(p), __m256i(v.raw));
+#elif defined(ZELVC_SIMD_X86)
+  _mm_stream_si128(reinterpret_cast<__m128i*>(p), __m128i(v.raw));
+#else
+  Store(p, v);
+#endif
+}
+
+// Orders streaming stores before what follows.
+inline void FenceStreamingStores() {
+#if defined(ZELVC_SIMD_X86)
+  _mm_sfence();
+#endif
+}
+
+// Asks for the line at p without keeping it in the nearer caches.
+inline void PrefetchOnce(const void* p) { __builtin_prefetch(p, 0, 0); }
+
+// Reinterprets the bits of a vector as lanes of another type.
+template <class U, class T, int N>
+Vec<U, N* int(sizeof(T)) / int(sizeof(U))> BitCast(Vec<T, N> v) {
+  return {typename Vec<U, N* int(sizeof(T)) / int(sizeof(U))>::Raw(v.raw)};
+}
+
+// ---- Lane-wise arithmetic ----
+
+template <class V>
+V Min(V a, V b) {
+  return {a.raw < b.raw ? a.raw : b.raw};
+}
+
+template <class V>
+V Max(V a, V b) {
+  return {a.raw > b.raw ? a.raw : b.raw};
+}
+
+template <class V>
+V Clamp(V v, V low, V high) {
+  return Min(Max(v, low), high);
+}
+
+template <class V>
+V Abs(V v) {
+  return {v.raw < 0 ? -v.raw : v.raw};
+}
+
+// mask ? a : b, lane by lane; mask lanes are all ones or all zeros.
+template <class V>
+V Select(V mask, V a, V b) {
+  return (mask & a) | (~mask & b);
+}
+
+// (a + b + 1) >> 1 without overflow, for unsigned 8- and 16-bit lanes.
+template <class T, int N>
+Vec<T, N> AverageUp(Vec<T, N> a, Vec<T, N> b) {
+  static_assert(std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>);
+#if defined(ZELVC_SIMD_X86)
+  using V = Vec<T, N>;
+  if constexpr (V::kRawBytes == 32) {
+    if constexpr (sizeof(T) == 1)
+      return detail::FromReg<V>(_mm256_avg_epu8(detail::Reg(a), detail::Reg(b)));
+    else
+      return detail::FromReg<V>(_mm256_avg_epu16(detail::Reg(a), detail::Reg(b)));
+  } else {
+    if constexpr (sizeof(T) == 1)
+      return detail::FromReg<V>(_mm_avg_epu8(detail::Reg(a), detail::Reg(b)));
+    else
+      return detail::FromReg<V>(_mm_avg_epu16(detail::Reg(a), detail::Reg(b)));
+  }
+#else
+  return (a | b) - ((a ^ b) >> 1);
+#endif
+}
+
+// (a + b) >> 1 without overflow, for unsigned 8- and 16-bit lanes.
+template <class T, int N>
+Vec<T, N> AverageDown(Vec<T, N> a, Vec<T, N> b) {
+  return AverageUp(a, b) - ((a ^ b) & T(1));
+}
+
+// Sums and differences clamped to the lane type's range, for 8- and 16-bit lanes.
+template <class T, int N>
+Vec<T, N> AddSaturated(Vec<T, N> a, Vec<T, N> b) {
+  using V = Vec<T, N>;
+  static_assert(sizeof(T) <= 2);
+#if defined(ZELVC_SIMD_X86)
+  const auto x = detail::Reg(a), y = detail::Reg(b);
+  if constexpr (V::kRawBytes == 32) {
+    if constexpr (std::is_same_v<T, uint8_t>) return detail::FromReg<V>(_mm256_adds_epu8(x, y));
+    if constexpr (std::is_same_v<T, int8_t>) return detail::FromReg<V>(_mm256_adds_epi8(x, y));
+    if constexpr (std::is_same_v<T, uint16_t>) return detail::FromReg<V>(_mm256_adds_epu16(x, y));
+    if constexpr (std::is_same_v<T, int16_t>) return detail::FromReg<V>(_mm256_adds_epi16(x, y));
+  } else {
+    if constexpr (std::is_same_v<T, uint8_t>) return detail::FromReg<V>(_mm_adds_epu8(x, y));
+    if constexpr (std::is_same_v<T, int8_t>) return detail::FromReg<V>(_mm_adds_epi8(x, y));
+    if constexpr (std::is_same_v<T, uint16_t>) return detail::FromReg<V>(_mm_adds_epu16(x, y));
+    if constexpr (std::is_same_v<T, int16_t>) return detail::FromReg<V>(_mm_adds_epi16(x, y));
+  }
+#else
+  const V sum = a + b;
+  if constexpr (std::is_unsigned_v<T>) {
+    return sum | (sum < a);
+  } else {
+    const V overflow = ((a ^ sum) & (b ^ sum)) < Zero<V>();
+    const V limit = (a >> (8 * int(sizeof(T)) - 1)) ^ Splat<V>(std::numeric_limits<T>::max());
+    return Select(overflow, limit, sum);
+  }
+#endif
+}
+
+template <class T, int N>
+Vec<T, N> SubSaturated(Vec<T, N> a, Vec<T, N> b) {
+  using V = Vec<T, N>;
+  static_assert(sizeof(T) <= 2);
+#if defined(ZELVC_SIMD_X86)
+  const auto x = detail::Reg(a), y = detail::Reg(b);
+  if constexpr (V::kRawBytes == 32) {
+    if constexpr (std::is_same_v<T, uint8_t>) return detail::FromReg<V>(_mm256_subs_epu8(x, y));
+    if constexpr (std::is_same_v<T, int8_t>) return detail::FromReg<V>(_mm256_subs_epi8(x, y));
+    if constexpr (std::is_same_v<T, uint16_t>) return detail::FromReg<V>(_mm256_subs_epu16(x, y));
+    if constexpr (std::is_same_v<T, int16_t>) return detail::FromReg<V>(_mm256_subs_epi16(x, y));
+  } else {
+    if constexpr (std::is_same_v<T, uint8_t>) return detail::FromReg<V>(_mm_subs_epu8(x, y));
+    if constexpr (std::is_same_v<T, int8_t>) return detail::FromReg<V>(_mm_subs_epi8(x, y));
+    if constexpr (std::is_same_v<T, uint16_t>) return detail::FromReg<V>(_mm_subs_epu16(x, y));
+    if constexpr (std::is_same_v<T, int16_t>) return detail::FromReg<V>(_mm_subs_epi16(x, y));
+  }
+#else
+  const V difference = a - b;
+  if constexpr (std::is_unsigned_v<T>) {
+    return difference & (difference <= a);
+  } else {
+    const V overflow = ((a ^ b) & (a ^ difference)) < Zero<V>();
+    const V limit = (a >> (8 * int(sizeof(T)) - 1)) ^ Splat<V>(std::numeric_limits<T>::max());
+    return Select(overflow, limit, difference);
+  }
+#endif
+}
+
+// |a - b| for unsigned lanes, without overflow.
+template <class T, int N>
+Vec<T, N> AbsDiff(Vec<T, N> a, Vec<T, N> b) {
+  static_assert(std::is_unsigned_v<T>);
+  return SubSaturated(a, b) | SubSaturated(b, a);
+}
+
+// The high 16 bits of the 32-bit products of signed 16-bit lanes.
+template <int N>
+Vec<int16_t, N> MulHigh(Vec<int16_t, N> a, Vec<int16_t, N> b) {
+  using V = Vec<int16_t, N>;
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_mulhi_epi16(detail::Reg(a), detail::Reg(b)));
+  else
+    return detail::FromReg<V>(_mm_mulhi_epi16(detail::Reg(a), detail::Reg(b)));
+#else
+  typedef int32_t Wide __attribute__((vector_size(V::kRawBytes * 2)));
+  return {typename V::Raw(__builtin_convertvector(
+      __builtin_convertvector(a.raw, Wide) * __builtin_convertvector(b.raw, Wide) >> 16, typename V::Raw))};
+#endif
+}
+
+// Pairs of signed 16-bit products summed into 32-bit lanes: lane i is a[2i] b[2i] + a[2i+1] b[2i+1].
+template <int N>
+Vec<int32_t, N / 2> MulAddPairs(Vec<int16_t, N> a, Vec<int16_t, N> b) {
+  using R = Vec<int32_t, N / 2>;
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (Vec<int16_t, N>::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_madd_epi16(detail::Reg(a), detail::Reg(b)));
+  else
+    return detail::FromReg<R>(_mm_madd_epi16(detail::Reg(a), detail::Reg(b)));
+#else
+  R sum{};
+  for (int i = 0; i < N / 2; ++i) sum.raw[i] = a[2 * i] * b[2 * i] + a[2 * i + 1] * b[2 * i + 1];
+  return sum;
+#endif
+}
+
+// ---- Widening and narrowing ----
+
+// The N lanes widened to twice their width, zero- or sign-extended by the lane type.
+template <class W, class T, int N>
+Vec<W, N> Widen(Vec<T, N> v) {
+  static_assert(sizeof(W) == 2 * sizeof(T) && std::is_integral_v<W> && std::is_integral_v<T>);
+  using R = Vec<W, N>;
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (R::kRawBytes == 32) {
+    const __m128i x = __m128i(v.raw);
+    if constexpr (std::is_same_v<T, uint8_t>) return detail::FromReg<R>(_mm256_cvtepu8_epi16(x));
+    if constexpr (std::is_same_v<T, int8_t>) return detail::FromReg<R>(_mm256_cvtepi8_epi16(x));
+    if constexpr (std::is_same_v<T, uint16_t>) return detail::FromReg<R>(_mm256_cvtepu16_epi32(x));
+    if constexpr (std::is_same_v<T, int16_t>) return detail::FromReg<R>(_mm256_cvtepi16_epi32(x));
+    if constexpr (std::is_same_v<T, uint32_t>) return detail::FromReg<R>(_mm256_cvtepu32_epi64(x));
+    if constexpr (std::is_same_v<T, int32_t>) return detail::FromReg<R>(_mm256_cvtepi32_epi64(x));
+  } else {
+    const __m128i x = detail::Reg(v);
+    const __m128i high = std::is_signed_v<T> ? __m128i(v.raw < 0) : __m128i{};
+    if constexpr (sizeof(T) == 1) return detail::FromReg<R>(_mm_unpacklo_epi8(x, high));
+    if constexpr (sizeof(T) == 2) return detail::FromReg<R>(_mm_unpacklo_epi16(x, high));
+    if constexpr (sizeof(T) == 4) return detail::FromReg<R>(_mm_unpacklo_epi32(x, high));
+  }
+#else
+  const typename Vec<T, N>::Raw high =
+      std::is_signed_v<T> ? typename Vec<T, N>::Raw(v.raw < 0) : typename Vec<T, N>::Raw{};
+  // Interleaving each lane with its extension gives the wide lanes in little-endian order.
+  constexpr int lanes = Vec<T, N>::kRawLanes;
+  const auto pick = [](std::size_t i) { return int(i % 2 ? lanes + i / 2 : i / 2); };
+  return {typename R::Raw(detail::Shuffle(v.raw, high, pick, std::make_index_sequence<lanes>{}))};
+#endif
+}
+
+// Lanes N/2.. of v, as a vector of N/2 lanes.
+template <class T, int N>
+Vec<T, N / 2> UpperHalf(Vec<T, N> v) {
+  using R = Vec<T, N / 2>;
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (Vec<T, N>::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_extracti128_si256(detail::Reg(v), 1));
+  else {
+    constexpr int half = Vec<T, N>::kBytes / 2;
+    return detail::FromReg<R>(_mm_srli_si128(detail::Reg(v), half));
+  }
+#else
+  constexpr int lanes = Vec<T, N>::kRawLanes;
+  const auto pick = [](std::size_t i) { return int(i + N / 2 < std::size_t(lanes) ? i + N / 2 : lanes); };
+  return {typename R::Raw(
+      detail::Shuffle(v.raw, typename Vec<T, N>::Raw{}, pick, std::make_index_sequence<R::kRawLanes>{}))};
+#endif
+}
+
+// Lanes 0..N/2-1 of v, as a vector of N/2 lanes.
+template <class T, int N>
+Vec<T, N / 2> LowerHalf(Vec<T, N> v) {
+  using R = Vec<T, N / 2>;
+  if constexpr (R::kRawBytes == Vec<T, N>::kRawBytes) {
+    return {v.raw};
+  } else {
+#if defined(ZELVC_SIMD_X86)
+    return detail::FromReg<R>(_mm256_castsi256_si128(detail::Reg(v)));
+#else
+    return {typename R::Raw(detail::Shuffle(
+        v.raw, v.raw, [](std::size_t i) { return int(i); }, std::make_index_sequence<R::kRawLanes>{}))};
+#endif
+  }
+}
+
+// The lanes of low followed by those of high.
+template <class T, int N>
+Vec<T, 2 * N> Combine(Vec<T, N> low, Vec<T, N> high) {
+  using R = Vec<T, 2 * N>;
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (R::kRawBytes == 32) {
+    return detail::FromReg<R>(_mm256_inserti128_si256(_mm256_castsi128_si256(detail::Reg(low)), detail::Reg(high), 1));
+  } else if constexpr (R::kBytes == 16) {
+    if constexpr (N * sizeof(T) == 8)
+      return detail::FromReg<R>(_mm_unpacklo_epi64(detail::Reg(low), detail::Reg(high)));
+    if constexpr (N * sizeof(T) == 4)
+      return detail::FromReg<R>(_mm_unpacklo_epi32(detail::Reg(low), detail::Reg(high)));
+    if constexpr (N * sizeof(T) == 2)
+      return detail::FromReg<R>(_mm_unpacklo_epi16(detail::Reg(low), detail::Reg(high)));
+    if constexpr (N * sizeof(T) == 1) return detail::FromReg<R>(_mm_unpacklo_epi8(detail::Reg(low), detail::Reg(high)));
+  } else {
+    constexpr int lanes = Vec<T, N>::kRawLanes;
+    const auto pick = [](std::size_t i) { return int(i < std::size_t(N) ? i : i - N + lanes); };
+    return {detail::Shuffle(low.raw, high.raw, pick, std::make_index_sequence<lanes>{})};
+  }
+#else
+  constexpr int lanes = Vec<T, N>::kRawLanes;
+  const auto pick = [](std::size_t i) { return int(i < std::size_t(N) ? i : i - N + lanes); };
+  return {typename R::Raw(detail::Shuffle(low.raw, high.raw, pick, std::make_index_sequence<R::kRawLanes>{}))};
+#endif
+}
+
+// The low half of each lane: wrapping narrowing to the half-width type U.
+template <class U, class T, int N>
+Vec<U, N> Truncate(Vec<T, N> v) {
+  static_assert(2 * sizeof(U) == sizeof(T));
+  using R = Vec<U, N>;
+  const auto halves = BitCast<U>(v);
+  constexpr int lanes = decltype(halves)::kRawLanes;
+  const auto pick = [](std::size_t i) { return int(2 * i % lanes); };
+  return {typename R::Raw(detail::Shuffle(halves.raw, halves.raw, pick, std::make_index_sequence<R::kRawLanes>{}))};
+}
+
+// Signed 16-bit lanes clamped to 0..255, as bytes.
+template <int N>
+Vec<uint8_t, N> ClampToBytes(Vec<int16_t, N> v) {
+  using R = Vec<uint8_t, N>;
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (Vec<int16_t, N>::kRawBytes == 32) {
+    const __m256i x = detail::Reg(v);
+    return detail::FromReg<R>(_mm_packus_epi16(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1)));
+  } else {
+    return detail::FromReg<R>(_mm_packus_epi16(detail::Reg(v), detail::Reg(v)));
+  }
+#else
+  using V = Vec<int16_t, N>;
+  const auto clamped = Clamp(v, Zero<V>(), Splat<V>(255));
+  const auto bytes = BitCast<uint8_t>(clamped);
+  const auto pick = [](std::size_t i) { return int(2 * i % V::kRawBytes); };
+  return {typename R::Raw(detail::Shuffle(bytes.raw, bytes.raw, pick, std::make_index_sequence<R::kRawLanes>{}))};
+#endif
+}
+
+// Signed 32-bit lanes clamped to the signed 16-bit range.
+template <int N>
+Vec<int16_t, N> SaturateToInt16(Vec<int32_t, N> v) {
+#if defined(ZELVC_SIMD_X86)
+  using R = Vec<int16_t, N>;
+  if constexpr (Vec<int32_t, N>::kRawBytes == 32) {
+    const __m256i x = detail::Reg(v);
+    return detail::FromReg<R>(_mm_packs_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1)));
+  } else {
+    return detail::FromReg<R>(_mm_packs_epi32(detail::Reg(v), detail::Reg(v)));
+  }
+#else
+  using V = Vec<int32_t, N>;
+  const auto clamped = Clamp(v, Splat<V>(-32768), Splat<V>(32767));
+  return Truncate<int16_t>(clamped);
+#endif
+}
+
+// ---- Rearranging lanes ----
+
+// Lanes K.. of the concatenation (low, high): K lanes of high move in at the top.
+template <int K, class T, int N>
+Vec<T, N> Slide(Vec<T, N> low, Vec<T, N> high) {
+  static_assert(Vec<T, N>::kBytes >= 16 || K == 0, "slide whole registers");
+  const auto pick = [](std::size_t i) { return int(i + K); };
+  return detail::Permute(low, high, pick);
+}
+
+// Lanes 0..N/2-1 of a and b interleaved: a0 b0 a1 b1 ...
+template <class T, int N>
+Vec<T, N> InterleaveLower(Vec<T, N> a, Vec<T, N> b) {
+  constexpr int lanes = Vec<T, N>::kRawLanes;
+  const auto pick = [](std::size_t i) { return int(i % 2 ? lanes + i / 2 : i / 2); };
+  return detail::Permute(a, b, pick);
+}
+
+// Lanes N/2..N-1 of a and b interleaved.
+template <class T, int N>
+Vec<T, N> InterleaveUpper(Vec<T, N> a, Vec<T, N> b) {
+  constexpr int lanes = Vec<T, N>::kRawLanes;
+  const auto pick = [](std::size_t i) { return int((i % 2 ? lanes : 0) + N / 2 + i / 2); };
+  return detail::Permute(a, b, pick);
+}
+
+// The lanes in reverse order.
+template <class T, int N>
+Vec<T, N> Reverse(Vec<T, N> v) {
+  const auto pick = [](std::size_t i) { return int(i < std::size_t(N) ? N - 1 - i : i); };
+  return detail::Permute(v, v, pick);
+}
+
+// Lane I of v in every lane.
+template <int I, class T, int N>
+Vec<T, N> Broadcast(Vec<T, N> v) {
+  return detail::Permute(v, v, [](std::size_t) { return I; });
+}
+
+// Rows become columns: a square of N vectors of N lanes.
+template <class T, int N, std::size_t M>
+void Transpose(std::array<Vec<T, N>, M>& rows) {
+  static_assert(M == std::size_t(N));
+  // log2(N) rounds of interleaving pairs of rows N/2 apart.
+  for (int round = 1; round < N; round *= 2) {
+    std::array<Vec<T, N>, N> next;
+    for (int i = 0; i < N / 2; ++i) {
+      next[2 * i] = InterleaveLower(rows[i], rows[i + N / 2]);
+      next[2 * i + 1] = InterleaveUpper(rows[i], rows[i + N / 2]);
+    }
+    rows = next;
+  }
+}
+
+// ---- Reductions ----
+
+// The sum of the N lanes, in the lane type (wrapping as it does).
+template <class T, int N>
+T ReduceAdd(Vec<T, N> v) {
+  if constexpr (N == 1) {
+    return v.raw[0];
+  } else {
+    return ReduceAdd(LowerHalf(v) + UpperHalf(v));
+  }
+}
+
+// The sum of |a - b| over the N byte lanes.
+template <int N>
+uint32_t SumAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (N == 32) {
+    using Sums = Vec<uint64_t, N / 8>;
+    return uint32_t(ReduceAdd(detail::FromReg<Sums>(_mm256_sad_epu8(detail::Reg(a), detail::Reg(b)))));
+  } else {
+    const auto sums = Vec<uint64_t, 2>{typename Vec<uint64_t, 2>::Raw(_mm_sad_epu8(detail::Reg(a), detail::Reg(b)))};
+    return uint32_t(N > 8 ? sums[0] + sums[1] : sums[0]);
+  }
+#else
+  uint32_t sum = 0;
+  const auto d = AbsDiff(a, b);
+  for (int i = 0; i < N; ++i) sum += d[i];
+  return sum;
+#endif
+}
+
+// Per group of eight byte lanes, the sum of |a - b|, in 64-bit lanes; for accumulating over many rows.
+template <int N>
+Vec<uint64_t, (N + 7) / 8> SumsAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
+  using R = Vec<uint64_t, (N + 7) / 8>;
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (N == 32)
+    return detail::FromReg<R>(_mm256_sad_epu8(detail::Reg(a), detail::Reg(b)));
+  else
+    return detail::FromReg<R>(_mm_sad_epu8(detail::Reg(a), detail::Reg(b)));
+#else
+  R r{};
+  const auto d = AbsDiff(a, b);
+  for (int i = 0; i < N; ++i) r.raw[i / 8] += d[i];
+  return r;
+#endif
+}
+
+}  // namespace zel::simd

@@ -1,0 +1,148 @@
+// The vector layer against lane-by-lane models, on the target this program is compiled for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "simd/vec.hpp"
+#include "support/random.hpp"
+
+namespace {
+
+using namespace zel::simd;
+
+template <class T, int N>
+std::array<T, N> Lanes(Vec<T, N> v) {
+  std::array<T, N> out;
+  Store(out.data(), v);
+  return out;
+}
+
+template <class T, int N>
+Vec<T, N> Random(zt::Rng& rng) {
+  std::array<T, N> in;
+  rng.Fill(in.data(), N, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+  return Load<N>(in.data());
+}
+
+template <class T, int N, class Op, class Model>
+void ExpectLanes(Op op, Model model) {
+  zt::Rng rng(N * 131 + sizeof(T));
+  for (int trial = 0; trial < 200; ++trial) {
+    const auto a = Random<T, N>(rng), b = Random<T, N>(rng);
+    const auto got = Lanes(op(a, b));
+    for (int i = 0; i < int(got.size()); ++i) ASSERT_EQ(got[i], model(a[i], b[i])) << "lane " << i;
+  }
+}
+
+template <class T, int N>
+void ExpectSaturatingArithmetic() {
+  const auto clamp = [](int v) {
+    return T(std::clamp<int>(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+  };
+  ExpectLanes<T, N>([](auto a, auto b) { return AddSaturated(a, b); }, [&](T a, T b) { return clamp(a + b); });
+  ExpectLanes<T, N>([](auto a, auto b) { return SubSaturated(a, b); }, [&](T a, T b) { return clamp(a - b); });
+}
+
+TEST(Vec, SaturatingArithmetic) {
+  ExpectSaturatingArithmetic<uint8_t, 16>();
+  ExpectSaturatingArithmetic<uint8_t, 4>();
+  ExpectSaturatingArithmetic<int8_t, 16>();
+  ExpectSaturatingArithmetic<uint16_t, 8>();
+  ExpectSaturatingArithmetic<int16_t, 8>();
+  ExpectSaturatingArithmetic<int16_t, kLanes<int16_t>>();
+}
+
+TEST(Vec, AveragesAndDistances) {
+  ExpectLanes<uint8_t, 16>([](auto a, auto b) { return AverageUp(a, b); },
+                           [](int a, int b) { return uint8_t((a + b + 1) >> 1); });
+  ExpectLanes<uint8_t, 8>([](auto a, auto b) { return AverageDown(a, b); },
+                          [](int a, int b) { return uint8_t((a + b) >> 1); });
+  ExpectLanes<uint16_t, 8>([](auto a, auto b) { return AverageUp(a, b); },
+                           [](int a, int b) { return uint16_t((a + b + 1) >> 1); });
+  ExpectLanes<uint8_t, 16>([](auto a, auto b) { return AbsDiff(a, b); },
+                           [](int a, int b) { return uint8_t(std::abs(a - b)); });
+  ExpectLanes<int16_t, 8>([](auto a, auto b) { return Min(a, b); },
+                          [](int16_t a, int16_t b) { return std::min(a, b); });
+  ExpectLanes<uint8_t, 16>([](auto a, auto b) { return Max(a, b); },
+                           [](uint8_t a, uint8_t b) { return std::max(a, b); });
+  ExpectLanes<int16_t, 8>([](auto a, auto b) { return MulHigh(a, b); },
+                          [](int a, int b) { return int16_t((a * b) >> 16); });
+}
+
+TEST(Vec, SumsOfAbsoluteDifferences) {
+  zt::Rng rng(5);
+  for (int trial = 0; trial < 100; ++trial) {
+    const auto a = Random<uint8_t, 16>(rng), b = Random<uint8_t, 16>(rng);
+    uint32_t sum = 0, low = 0;
+    for (int i = 0; i < 16; ++i) sum += std::abs(a[i] - b[i]), low += i < 8 ? std::abs(a[i] - b[i]) : 0;
+    EXPECT_EQ(SumAbsDiff(a, b), sum);
+    EXPECT_EQ(SumsAbsDiff(a, b)[0], low);
+    EXPECT_EQ(SumAbsDiff(LowerHalf(a), LowerHalf(b)), low);
+  }
+}
+
+TEST(Vec, WideningNarrowingAndPairs) {
+  zt::Rng rng(6);
+  for (int trial = 0; trial < 100; ++trial) {
+    const auto bytes = Random<uint8_t, 8>(rng);
+    const auto signedBytes = Random<int8_t, 8>(rng);
+    const auto words = Random<int16_t, 8>(rng);
+    const auto wide = Lanes(Widen<int16_t>(bytes));
+    const auto wideSigned = Lanes(Widen<int16_t>(signedBytes));
+    const auto ints = Lanes(Widen<int32_t>(LowerHalf(words)));
+    const auto clamped = Lanes(ClampToBytes(words));
+    const auto pairs = Lanes(MulAddPairs(words, words));
+    const auto saturated = Lanes(SaturateToInt16(Widen<int32_t>(LowerHalf(words)) * 300));
+    const auto truncated = Lanes(Truncate<uint8_t>(BitCast<uint16_t>(words)));
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(wide[i], bytes[i]);
+      EXPECT_EQ(wideSigned[i], signedBytes[i]);
+      EXPECT_EQ(clamped[i], std::clamp<int>(words[i], 0, 255));
+      EXPECT_EQ(truncated[i], uint8_t(words[i]));
+      if (i < 4) {
+        EXPECT_EQ(ints[i], words[i]);
+        EXPECT_EQ(pairs[i], words[2 * i] * words[2 * i] + words[2 * i + 1] * words[2 * i + 1]);
+        EXPECT_EQ(saturated[i], std::clamp(words[i] * 300, -32768, 32767));
+      }
+    }
+  }
+}
+
+TEST(Vec, RearrangingLanes) {
+  std::array<int16_t, 16> in;
+  for (int i = 0; i < 16; ++i) in[i] = int16_t(i);
+  const auto a = Load<8>(in.data()), b = Load<8>(in.data() + 8);
+  EXPECT_EQ(Lanes(Slide<3>(a, b)), (std::array<int16_t, 8>{3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(Lanes(InterleaveLower(a, b)), (std::array<int16_t, 8>{0, 8, 1, 9, 2, 10, 3, 11}));
+  EXPECT_EQ(Lanes(InterleaveUpper(a, b)), (std::array<int16_t, 8>{4, 12, 5, 13, 6, 14, 7, 15}));
+  EXPECT_EQ(Lanes(Reverse(a)), (std::array<int16_t, 8>{7, 6, 5, 4, 3, 2, 1, 0}));
+  EXPECT_EQ(Lanes(Broadcast<2>(b)), (std::array<int16_t, 8>{10, 10, 10, 10, 10, 10, 10, 10}));
+  EXPECT_EQ(Lanes(UpperHalf(a)), (std::array<int16_t, 4>{4, 5, 6, 7}));
+  EXPECT_EQ(Lanes(Combine(UpperHalf(a), LowerHalf(b))), (std::array<int16_t, 8>{4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(ReduceAdd(a), 28);
+
+  std::array<Vec<int16_t, 8>, 8> square;
+  for (int r = 0; r < 8; ++r) square[r] = Load<8>(in.data()) + int16_t(8 * r);
+  Transpose(square);
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) ASSERT_EQ(square[r][c], 8 * c + r);
+  std::array<Vec<int32_t, 4>, 4> small;
+  for (int r = 0; r < 4; ++r) small[r] = Vec<int32_t, 4>{{0, 1, 2, 3}} + 4 * r;
+  Transpose(small);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) ASSERT_EQ(small[r][c], 4 * c + r);
+}
+
+TEST(Vec, ShortLoadsReadAndStoresWriteExactlyTheLanes) {
+  uint8_t bytes[6] = {1, 2, 3, 4, 5, 6};
+  const auto v = Load<4>(bytes + 1);
+  EXPECT_EQ(Lanes(v), (std::array<uint8_t, 4>{2, 3, 4, 5}));
+  EXPECT_EQ(v.raw[4], 0);
+  Store(bytes, Load<2>(bytes + 4));
+  EXPECT_EQ(bytes[0], 5);
+  EXPECT_EQ(bytes[1], 6);
+  EXPECT_EQ(bytes[2], 3);
+}
+
+}  // namespace
