@@ -9,6 +9,10 @@
 extern "C" {
 #endif
 
+/* ==== CAVLC and Exp-Golomb coding, forward transforms and quantisation ==== */
+
+/* ==== Inverse transforms, intra prediction and macroblock reconstruction ==== */
+
 #ifdef __cplusplus
 }
 #endif

@@ -9,6 +9,10 @@
 extern "C" {
 #endif
 
+/* ==== Coefficient coding and quantisation ==== */
+
+/* ==== Prediction, sprite warping, filters and resampling ==== */
+
 #ifdef __cplusplus
 }
 #endif
