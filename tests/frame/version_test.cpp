@@ -20,3 +20,7 @@ TEST(Version, IsOneConstantRecordWithTerminatedTexts) {
   EXPECT_EQ(date.size() - date.rfind(' ') - 1, 4u);
   EXPECT_EQ(date.find(' '), 3u);
 }
+
+extern "C" const char* ZelvcProcessorCodeFromC(void);
+
+TEST(Version, HeaderWorksFromC) { EXPECT_STREQ(ZelvcProcessorCodeFromC(), ZELVC_EXPECTED_CODE); }
