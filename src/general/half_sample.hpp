@@ -18,49 +18,70 @@ constexpr HalfSample HalfSampleKind(int index) { return HalfSample(index / 2 % 4
 constexpr bool HalfSampleRoundsDown(int index) { return index % 2; }
 inline int HalfSampleIndex(std::int32_t hpFlags, std::int32_t roundMode) { return (roundMode & 1) + 2 * (hpFlags & 3); }
 
-// For each row y of a Width x height block, sink(y, prediction) with, of the samples a = (x, y),
-// b = (x + 1, y), c = (x, y + 1), d = (x + 1, y + 1):
+// The rows of a Width-wide block, top to bottom, one per call of Next(), with, of the samples a = (x, y),
+// b = (x + D, y), c = (x, y + 1), d = (x + D, y + 1):
 //   Full a; Horizontal (a + b + r) >> 1; Vertical (a + c + r) >> 1; Both (a + b + c + d + 1 + r) >> 2,
-// r being 1 when rounding up and 0 when rounding down. Reads Width (+ 1 for the horizontal kinds) samples
-// of height (+ 1 for the vertical kinds) rows, and nothing else.
-template <int Width, HalfSample Kind, bool RoundDown, class Sink>
-[[gnu::always_inline]] inline void PredictHalfSample(Plane<const std::uint8_t> src, int height, Sink sink) {
-  using namespace simd;
-  using V = Vec<std::uint8_t, Width>;
-  const auto at = [src](int x, int y) { return Load<Width>(src.Row(y) + x); };
-  const auto pair = [](V a, V b) { return RoundDown ? AverageDown(a, b) : AverageUp(a, b); };
+// r being 1 when rounding up and 0 when rounding down. The neighbour distance D is 1 in a plane and 2 in
+// interleaved pairs of channels. For h rows, reads Width (+ D for the horizontal kinds) samples of h (+ 1 for
+// the vertical kinds) rows, and nothing else. Row y + 1 of the source is read before row y is returned, so a
+// caller may overwrite the source in place.
+template <int Width, HalfSample Kind, bool RoundDown, int D = 1>
+class HalfSamplePredictor {
+  using V = simd::Vec<std::uint8_t, Width>;
 
-  if constexpr (Kind == HalfSample::Full) {
-    for (int y = 0; y < height; ++y) sink(y, at(0, y));
-  } else if constexpr (Kind == HalfSample::Horizontal) {
-    for (int y = 0; y < height; ++y) sink(y, pair(at(0, y), at(1, y)));
-  } else if constexpr (Kind == HalfSample::Vertical) {
-    V above = at(0, 0);
-    for (int y = 0; y < height; ++y) {
-      const V below = at(0, y + 1);
-      sink(y, pair(above, below));
-      above = below;
-    }
-  } else {
-    // In bytes throughout. Rounding up: with t = the rounded-up average of each row's pair and e its lost
-    // half (a ^ b) & 1, avg(t0, t1) is one too high exactly where (e0 | e1) & (t0 ^ t1) & 1. Rounding down
-    // is rounding up of the complements, complemented: 255 - (1022 - s) / 4 = (s + 1) / 4.
-    const V flip = Splat<V>(RoundDown ? 0xFF : 0);
-    struct Pair {
-      V mean, odd;
-    };
-    const auto pairOf = [&](int y) {
-      const V a = at(0, y) ^ flip, b = at(1, y) ^ flip;
-      return Pair{AverageUp(a, b), a ^ b};
-    };
-    Pair above = pairOf(0);
-    for (int y = 0; y < height; ++y) {
-      const Pair below = pairOf(y + 1);
-      const V correction = (above.odd | below.odd) & (above.mean ^ below.mean) & std::uint8_t(1);
-      sink(y, (AverageUp(above.mean, below.mean) - correction) ^ flip);
-      above = below;
+ public:
+  explicit HalfSamplePredictor(Plane<const std::uint8_t> src) : src_(src) {
+    if constexpr (Kind == HalfSample::Vertical) above_.mean = At(0, 0);
+    if constexpr (Kind == HalfSample::Both) above_ = PairOf(0);
+  }
+
+  V Next() {
+    using namespace simd;
+    const int y = y_++;
+    if constexpr (Kind == HalfSample::Full) {
+      return At(0, y);
+    } else if constexpr (Kind == HalfSample::Horizontal) {
+      return Mean(At(0, y), At(D, y));
+    } else if constexpr (Kind == HalfSample::Vertical) {
+      const V below = At(0, y + 1);
+      const V row = Mean(above_.mean, below);
+      above_.mean = below;
+      return row;
+    } else {
+      // In bytes throughout. Rounding up: with t = the rounded-up average of each row's pair and e its lost
+      // half (a ^ b) & 1, avg(t0, t1) is one too high exactly where (e0 | e1) & (t0 ^ t1) & 1. Rounding down
+      // is rounding up of the complements, complemented: 255 - (1022 - s) / 4 = (s + 1) / 4.
+      const Pair below = PairOf(y + 1);
+      const V correction = (above_.odd | below.odd) & (above_.mean ^ below.mean) & std::uint8_t(1);
+      const V row = (AverageUp(above_.mean, below.mean) - correction) ^ kFlip;
+      above_ = below;
+      return row;
     }
   }
+
+ private:
+  struct Pair {
+    V mean, odd;
+  };
+  static constexpr std::uint8_t kFlip = RoundDown ? 0xFF : 0;
+
+  V At(int x, int y) const { return simd::Load<Width>(src_.Row(y) + x); }
+  static V Mean(V a, V b) { return RoundDown ? simd::AverageDown(a, b) : simd::AverageUp(a, b); }
+  Pair PairOf(int y) const {
+    const V a = At(0, y) ^ kFlip, b = At(D, y) ^ kFlip;
+    return {simd::AverageUp(a, b), a ^ b};
+  }
+
+  Plane<const std::uint8_t> src_;
+  int y_ = 0;
+  Pair above_{};
+};
+
+// Hands each row of a Width x height prediction to sink(y, row).
+template <int Width, HalfSample Kind, bool RoundDown, int D = 1, class Sink>
+[[gnu::always_inline]] inline void PredictHalfSample(Plane<const std::uint8_t> src, int height, Sink sink) {
+  HalfSamplePredictor<Width, Kind, RoundDown, D> predictor(src);
+  for (int y = 0; y < height; ++y) sink(y, predictor.Next());
 }
 
 }  // namespace zel

@@ -58,6 +58,8 @@ struct Vec {
   friend Vec operator|(Vec a, Vec b) { return {a.raw | b.raw}; }
   friend Vec operator^(Vec a, Vec b) { return {a.raw ^ b.raw}; }
   friend Vec operator&(Vec a, T b) { return {a.raw & b}; }
+  friend Vec operator|(Vec a, T b) { return {a.raw | b}; }
+  friend Vec operator^(Vec a, T b) { return {a.raw ^ b}; }
   friend Vec operator~(Vec a) { return {~a.raw}; }
   friend Vec operator<<(Vec a, int bits) { return {a.raw << bits}; }
   friend Vec operator>>(Vec a, int bits) { return {a.raw >> bits}; }
