@@ -9,6 +9,134 @@
 extern "C" {
 #endif
 
+/* ==== The inverse DCT of transposed coefficient blocks ====
+ *
+ * Turns 64 dequantised coefficients into an 8x8 block. The coefficients are transposed: element 8r + c holds
+ * horizontal frequency r and vertical frequency c (a decoder writing through a transposed scan produces
+ * this). lastPos, the scan position of the last nonzero coefficient, picks the path: above 9 the full
+ * transform; 1..9 the transform of the top-left 4x4 coefficients alone (exact when every nonzero
+ * coefficient lies there, as up to position 9 of the zigzag and alternate scans); 0 the DC alone, src[0] / 8
+ * truncated toward zero, in all 64 positions; below 0 the DC alone for the 8u forms and a zero block for the
+ * 16s forms. lastPos is not checked.
+ *
+ * The transform is two separable passes of 32-bit fixed-point arithmetic with c_k = floor(65536 cos(k pi/16)),
+ * wrapping, the first rounding with (y + 0x8000) >> 16 and the second with (y + 0x28000) >> 18. The bias of
+ * the second pass adds one eighth of a unit to the exact half, so against a double-precision transform the
+ * results are high by about 0.1 on average: less accurate than the MPEG standards ask of an IDCT, and kept
+ * because existing streams and encoders match these exact integers. The DC-only path truncates: a lone DC of
+ * 4 gives 0 there and 1 on the other paths.
+ *
+ * Outputs are clamped: the 8u forms to 0..255, the 16s forms to -256..255. Row y of the output starts
+ * y x dstStep bytes after pDst; the two-plane forms put the U block in the even values of each row and the V
+ * block in the odd ones (each with its own lastPos). Reads the 64 coefficients (the reduced path only the
+ * top-left 4x4); writes 8 rows of 8 values (two-plane: 16), rows at least that wide.
+ * Statuses: StatusNullPointer if a source or pDst is null; StatusBadStep if dstStep is below 1; StatusOk. */
+ZELVC_API ZelStatus zeliDCT8x8Inv_AANTransposed_16s8u_C1R(const int16_t* pSrc, uint8_t* pDst, int32_t dstStep,
+                                                          int32_t lastPos);
+ZELVC_API ZelStatus zeliDCT8x8Inv_AANTransposed_16s_C1R(const int16_t* pSrc, int16_t* pDst, int32_t dstStep,
+                                                        int32_t lastPos);
+ZELVC_API ZelStatus zeliDCT8x8Inv_AANTransposed_16s8u_P2C2R(const int16_t* pSrcU, const int16_t* pSrcV, uint8_t* pDst,
+                                                            int32_t dstStep, int32_t lastPosU, int32_t lastPosV);
+ZELVC_API ZelStatus zeliDCT8x8Inv_AANTransposed_16s_P2C2R(const int16_t* pSrcU, const int16_t* pSrcV, int16_t* pDst,
+                                                          int32_t dstStep, int32_t lastPosU, int32_t lastPosV);
+
+/* ==== The MC family: motion compensation with a 16-bit residual ====
+ *
+ * Each operation predicts a block from one reference (pRef) or two (pRefF forward, pRefB backward) at a full-
+ * or half-sample position, adds a block of signed 16-bit residuals and writes the sum clamped to 0..255.
+ * The name gives the block as width in bytes by height in rows; UV blocks (and 16x4) are interleaved pairs of
+ * chroma channels, whose horizontal neighbour is the byte two places on, each 16-byte row holding 8 samples
+ * of each channel. All steps are in bytes and may be negative.
+ *
+ * hpMode: bits 3..2 alone count: 0 full sample, 4 vertical half (a, below), 8 horizontal half (a, right),
+ * 12 both (the 2x2 square). roundMode 0 rounds half-sample averages up, 1 down: (a + b + 1 - m) >> 1 and
+ * (s + 2 - m) >> 2 with s the exact sum of the four samples. The blocks 16 and 8 bytes wide use bit 0 of
+ * roundMode only; the blocks 2 and 4 wide use the whole value m, dividing with truncation toward zero and
+ * adding the residual to the unclamped prediction. Two references average their predictions as
+ * (PF + PB + 1) >> 1 whatever roundMode says.
+ *
+ * Reads h rows of w bytes of each reference, one more row for the vertical and four-sample positions and
+ * one (interleaved pairs: two) more byte per row for the horizontal and four-sample ones; h rows of w 16-bit
+ * residuals; writes h rows of w destination bytes and nothing between them. The one-reference operations
+ * may work in place (pDst = pRef with dstStep = refStep), and the two-reference ones with the destination
+ * equal to either reference; the destination is never read otherwise.
+ * Statuses: StatusNullPointer if a reference, pResidual or pDst is null; otherwise StatusOk. */
+enum { ZelMcFull = 0, ZelMcVertical = 4, ZelMcHorizontal = 8, ZelMcBoth = 12, ZelMcRoundUp = 0, ZelMcRoundDown = 1 };
+
+ZELVC_API ZelStatus zeliMC16x16_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual,
+                                      int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t hpMode,
+                                      int32_t roundMode);
+ZELVC_API ZelStatus zeliMC16x8_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual,
+                                     int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t hpMode,
+                                     int32_t roundMode);
+ZELVC_API ZelStatus zeliMC16x8UV_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual,
+                                       int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t hpMode,
+                                       int32_t roundMode);
+ZELVC_API ZelStatus zeliMC16x4_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual,
+                                     int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t hpMode,
+                                     int32_t roundMode);
+ZELVC_API ZelStatus zeliMC8x16_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual,
+                                     int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t hpMode,
+                                     int32_t roundMode);
+ZELVC_API ZelStatus zeliMC8x8_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual,
+                                    int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t hpMode,
+                                    int32_t roundMode);
+ZELVC_API ZelStatus zeliMC8x4_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual,
+                                    int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t hpMode,
+                                    int32_t roundMode);
+ZELVC_API ZelStatus zeliMC4x8_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual,
+                                    int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t hpMode,
+                                    int32_t roundMode);
+ZELVC_API ZelStatus zeliMC4x4_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual,
+                                    int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t hpMode,
+                                    int32_t roundMode);
+ZELVC_API ZelStatus zeliMC4x2_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual,
+                                    int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t hpMode,
+                                    int32_t roundMode);
+ZELVC_API ZelStatus zeliMC2x4_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual,
+                                    int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t hpMode,
+                                    int32_t roundMode);
+ZELVC_API ZelStatus zeliMC2x2_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual,
+                                    int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t hpMode,
+                                    int32_t roundMode);
+
+ZELVC_API ZelStatus zeliMC16x16B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                                       int32_t refStepB, int32_t hpModeB, const int16_t* pResidual,
+                                       int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t roundMode);
+ZELVC_API ZelStatus zeliMC16x8B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                                      int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                                      uint8_t* pDst, int32_t dstStep, int32_t roundMode);
+ZELVC_API ZelStatus zeliMC16x8BUV_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                                        int32_t refStepB, int32_t hpModeB, const int16_t* pResidual,
+                                        int32_t residualStep, uint8_t* pDst, int32_t dstStep, int32_t roundMode);
+ZELVC_API ZelStatus zeliMC16x4B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                                      int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                                      uint8_t* pDst, int32_t dstStep, int32_t roundMode);
+ZELVC_API ZelStatus zeliMC8x16B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                                      int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                                      uint8_t* pDst, int32_t dstStep, int32_t roundMode);
+ZELVC_API ZelStatus zeliMC8x8B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                                     int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                                     uint8_t* pDst, int32_t dstStep, int32_t roundMode);
+ZELVC_API ZelStatus zeliMC8x4B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                                     int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                                     uint8_t* pDst, int32_t dstStep, int32_t roundMode);
+ZELVC_API ZelStatus zeliMC4x8B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                                     int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                                     uint8_t* pDst, int32_t dstStep, int32_t roundMode);
+ZELVC_API ZelStatus zeliMC4x4B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                                     int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                                     uint8_t* pDst, int32_t dstStep, int32_t roundMode);
+ZELVC_API ZelStatus zeliMC4x2B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                                     int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                                     uint8_t* pDst, int32_t dstStep, int32_t roundMode);
+ZELVC_API ZelStatus zeliMC2x4B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                                     int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                                     uint8_t* pDst, int32_t dstStep, int32_t roundMode);
+ZELVC_API ZelStatus zeliMC2x2B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                                     int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                                     uint8_t* pDst, int32_t dstStep, int32_t roundMode);
+
 #ifdef __cplusplus
 }
 #endif

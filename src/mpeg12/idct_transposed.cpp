@@ -1,0 +1,165 @@
+// The inverse DCT of transposed coefficient blocks, in 16.16 fixed point with fixed roundings.
+#include <zelvc/mpeg12.h>
+
+#include <array>
+#include <type_traits>
+
+#include "frame/plane.hpp"
+#include "simd/vec.hpp"
+
+namespace zel::mpeg12 {
+namespace {
+
+using namespace simd;
+
+constexpr int kLanes32 = kLanes<std::int32_t> < 8 ? kLanes<std::int32_t> : 8;
+using V = Vec<std::int32_t, kLanes32>;
+constexpr int kStrips = 8 / kLanes32;
+using Row = std::array<V, kStrips>;  // eight 32-bit values in strips of a register
+using Block = std::array<Row, 8>;
+
+// 65536 cos(k pi / 16), rounded down.
+constexpr std::int32_t c1 = 64276, c2 = 60547, c3 = 54491, c4 = 46340, c5 = 36409, c6 = 25079, c7 = 12785;
+
+// Twice the orthonormal 1-D inverse DCT in units of 1/65536, then (y + bias) >> shift. 32-bit, wrapping.
+template <std::int32_t kBias, int kShift>
+std::array<V, 8> Pass(const std::array<V, 8>& x) {
+  const V a0 = (x[0] + x[4]) * c4, a1 = (x[0] - x[4]) * c4;
+  const V b0 = x[2] * c2 + x[6] * c6, b1 = x[2] * c6 - x[6] * c2;
+  const V e0 = a0 + b0, e1 = a1 + b1, e2 = a1 - b1, e3 = a0 - b0;
+  const V o0 = x[1] * c1 + x[3] * c3 + x[5] * c5 + x[7] * c7;
+  const V o1 = x[1] * c3 - x[3] * c7 - x[5] * c1 - x[7] * c5;
+  const V o2 = x[1] * c5 - x[3] * c1 + x[5] * c7 + x[7] * c3;
+  const V o3 = x[1] * c7 - x[3] * c5 + x[5] * c3 - x[7] * c1;
+  const auto out = [](V y) { return (y + kBias) >> kShift; };
+  return {out(e0 + o0), out(e1 + o1), out(e2 + o2), out(e3 + o3),
+          out(e3 - o3), out(e2 - o2), out(e1 - o1), out(e0 - o0)};
+}
+
+// Applies the pass to each strip of eight rows.
+template <std::int32_t kBias, int kShift>
+Block PassOverStrips(const Block& in) {
+  Block out;
+  for (int s = 0; s < kStrips; ++s) {
+    std::array<V, 8> x;
+    for (int r = 0; r < 8; ++r) x[r] = in[r][s];
+    const auto y = Pass<kBias, kShift>(x);
+    for (int r = 0; r < 8; ++r) out[r][s] = y[r];
+  }
+  return out;
+}
+
+Block Transposed(const Block& m) {
+  Block t;
+  for (int bi = 0; bi < kStrips; ++bi) {
+    for (int bj = 0; bj < kStrips; ++bj) {
+      std::array<V, kLanes32> square;
+      for (int i = 0; i < kLanes32; ++i) square[i] = m[bi * kLanes32 + i][bj];
+      Transpose(square);
+      for (int i = 0; i < kLanes32; ++i) t[bj * kLanes32 + i][bi] = square[i];
+    }
+  }
+  return t;
+}
+
+// Output rows of the transform: rows[y] holds the values of row y, columns in order. Element 8r + c of the
+// source holds horizontal frequency r and vertical frequency c; with `reduced`, only r, c < 4 count.
+template <bool kReduced>
+Block Transform(const std::int16_t* src) {
+  Block coefficients{};
+  for (int r = 0; r < (kReduced ? 4 : 8); ++r) {
+    for (int s = 0; s < (kReduced ? (4 + kLanes32 - 1) / kLanes32 : kStrips); ++s) {
+      coefficients[r][s] = Widen<std::int32_t>(Load<kLanes32>(src + 8 * r + kLanes32 * s));
+      if constexpr (kReduced && kLanes32 > 4) coefficients[r][s] = coefficients[r][s] & V{{-1, -1, -1, -1, 0, 0, 0, 0}};
+    }
+  }
+  // The first pass runs down each vertical frequency's horizontal frequencies: row r of `coefficients` is
+  // frequency r, lanes the vertical frequencies; its outputs are the horizontal positions.
+  const Block horizontal = PassOverStrips<0x8000, 16>(coefficients);
+  // One half plus one eighth of an output unit.
+  return PassOverStrips<0x28000, 18>(Transposed(horizontal));
+}
+
+// The eight output rows of a block by its last scan position: the full transform above 9, the reduced one
+// from 1, else the DC divided by 8 and truncated (not the transform of a lone DC), or for the 16-bit forms
+// with a negative position a zero block.
+template <class T>
+Block Rows(const std::int16_t* src, std::int32_t lastPos) {
+  if (lastPos > 9) return Transform<false>(src);
+  if (lastPos > 0) return Transform<true>(src);
+  const std::int32_t dc = lastPos < 0 && !std::is_same_v<T, std::uint8_t> ? 0 : src[0] / 8;
+  Row flat;
+  flat.fill(Splat<V>(dc));
+  Block block;
+  block.fill(flat);
+  return block;
+}
+
+// A row clamped to 0..255 as bytes, or to -256..255 as 16-bit values.
+template <class T>
+Vec<T, 8> Narrowed(const Row& row) {
+  constexpr std::int32_t low = std::is_same_v<T, std::uint8_t> ? 0 : -256;
+  std::array<Vec<std::int16_t, kLanes32>, kStrips> strips;
+  for (int s = 0; s < kStrips; ++s) strips[s] = SaturateToInt16(Clamp(row[s], Splat<V>(low), Splat<V>(255)));
+  Vec<std::int16_t, 8> values;
+  if constexpr (kStrips == 1)
+    values = strips[0];
+  else
+    values = Combine(strips[0], strips[1]);
+  if constexpr (std::is_same_v<T, std::uint8_t>)
+    return ClampToBytes(values);
+  else
+    return values;
+}
+
+template <class T>
+ZelStatus One(const std::int16_t* src, T* dst, std::int32_t dstStep, std::int32_t lastPos) {
+  if (!src || !dst) return StatusNullPointer;
+  if (dstStep < 1) return StatusBadStep;
+  const auto out = Plane<T>::Bytes(dst, dstStep);
+  const Block rows = Rows<T>(src, lastPos);
+  for (int y = 0; y < 8; ++y) Store(out.Row(y), Narrowed<T>(rows[y]));
+  return StatusOk;
+}
+
+// The U block into the even values of each row, the V block into the odd ones.
+template <class T>
+ZelStatus Pair(const std::int16_t* srcU, const std::int16_t* srcV, T* dst, std::int32_t dstStep, std::int32_t lastPosU,
+               std::int32_t lastPosV) {
+  if (!srcU || !srcV || !dst) return StatusNullPointer;
+  if (dstStep < 1) return StatusBadStep;
+  const auto out = Plane<T>::Bytes(dst, dstStep);
+  const Block u = Rows<T>(srcU, lastPosU), v = Rows<T>(srcV, lastPosV);
+  for (int y = 0; y < 8; ++y) {
+    const auto a = Narrowed<T>(u[y]), b = Narrowed<T>(v[y]);
+    if constexpr (std::is_same_v<T, std::uint8_t>) {
+      const auto none = Zero<Vec<T, 8>>();
+      Store(out.Row(y), InterleaveLower(Combine(a, none), Combine(b, none)));
+    } else {
+      Store(out.Row(y), InterleaveLower(a, b));
+      Store(out.Row(y) + 8, InterleaveUpper(a, b));
+    }
+  }
+  return StatusOk;
+}
+
+}  // namespace
+}  // namespace zel::mpeg12
+
+ZelStatus zeliDCT8x8Inv_AANTransposed_16s8u_C1R(const int16_t* pSrc, uint8_t* pDst, int32_t dstStep, int32_t lastPos) {
+  return zel::mpeg12::One(pSrc, pDst, dstStep, lastPos);
+}
+
+ZelStatus zeliDCT8x8Inv_AANTransposed_16s_C1R(const int16_t* pSrc, int16_t* pDst, int32_t dstStep, int32_t lastPos) {
+  return zel::mpeg12::One(pSrc, pDst, dstStep, lastPos);
+}
+
+ZelStatus zeliDCT8x8Inv_AANTransposed_16s8u_P2C2R(const int16_t* pSrcU, const int16_t* pSrcV, uint8_t* pDst,
+                                                  int32_t dstStep, int32_t lastPosU, int32_t lastPosV) {
+  return zel::mpeg12::Pair(pSrcU, pSrcV, pDst, dstStep, lastPosU, lastPosV);
+}
+
+ZelStatus zeliDCT8x8Inv_AANTransposed_16s_P2C2R(const int16_t* pSrcU, const int16_t* pSrcV, int16_t* pDst,
+                                                int32_t dstStep, int32_t lastPosU, int32_t lastPosV) {
+  return zel::mpeg12::Pair(pSrcU, pSrcV, pDst, dstStep, lastPosU, lastPosV);
+}
