@@ -40,6 +40,34 @@ ZELVC_API ZelStatus zeliDCT8x8Inv_AANTransposed_16s8u_P2C2R(const int16_t* pSrcU
 ZELVC_API ZelStatus zeliDCT8x8Inv_AANTransposed_16s_P2C2R(const int16_t* pSrcU, const int16_t* pSrcV, int16_t* pDst,
                                                           int32_t dstStep, int32_t lastPosU, int32_t lastPosV);
 
+/* ==== MPEG-2 quantisation and inverse quantisation of 8x8 blocks in place ====
+ *
+ * pSrcDst holds 64 signed 16-bit values: coefficients in and levels out (forward), levels in and coefficients
+ * out (inverse). Weight tables use the block's own indices; nothing is reordered. QP is the quantiser scale
+ * value (not its code) and is not range-checked: a negative QP flips the signs of the levels.
+ *
+ * Forward with reciprocal weights (pQuantMatrixInv, 64 floats 1/W): level = (c * (16.0 / QP)) * (1/W)[k] in
+ * double precision in this order, clamped to -2047..2047 and then truncated toward zero; a NaN product gives
+ * 0. The intra form quantises indices 1..63 only (the DC is left and not counted) and with a null
+ * pQuantMatrixInv uses the reciprocals of the default intra matrix rounded to six decimals (1/19 as
+ * 0.052632), so some exact multiples quantise one lower than exact division would give. The non-intra form
+ * quantises all 64; with a null pQuantMatrixInv it multiplies by (QP / 2 + 65536) / QP and divides by 65536,
+ * truncating (QP 1 or below passes the coefficients through), then clamps to -2047..2047.
+ * *pCount receives the number of nonzero levels.
+ * Statuses: StatusNullPointer if pSrcDst or pCount is null; StatusZeroQuant if QP is 0; StatusOk. */
+ZELVC_API ZelStatus zeliQuantIntra_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const float* pQuantMatrixInv,
+                                                 int32_t* pCount);
+ZELVC_API ZelStatus zeliQuant_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const float* pQuantMatrixInv,
+                                            int32_t* pCount);
+
+/* Inverse: intra levels l at 1..63 become (l * QP * W) / 16 and the DC is kept; non-intra levels at 0..63
+ * become ((2 l + sign(l)) * QP * W) / 32, with W = 16 for a null pQuantMatrix. Products in 32-bit wrapping
+ * arithmetic, divisions truncating, results saturated to -2048..2047. Then mismatch control: if the sum of
+ * the 64 values is even, the lowest bit of value 63 is toggled.
+ * Statuses: StatusNullPointer if pSrcDst (or, intra, pQuantMatrix) is null; StatusOk. */
+ZELVC_API ZelStatus zeliQuantInvIntra_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const int16_t* pQuantMatrix);
+ZELVC_API ZelStatus zeliQuantInv_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const int16_t* pQuantMatrix);
+
 /* ==== The MC family: motion compensation with a 16-bit residual ====
  *
  * Each operation predicts a block from one reference (pRef) or two (pRefF forward, pRefB backward) at a full-
