@@ -40,6 +40,59 @@ ZELVC_API ZelStatus zeliDCT8x8Inv_AANTransposed_16s8u_P2C2R(const int16_t* pSrcU
 ZELVC_API ZelStatus zeliDCT8x8Inv_AANTransposed_16s_P2C2R(const int16_t* pSrcU, const int16_t* pSrcV, int16_t* pDst,
                                                           int32_t dstStep, int32_t lastPosU, int32_t lastPosV);
 
+/* ==== MPEG-1 and MPEG-2 block reconstruction from a word bitstream ====
+ *
+ * Decodes the coefficients of one 8x8 block and dequantises them: pCoeffs (64 signed 16-bit values) is
+ * cleared, then each coefficient is written at pScan[p] (64 element indices 0..63, the caller's scan and
+ * orientation; a transposed scan gives the layout of the inverse DCT above) for its scan position p.
+ * *pLastPos receives the last position decoded (the MPEG-2 non-intra form writes 1 for a block whose only
+ * coefficient is at position 0).
+ *
+ * The bitstream is a word position (see vlc.h), advanced past the block. Tables are code tables built by
+ * zeliHuffmanTableInitAlloc_32s (DC sizes: plain values) and zeliHuffmanRunLevelTableInitAlloc_32s (the
+ * first-coefficient and AC tables: run-level leaves, the sign bit part of each code; run 254 ends the block,
+ * run 255 is the escape, whose fields follow: MPEG-1 6 bits of run and 8 or 16 of level, MPEG-2 6 and 12).
+ * Leaf levels are signed bytes, except in zeliReconstructDCTBlock_MPEG2_32s, which reads 16 bits. The
+ * non-intra forms take '1s' as the first coefficient (run 0, level +1 or -1) before any table lookup.
+ *
+ * QP is the quantiser scale value and pQuantMatrix 64 weights W by element index (MPEG-2 non-intra: null for
+ * 16 everywhere); neither is checked. In 32-bit arithmetic with truncating division, each level l becomes
+ * MPEG-1 intra (2 l QP W) / 16, MPEG-1 non-intra ((2 l + sign l) QP W) / 16, both then made odd towards zero;
+ * MPEG-2 intra (2 l QP W) / 32, MPEG-2 non-intra ((2 l + sign l) QP W) / 32; all saturated to -2048..2047.
+ * The intra DC: a size n from pDcSizeTable and n bits of differential (n above 32 is an invalid code).
+ * MPEG-1: *pDcPred += 8 x differential (16-bit wrap) becomes coefficient 0. MPEG-2: *pDcPred += differential
+ * and coefficient 0 = *pDcPred << (dcShift & 31), dcShift being 3 - intra_dc_precision; the intra DC is not
+ * saturated. MPEG-2 forms end with mismatch control: if the sum of the 64 values is even, the lowest bit of
+ * coefficient 63 is toggled.
+ *
+ * A block consumes at most 64 codes and one DC: with T the sum of a table's level bits, at most
+ * D + 64 (T + 22) bits (MPEG-1) or D + 64 (T + 18) bits (MPEG-2), D the DC's size code and differential. A
+ * lookup may reach up to T - 1 bits past a code's end, so the buffer must be readable up to the word after the
+ * one that holds the block's last bit; nothing beyond that is read.
+ * Statuses: StatusNullPointer if any pointer (or *ppStream) is null, pQuantMatrix only where required;
+ * StatusBadCode for an invalid DC size code or a coefficient position past 63 (an overlong run, an invalid
+ * code, or a first code of run above 63): the coefficients decoded so far stay, a decoded DC stays in
+ * coefficient 0 and *pDcPred, *pLastPos is not written, no mismatch control is applied, and the position is
+ * left where the failing code ended; StatusOk. */
+ZELVC_API ZelStatus zeliReconstructDCTBlockIntra_MPEG1_32s(const uint32_t** ppStream, int32_t* pBitPos,
+                                                           const int32_t* pDcSizeTable, const int32_t* pAcTable,
+                                                           const int32_t* pScan, int32_t QP,
+                                                           const int16_t* pQuantMatrix, int16_t* pDcPred,
+                                                           int16_t* pCoeffs, int32_t* pLastPos);
+ZELVC_API ZelStatus zeliReconstructDCTBlockIntra_MPEG2_32s(const uint32_t** ppStream, int32_t* pBitPos,
+                                                           const int32_t* pDcSizeTable, const int32_t* pAcTable,
+                                                           const int32_t* pScan, int32_t QP,
+                                                           const int16_t* pQuantMatrix, int16_t* pDcPred,
+                                                           int32_t dcShift, int16_t* pCoeffs, int32_t* pLastPos);
+ZELVC_API ZelStatus zeliReconstructDCTBlock_MPEG1_32s(const uint32_t** ppStream, int32_t* pBitPos,
+                                                      const int32_t* pFirstTable, const int32_t* pAcTable,
+                                                      const int32_t* pScan, int32_t QP, const int16_t* pQuantMatrix,
+                                                      int16_t* pCoeffs, int32_t* pLastPos);
+ZELVC_API ZelStatus zeliReconstructDCTBlock_MPEG2_32s(const uint32_t** ppStream, int32_t* pBitPos,
+                                                      const int32_t* pFirstTable, const int32_t* pAcTable,
+                                                      const int32_t* pScan, int32_t QP, const int16_t* pQuantMatrix,
+                                                      int16_t* pCoeffs, int32_t* pLastPos);
+
 /* ==== MPEG-2 quantisation and inverse quantisation of 8x8 blocks in place ====
  *
  * pSrcDst holds 64 signed 16-bit values: coefficients in and levels out (forward), levels in and coefficients
