@@ -62,6 +62,8 @@ Block Transposed(const Block& m) {
   return t;
 }
 
+constexpr std::int32_t kFirstFour[8] = {-1, -1, -1, -1, 0, 0, 0, 0};
+
 // Output rows of the transform: rows[y] holds the values of row y, columns in order. Element 8r + c of the
 // source holds horizontal frequency r and vertical frequency c; with `reduced`, only r, c < 4 count.
 template <bool kReduced>
@@ -70,7 +72,7 @@ Block Transform(const std::int16_t* src) {
   for (int r = 0; r < (kReduced ? 4 : 8); ++r) {
     for (int s = 0; s < (kReduced ? (4 + kLanes32 - 1) / kLanes32 : kStrips); ++s) {
       coefficients[r][s] = Widen<std::int32_t>(Load<kLanes32>(src + 8 * r + kLanes32 * s));
-      if constexpr (kReduced && kLanes32 > 4) coefficients[r][s] = coefficients[r][s] & V{{-1, -1, -1, -1, 0, 0, 0, 0}};
+      if (kReduced && kLanes32 > 4) coefficients[r][s] = coefficients[r][s] & Load<kLanes32>(kFirstFour);
     }
   }
   // The first pass runs down each vertical frequency's horizontal frequencies: row r of `coefficients` is
@@ -95,17 +97,23 @@ Block Rows(const std::int16_t* src, std::int32_t lastPos) {
   return block;
 }
 
+// The strips of a row of 16-bit values as one vector.
+template <std::size_t M>
+Vec<std::int16_t, 8> Joined(const std::array<Vec<std::int16_t, 8 / M>, M>& strips) {
+  if constexpr (M == 1) {
+    return strips[0];
+  } else {
+    return Combine(strips[0], strips[1]);
+  }
+}
+
 // A row clamped to 0..255 as bytes, or to -256..255 as 16-bit values.
 template <class T>
 Vec<T, 8> Narrowed(const Row& row) {
   constexpr std::int32_t low = std::is_same_v<T, std::uint8_t> ? 0 : -256;
   std::array<Vec<std::int16_t, kLanes32>, kStrips> strips;
   for (int s = 0; s < kStrips; ++s) strips[s] = SaturateToInt16(Clamp(row[s], Splat<V>(low), Splat<V>(255)));
-  Vec<std::int16_t, 8> values;
-  if constexpr (kStrips == 1)
-    values = strips[0];
-  else
-    values = Combine(strips[0], strips[1]);
+  const Vec<std::int16_t, 8> values = Joined(strips);
   if constexpr (std::is_same_v<T, std::uint8_t>)
     return ClampToBytes(values);
   else
