@@ -21,32 +21,29 @@ using Block = std::array<Row, 8>;
 // 65536 cos(k pi / 16), rounded down.
 constexpr std::int32_t c1 = 64276, c2 = 60547, c3 = 54491, c4 = 46340, c5 = 36409, c6 = 25079, c7 = 12785;
 
-// Twice the orthonormal 1-D inverse DCT in units of 1/65536, then (y + bias) >> shift. 32-bit, wrapping.
+// Twice the orthonormal 1-D inverse DCT in units of 1/65536, then (y + bias) >> shift, in place on the
+// eight rows of a strip. 32-bit, wrapping. The even half is finished before the odd one starts, which keeps
+// few values live at once.
 template <std::int32_t kBias, int kShift>
-std::array<V, 8> Pass(const std::array<V, 8>& x) {
-  const V a0 = (x[0] + x[4]) * c4, a1 = (x[0] - x[4]) * c4;
-  const V b0 = x[2] * c2 + x[6] * c6, b1 = x[2] * c6 - x[6] * c2;
-  const V e0 = a0 + b0, e1 = a1 + b1, e2 = a1 - b1, e3 = a0 - b0;
-  const V o0 = x[1] * c1 + x[3] * c3 + x[5] * c5 + x[7] * c7;
-  const V o1 = x[1] * c3 - x[3] * c7 - x[5] * c1 - x[7] * c5;
-  const V o2 = x[1] * c5 - x[3] * c1 + x[5] * c7 + x[7] * c3;
-  const V o3 = x[1] * c7 - x[3] * c5 + x[5] * c3 - x[7] * c1;
+[[gnu::always_inline]] inline void Pass(Block& rows, int s) {
   const auto out = [](V y) { return (y + kBias) >> kShift; };
-  return {out(e0 + o0), out(e1 + o1), out(e2 + o2), out(e3 + o3),
-          out(e3 - o3), out(e2 - o2), out(e1 - o1), out(e0 - o0)};
-}
-
-// Applies the pass to each strip of eight rows.
-template <std::int32_t kBias, int kShift>
-Block PassOverStrips(const Block& in) {
-  Block out;
-  for (int s = 0; s < kStrips; ++s) {
-    std::array<V, 8> x;
-    for (int r = 0; r < 8; ++r) x[r] = in[r][s];
-    const auto y = Pass<kBias, kShift>(x);
-    for (int r = 0; r < 8; ++r) out[r][s] = y[r];
-  }
-  return out;
+  const V x0 = rows[0][s], x2 = rows[2][s], x4 = rows[4][s], x6 = rows[6][s];
+  const V a0 = (x0 + x4) * c4, a1 = (x0 - x4) * c4;
+  const V b0 = x2 * c2 + x6 * c6, b1 = x2 * c6 - x6 * c2;
+  const V e0 = a0 + b0, e1 = a1 + b1, e2 = a1 - b1, e3 = a0 - b0;
+  const V x1 = rows[1][s], x3 = rows[3][s], x5 = rows[5][s], x7 = rows[7][s];
+  const V o0 = x1 * c1 + x3 * c3 + x5 * c5 + x7 * c7;
+  rows[0][s] = out(e0 + o0);
+  rows[7][s] = out(e0 - o0);
+  const V o1 = x1 * c3 - x3 * c7 - x5 * c1 - x7 * c5;
+  rows[1][s] = out(e1 + o1);
+  rows[6][s] = out(e1 - o1);
+  const V o2 = x1 * c5 - x3 * c1 + x5 * c7 + x7 * c3;
+  rows[2][s] = out(e2 + o2);
+  rows[5][s] = out(e2 - o2);
+  const V o3 = x1 * c7 - x3 * c5 + x5 * c3 - x7 * c1;
+  rows[3][s] = out(e3 + o3);
+  rows[4][s] = out(e3 - o3);
 }
 
 Block Transposed(const Block& m) {
@@ -77,9 +74,11 @@ Block Transform(const std::int16_t* src) {
   }
   // The first pass runs down each vertical frequency's horizontal frequencies: row r of `coefficients` is
   // frequency r, lanes the vertical frequencies; its outputs are the horizontal positions.
-  const Block horizontal = PassOverStrips<0x8000, 16>(coefficients);
+  for (int s = 0; s < kStrips; ++s) Pass<0x8000, 16>(coefficients, s);
+  Block rows = Transposed(coefficients);
   // One half plus one eighth of an output unit.
-  return PassOverStrips<0x28000, 18>(Transposed(horizontal));
+  for (int s = 0; s < kStrips; ++s) Pass<0x28000, 18>(rows, s);
+  return rows;
 }
 
 // The eight output rows of a block by its last scan position: the full transform above 9, the reduced one

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "frame/kernel_table.hpp"
+#include "frame/rows.hpp"
 #include "general/half_sample.hpp"
 
 namespace zel::mpeg12 {
@@ -18,57 +19,61 @@ constexpr HalfSample KindAt(int position) {
 }
 int PositionOf(std::int32_t hpMode) { return (hpMode & 12) >> 2; }
 
-// prediction + residual clamped to 0..255, exactly for every residual: the prediction is in 0..255, so the
-// saturating 16-bit sum clamps as the true sum would.
-template <int W>
-Vec<std::uint8_t, W> AddResidual(Vec<std::uint8_t, W> prediction, const std::int16_t* residual) {
-  if constexpr (W <= kLanes<std::int16_t>) {
-    return ClampToBytes(AddSaturated(Widen<std::int16_t>(prediction), Load<W>(residual)));
+// R stacked rows of prediction + residual clamped to 0..255, exactly for every residual: the prediction is in
+// 0..255, so the saturating 16-bit sum clamps as the true sum would.
+template <int W, int R>
+Vec<std::uint8_t, W * R> AddResidual(Vec<std::uint8_t, W * R> prediction, Plane<const std::int16_t> residual, int y) {
+  if constexpr (W * R <= kLanes<std::int16_t>) {
+    return ClampToBytes(AddSaturated(Widen<std::int16_t>(prediction), LoadRows<W, R>(residual, y)));
+  } else if constexpr (R > 1) {
+    return Combine(AddResidual<W, R / 2>(LowerHalf(prediction), residual, y),
+                   AddResidual<W, R / 2>(UpperHalf(prediction), residual, y + R / 2));
   } else {
-    return Combine(AddResidual(LowerHalf(prediction), residual), AddResidual(UpperHalf(prediction), residual + W / 2));
+    return Combine(AddResidual<W / 2, 1>(LowerHalf(prediction), residual, y),
+                   AddResidual<W / 2, 1>(UpperHalf(prediction), residual.At(W / 2, 0), y));
   }
 }
 
-struct Residual {
-  Plane<const std::int16_t> values;
-  Plane<std::uint8_t> dst;
-};
-
 // One reference at table index 2 x position + rounding bit.
 template <int W, int H, int D, int Index>
-void CompensateOne(Plane<const std::uint8_t> ref, Residual out) {
-  PredictHalfSample<W, KindAt(Index / 2), Index % 2, D>(
-      ref, H, [out](int y, auto row) { Store(out.dst.Row(y), AddResidual(row, out.values.Row(y))); });
+[[gnu::flatten]] void CompensateOne(Plane<const std::uint8_t> ref, Plane<const std::int16_t> residual, Plane<std::uint8_t> dst) {
+  constexpr int R = kStackedRows<std::uint8_t, W, H>;
+  HalfSamplePredictor<W, KindAt(Index / 2), Index % 2, D, R> prediction(ref);
+  for (int y = 0; y < H; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(prediction.Next(), residual, y));
 }
 
 // Two references at table index 2 x forward position + 8 x backward position + rounding bit. The average of
 // the two predictions always rounds up.
 template <int W, int H, int D, int Index>
-void CompensateTwo(Plane<const std::uint8_t> forward, Plane<const std::uint8_t> backward, Residual out) {
+[[gnu::flatten]] void CompensateTwo(Plane<const std::uint8_t> forward, Plane<const std::uint8_t> backward,
+                   Plane<const std::int16_t> residual, Plane<std::uint8_t> dst) {
+  constexpr int R = kStackedRows<std::uint8_t, W, H>;
   constexpr bool down = Index % 2;
-  HalfSamplePredictor<W, KindAt(Index / 2 % 4), down, D> f(forward);
-  HalfSamplePredictor<W, KindAt(Index / 8), down, D> b(backward);
-  for (int y = 0; y < H; ++y) Store(out.dst.Row(y), AddResidual(AverageUp(f.Next(), b.Next()), out.values.Row(y)));
+  HalfSamplePredictor<W, KindAt(Index / 2 % 4), down, D, R> f(forward);
+  HalfSamplePredictor<W, KindAt(Index / 8), down, D, R> b(backward);
+  for (int y = 0; y < H; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(AverageUp(f.Next(), b.Next()), residual, y));
 }
 
-using OneKernel = void (*)(Plane<const std::uint8_t>, Residual);
-using TwoKernel = void (*)(Plane<const std::uint8_t>, Plane<const std::uint8_t>, Residual);
+// Planes travel in pairs of registers.
+using OneKernel = void (*)(Plane<const std::uint8_t>, Plane<const std::int16_t>, Plane<std::uint8_t>);
+using TwoKernel = void (*)(Plane<const std::uint8_t>, Plane<const std::uint8_t>, Plane<const std::int16_t>,
+                           Plane<std::uint8_t>);
 
 template <int W, int H, int D>
 constexpr auto kOne = KernelTable<8>([]<int I> { return OneKernel(&CompensateOne<W, H, D, I>); });
 template <int W, int H, int D>
 constexpr auto kTwo = KernelTable<32>([]<int I> { return TwoKernel(&CompensateTwo<W, H, D, I>); });
 
-Residual ResidualOf(const std::int16_t* residual, std::int32_t residualStep, std::uint8_t* dst, std::int32_t dstStep) {
-  return {Plane<const std::int16_t>::Bytes(residual, residualStep), Plane<std::uint8_t>::Bytes(dst, dstStep)};
-}
+using Samples = Plane<const std::uint8_t>;
+using Residuals = Plane<const std::int16_t>;
+using Destination = Plane<std::uint8_t>;
 
 template <int W, int H, int D = 1>
 ZelStatus One(const std::uint8_t* ref, std::int32_t refStep, const std::int16_t* residual, std::int32_t residualStep,
               std::uint8_t* dst, std::int32_t dstStep, std::int32_t hpMode, std::int32_t roundMode) {
   if (!ref || !residual || !dst) return StatusNullPointer;
-  kOne<W, H, D>[2 * PositionOf(hpMode) + (roundMode & 1)](Plane<const std::uint8_t>::Bytes(ref, refStep),
-                                                          ResidualOf(residual, residualStep, dst, dstStep));
+  kOne<W, H, D>[2 * PositionOf(hpMode) + (roundMode & 1)](
+      Samples::Bytes(ref, refStep), Residuals::Bytes(residual, residualStep), Destination::Bytes(dst, dstStep));
   return StatusOk;
 }
 
@@ -78,8 +83,8 @@ ZelStatus Two(const std::uint8_t* refF, std::int32_t refStepF, std::int32_t hpMo
               std::uint8_t* dst, std::int32_t dstStep, std::int32_t roundMode) {
   if (!refF || !refB || !residual || !dst) return StatusNullPointer;
   kTwo<W, H, D>[2 * PositionOf(hpModeF) + 8 * PositionOf(hpModeB) + (roundMode & 1)](
-      Plane<const std::uint8_t>::Bytes(refF, refStepF), Plane<const std::uint8_t>::Bytes(refB, refStepB),
-      ResidualOf(residual, residualStep, dst, dstStep));
+      Samples::Bytes(refF, refStepF), Samples::Bytes(refB, refStepB), Residuals::Bytes(residual, residualStep),
+      Destination::Bytes(dst, dstStep));
   return StatusOk;
 }
 
@@ -104,13 +109,13 @@ int PredictAnyRounding(Plane<const std::uint8_t> ref, int position, int x, int y
 
 template <int W, int H>
 void CompensateAnyRounding(Plane<const std::uint8_t> forward, int positionF, const Plane<const std::uint8_t>* backward,
-                           int positionB, Residual out, std::int32_t m) {
+                           int positionB, Residuals residual, Destination dst, std::int32_t m) {
   for (int y = 0; y < H; ++y) {
     for (int x = 0; x < W; ++x) {
-      const int r = out.values.Row(y)[x];
+      const int r = residual.Row(y)[x];
       const int pf = PredictAnyRounding(forward, positionF, x, y, m);
       const int v = backward ? (pf + PredictAnyRounding(*backward, positionB, x, y, m) + 2 * r + 1) >> 1 : pf + r;
-      out.dst.Row(y)[x] = std::uint8_t(std::clamp(v, 0, 255));
+      dst.Row(y)[x] = std::uint8_t(std::clamp(v, 0, 255));
     }
   }
 }
@@ -120,12 +125,13 @@ ZelStatus OneSmall(const std::uint8_t* ref, std::int32_t refStep, const std::int
                    std::int32_t residualStep, std::uint8_t* dst, std::int32_t dstStep, std::int32_t hpMode,
                    std::int32_t roundMode) {
   if (!ref || !residual || !dst) return StatusNullPointer;
-  const auto from = Plane<const std::uint8_t>::Bytes(ref, refStep);
-  const Residual out = ResidualOf(residual, residualStep, dst, dstStep);
+  const auto from = Samples::Bytes(ref, refStep);
+  const auto values = Residuals::Bytes(residual, residualStep);
+  const auto to = Destination::Bytes(dst, dstStep);
   if (roundMode == 0 || roundMode == 1)
-    kOne<W, H, 1>[2 * PositionOf(hpMode) + roundMode](from, out);
+    kOne<W, H, 1>[2 * PositionOf(hpMode) + roundMode](from, values, to);
   else
-    CompensateAnyRounding<W, H>(from, PositionOf(hpMode), nullptr, 0, out, roundMode);
+    CompensateAnyRounding<W, H>(from, PositionOf(hpMode), nullptr, 0, values, to, roundMode);
   return StatusOk;
 }
 
@@ -134,13 +140,14 @@ ZelStatus TwoSmall(const std::uint8_t* refF, std::int32_t refStepF, std::int32_t
                    std::int32_t refStepB, std::int32_t hpModeB, const std::int16_t* residual, std::int32_t residualStep,
                    std::uint8_t* dst, std::int32_t dstStep, std::int32_t roundMode) {
   if (!refF || !refB || !residual || !dst) return StatusNullPointer;
-  const auto forward = Plane<const std::uint8_t>::Bytes(refF, refStepF);
-  const auto backward = Plane<const std::uint8_t>::Bytes(refB, refStepB);
-  const Residual out = ResidualOf(residual, residualStep, dst, dstStep);
+  const auto forward = Samples::Bytes(refF, refStepF);
+  const auto backward = Samples::Bytes(refB, refStepB);
+  const auto values = Residuals::Bytes(residual, residualStep);
+  const auto to = Destination::Bytes(dst, dstStep);
   if (roundMode == 0 || roundMode == 1)
-    kTwo<W, H, 1>[2 * PositionOf(hpModeF) + 8 * PositionOf(hpModeB) + roundMode](forward, backward, out);
+    kTwo<W, H, 1>[2 * PositionOf(hpModeF) + 8 * PositionOf(hpModeB) + roundMode](forward, backward, values, to);
   else
-    CompensateAnyRounding<W, H>(forward, PositionOf(hpModeF), &backward, PositionOf(hpModeB), out, roundMode);
+    CompensateAnyRounding<W, H>(forward, PositionOf(hpModeF), &backward, PositionOf(hpModeB), values, to, roundMode);
   return StatusOk;
 }
 
