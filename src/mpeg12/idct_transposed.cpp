@@ -24,14 +24,16 @@ constexpr std::int32_t c1 = 64276, c2 = 60547, c3 = 54491, c4 = 46340, c5 = 3640
 // Twice the orthonormal 1-D inverse DCT in units of 1/65536, then (y + bias) >> shift, in place on the
 // eight rows of a strip. 32-bit, wrapping. The even half is finished before the odd one starts, which keeps
 // few values live at once.
-template <std::int32_t kBias, int kShift>
+// With kUpperZero, inputs 4..7 are zero and not read.
+template <std::int32_t kBias, int kShift, bool kUpperZero>
 [[gnu::always_inline]] inline void Pass(Block& rows, int s) {
   const auto out = [](V y) { return (y + kBias) >> kShift; };
-  const V x0 = rows[0][s], x2 = rows[2][s], x4 = rows[4][s], x6 = rows[6][s];
+  const auto in = [&](int r) { return kUpperZero && r > 3 ? Zero<V>() : rows[r][s]; };
+  const V x0 = in(0), x2 = in(2), x4 = in(4), x6 = in(6);
   const V a0 = (x0 + x4) * c4, a1 = (x0 - x4) * c4;
   const V b0 = x2 * c2 + x6 * c6, b1 = x2 * c6 - x6 * c2;
   const V e0 = a0 + b0, e1 = a1 + b1, e2 = a1 - b1, e3 = a0 - b0;
-  const V x1 = rows[1][s], x3 = rows[3][s], x5 = rows[5][s], x7 = rows[7][s];
+  const V x1 = in(1), x3 = in(3), x5 = in(5), x7 = in(7);
   const V o0 = x1 * c1 + x3 * c3 + x5 * c5 + x7 * c7;
   rows[0][s] = out(e0 + o0);
   rows[7][s] = out(e0 - o0);
@@ -46,7 +48,7 @@ template <std::int32_t kBias, int kShift>
   rows[4][s] = out(e3 - o3);
 }
 
-Block Transposed(const Block& m) {
+[[gnu::always_inline]] inline Block Transposed(const Block& m) {
   Block t;
   for (int bi = 0; bi < kStrips; ++bi) {
     for (int bj = 0; bj < kStrips; ++bj) {
@@ -74,26 +76,20 @@ Block Transform(const std::int16_t* src) {
   }
   // The first pass runs down each vertical frequency's horizontal frequencies: row r of `coefficients` is
   // frequency r, lanes the vertical frequencies; its outputs are the horizontal positions.
-  for (int s = 0; s < kStrips; ++s) Pass<0x8000, 16>(coefficients, s);
+  for (int s = 0; s < kStrips; ++s) Pass<0x8000, 16, kReduced>(coefficients, s);
   Block rows = Transposed(coefficients);
   // One half plus one eighth of an output unit.
-  for (int s = 0; s < kStrips; ++s) Pass<0x28000, 18>(rows, s);
+  for (int s = 0; s < kStrips; ++s) Pass<0x28000, 18, kReduced>(rows, s);
   return rows;
 }
 
-// The eight output rows of a block by its last scan position: the full transform above 9, the reduced one
-// from 1, else the DC divided by 8 and truncated (not the transform of a lone DC), or for the 16-bit forms
-// with a negative position a zero block.
+// DC only: the DC divided by 8, truncated (not the transform of a lone DC); the 16-bit forms give a zero
+// block for a negative lastPos.
 template <class T>
-Block Rows(const std::int16_t* src, std::int32_t lastPos) {
-  if (lastPos > 9) return Transform<false>(src);
-  if (lastPos > 0) return Transform<true>(src);
-  const std::int32_t dc = lastPos < 0 && !std::is_same_v<T, std::uint8_t> ? 0 : src[0] / 8;
+Row DcRow(const std::int16_t* src, std::int32_t lastPos) {
   Row flat;
-  flat.fill(Splat<V>(dc));
-  Block block;
-  block.fill(flat);
-  return block;
+  flat.fill(Splat<V>(lastPos < 0 && !std::is_same_v<T, std::uint8_t> ? 0 : src[0] / 8));
+  return flat;
 }
 
 // The strips of a row of 16-bit values as one vector.
@@ -124,8 +120,13 @@ ZelStatus One(const std::int16_t* src, T* dst, std::int32_t dstStep, std::int32_
   if (!src || !dst) return StatusNullPointer;
   if (dstStep < 1) return StatusBadStep;
   const auto out = Plane<T>::Bytes(dst, dstStep);
-  const Block rows = Rows<T>(src, lastPos);
-  for (int y = 0; y < 8; ++y) Store(out.Row(y), Narrowed<T>(rows[y]));
+  if (lastPos > 0) {
+    const Block rows = lastPos > 9 ? Transform<false>(src) : Transform<true>(src);
+    for (int y = 0; y < 8; ++y) Store(out.Row(y), Narrowed<T>(rows[y]));
+  } else {
+    const auto flat = Narrowed<T>(DcRow<T>(src, lastPos));
+    for (int y = 0; y < 8; ++y) Store(out.Row(y), flat);
+  }
   return StatusOk;
 }
 
@@ -136,7 +137,14 @@ ZelStatus Pair(const std::int16_t* srcU, const std::int16_t* srcV, T* dst, std::
   if (!srcU || !srcV || !dst) return StatusNullPointer;
   if (dstStep < 1) return StatusBadStep;
   const auto out = Plane<T>::Bytes(dst, dstStep);
-  const Block u = Rows<T>(srcU, lastPosU), v = Rows<T>(srcV, lastPosV);
+  const auto rows = [](const std::int16_t* src, std::int32_t lastPos) {
+    if (lastPos > 9) return Transform<false>(src);
+    if (lastPos > 0) return Transform<true>(src);
+    Block flat;
+    flat.fill(DcRow<T>(src, lastPos));
+    return flat;
+  };
+  const Block u = rows(srcU, lastPosU), v = rows(srcV, lastPosV);
   for (int y = 0; y < 8; ++y) {
     const auto a = Narrowed<T>(u[y]), b = Narrowed<T>(v[y]);
     if constexpr (std::is_same_v<T, std::uint8_t>) {

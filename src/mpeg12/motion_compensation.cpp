@@ -36,7 +36,8 @@ Vec<std::uint8_t, W * R> AddResidual(Vec<std::uint8_t, W * R> prediction, Plane<
 
 // One reference at table index 2 x position + rounding bit.
 template <int W, int H, int D, int Index>
-[[gnu::flatten]] void CompensateOne(Plane<const std::uint8_t> ref, Plane<const std::int16_t> residual, Plane<std::uint8_t> dst) {
+[[gnu::flatten]] void CompensateOne(Plane<const std::uint8_t> ref, Plane<const std::int16_t> residual,
+                                    Plane<std::uint8_t> dst) {
   constexpr int R = kStackedRows<std::uint8_t, W, H>;
   HalfSamplePredictor<W, KindAt(Index / 2), Index % 2, D, R> prediction(ref);
   for (int y = 0; y < H; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(prediction.Next(), residual, y));
@@ -46,7 +47,7 @@ template <int W, int H, int D, int Index>
 // the two predictions always rounds up.
 template <int W, int H, int D, int Index>
 [[gnu::flatten]] void CompensateTwo(Plane<const std::uint8_t> forward, Plane<const std::uint8_t> backward,
-                   Plane<const std::int16_t> residual, Plane<std::uint8_t> dst) {
+                                    Plane<const std::int16_t> residual, Plane<std::uint8_t> dst) {
   constexpr int R = kStackedRows<std::uint8_t, W, H>;
   constexpr bool down = Index % 2;
   HalfSamplePredictor<W, KindAt(Index / 2 % 4), down, D, R> f(forward);
