@@ -26,6 +26,24 @@ enum { ZelVlcEmptyEntry = 0x00F0F101, ZelVlcInvalidValue = 0xF0F1 };
 
 /* ==== Code-table builders, run-level encode table and block writers ==== */
 
+/* Builds a code table from a plain (code, value) list or a run-level (code, run, level) list, in one block
+ * that the caller owns until zeliHuffmanTableFree_32s. The root sub-table is at word 0; sub-tables follow
+ * in the order the codes first need them (list order, each code from the root down). Each code's entries
+ * at its last level (the first whose bits reach its length) all hold its leaf: 2^g of them, g being the
+ * bits looked up past its end. Bits of a code above its length are ignored; a later record whose entries
+ * an earlier one holds overwrites them. The list is only read.
+ * Statuses: StatusNullPointer if pCodeList or ppTable is null; StatusOutOfRange if the level count is below
+ * 1, a level's bits are outside 1..31, a code is longer than all levels' bits together, or a code passes
+ * through the entry of a shorter code; StatusNoMemory if the list holds no code or the table (or a link
+ * into it past word 2^23) cannot be made; StatusOk. On failure nothing is stored at ppTable and nothing
+ * stays allocated. */
+ZELVC_API ZelStatus zeliHuffmanTableInitAlloc_32s(const int32_t* pCodeList, int32_t** ppTable);
+ZELVC_API ZelStatus zeliHuffmanRunLevelTableInitAlloc_32s(const int32_t* pCodeList, int32_t** ppTable);
+
+/* Releases a table of the builders above or of zeliCreateRLEncodeTable.
+ * Statuses: StatusNullPointer if pTable is null; StatusOk. */
+ZELVC_API ZelStatus zeliHuffmanTableFree_32s(int32_t* pTable);
+
 /* ---- Decoding from a word bitstream ----
  *
  * The position is *ppStream (the word holding the next bit) and *pBitPos (its offset, 31..0, 31 read

@@ -1,0 +1,273 @@
+// The MC family: a one- or two-reference half-sample prediction plus a 16-bit residual, clamped to bytes.
+#include <zelvc/mpeg12.h>
+
+#include <algorithm>
+
+#include "frame/kernel_table.hpp"
+#include "frame/rows.hpp"
+#include "general/half_sample.hpp"
+
+namespace zel::mpeg12 {
+namespace {
+
+using namespace simd;
+
+// The half-sample position of an hpMode is its bits 3..2: 0 full, 1 vertical, 2 horizontal, 3 both.
+constexpr HalfSample KindAt(int position) {
+  constexpr HalfSample kinds[] = {HalfSample::Full, HalfSample::Vertical, HalfSample::Horizontal, HalfSample::Both};
+  return kinds[position];
+}
+int PositionOf(std::int32_t hpMode) { return (hpMode & 12) >> 2; }
+
+// R stacked rows of prediction + residual clamped to 0..255, exactly for every residual: the prediction is in
+// 0..255, so the saturating 16-bit sum clamps as the true sum would.
+template <int W, int R>
+Vec<std::uint8_t, W * R> AddResidual(Vec<std::uint8_t, W * R> prediction, Plane<const std::int16_t> residual, int y) {
+  if constexpr (W * R <= kLanes<std::int16_t>) {
+    return ClampToBytes(AddSaturated(Widen<std::int16_t>(prediction), LoadRows<W, R>(residual, y)));
+  } else if constexpr (R > 1) {
+    return Combine(AddResidual<W, R / 2>(LowerHalf(prediction), residual, y),
+                   AddResidual<W, R / 2>(UpperHalf(prediction), residual, y + R / 2));
+  } else {
+    return Combine(AddResidual<W / 2, 1>(LowerHalf(prediction), residual, y),
+                   AddResidual<W / 2, 1>(UpperHalf(prediction), residual.At(W / 2, 0), y));
+  }
+}
+
+// One reference at table index 2 x position + rounding bit.
+template <int W, int H, int D, int Index>
+[[gnu::flatten]] void CompensateOne(Plane<const std::uint8_t> ref, Plane<const std::int16_t> residual,
+                                    Plane<std::uint8_t> dst) {
+  constexpr int R = kStackedRows<std::uint8_t, W, H>;
+  HalfSamplePredictor<W, KindAt(Index / 2), Index % 2, D, R> prediction(ref);
+  for (int y = 0; y < H; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(prediction.Next(), residual, y));
+}
+
+// Two references at table index 2 x forward position + 8 x backward position + rounding bit. The average of
+// the two predictions always rounds up.
+template <int W, int H, int D, int Index>
+[[gnu::flatten]] void CompensateTwo(Plane<const std::uint8_t> forward, Plane<const std::uint8_t> backward,
+                                    Plane<const std::int16_t> residual, Plane<std::uint8_t> dst) {
+  constexpr int R = kStackedRows<std::uint8_t, W, H>;
+  constexpr bool down = Index % 2;
+  HalfSamplePredictor<W, KindAt(Index / 2 % 4), down, D, R> f(forward);
+  HalfSamplePredictor<W, KindAt(Index / 8), down, D, R> b(backward);
+  for (int y = 0; y < H; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(AverageUp(f.Next(), b.Next()), residual, y));
+}
+
+// Planes travel in pairs of registers.
+using OneKernel = void (*)(Plane<const std::uint8_t>, Plane<const std::int16_t>, Plane<std::uint8_t>);
+using TwoKernel = void (*)(Plane<const std::uint8_t>, Plane<const std::uint8_t>, Plane<const std::int16_t>,
+                           Plane<std::uint8_t>);
+
+template <int W, int H, int D>
+constexpr auto kOne = KernelTable<8>([]<int I> { return OneKernel(&CompensateOne<W, H, D, I>); });
+template <int W, int H, int D>
+constexpr auto kTwo = KernelTable<32>([]<int I> { return TwoKernel(&CompensateTwo<W, H, D, I>); });
+
+using Samples = Plane<const std::uint8_t>;
+using Residuals = Plane<const std::int16_t>;
+using Destination = Plane<std::uint8_t>;
+
+template <int W, int H, int D = 1>
+ZelStatus One(const std::uint8_t* ref, std::int32_t refStep, const std::int16_t* residual, std::int32_t residualStep,
+              std::uint8_t* dst, std::int32_t dstStep, std::int32_t hpMode, std::int32_t roundMode) {
+  if (!ref || !residual || !dst) return StatusNullPointer;
+  kOne<W, H, D>[2 * PositionOf(hpMode) + (roundMode & 1)](
+      Samples::Bytes(ref, refStep), Residuals::Bytes(residual, residualStep), Destination::Bytes(dst, dstStep));
+  return StatusOk;
+}
+
+template <int W, int H, int D = 1>
+ZelStatus Two(const std::uint8_t* refF, std::int32_t refStepF, std::int32_t hpModeF, const std::uint8_t* refB,
+              std::int32_t refStepB, std::int32_t hpModeB, const std::int16_t* residual, std::int32_t residualStep,
+              std::uint8_t* dst, std::int32_t dstStep, std::int32_t roundMode) {
+  if (!refF || !refB || !residual || !dst) return StatusNullPointer;
+  kTwo<W, H, D>[2 * PositionOf(hpModeF) + 8 * PositionOf(hpModeB) + (roundMode & 1)](
+      Samples::Bytes(refF, refStepF), Samples::Bytes(refB, refStepB), Residuals::Bytes(residual, residualStep),
+      Destination::Bytes(dst, dstStep));
+  return StatusOk;
+}
+
+// ---- Blocks 2 and 4 samples wide: the whole roundMode m enters the rounding ----
+//
+// For m of 0 or 1 these are the kernels above. Any other m subtracts itself from the rounding constant, in
+// 32-bit arithmetic with truncating division, and the prediction stays unclamped until the residual is in.
+
+int PredictAnyRounding(Plane<const std::uint8_t> ref, int position, int x, int y, std::int32_t m) {
+  const auto r = [ref](int i, int j) { return int(ref.Row(j)[i]); };
+  switch (position) {
+    case 0:
+      return r(x, y);
+    case 1:
+      return (r(x, y) + r(x, y + 1) + 1 - m) / 2;
+    case 2:
+      return (r(x, y) + r(x + 1, y) + 1 - m) / 2;
+    default:
+      return (r(x, y) + r(x + 1, y) + r(x, y + 1) + r(x + 1, y + 1) + 2 - m) / 4;
+  }
+}
+
+template <int W, int H>
+void CompensateAnyRounding(Plane<const std::uint8_t> forward, int positionF, const Plane<const std::uint8_t>* backward,
+                           int positionB, Residuals residual, Destination dst, std::int32_t m) {
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      const int r = residual.Row(y)[x];
+      const int pf = PredictAnyRounding(forward, positionF, x, y, m);
+      const int v = backward ? (pf + PredictAnyRounding(*backward, positionB, x, y, m) + 2 * r + 1) >> 1 : pf + r;
+      dst.Row(y)[x] = std::uint8_t(std::clamp(v, 0, 255));
+    }
+  }
+}
+
+template <int W, int H>
+ZelStatus OneSmall(const std::uint8_t* ref, std::int32_t refStep, const std::int16_t* residual,
+                   std::int32_t residualStep, std::uint8_t* dst, std::int32_t dstStep, std::int32_t hpMode,
+                   std::int32_t roundMode) {
+  if (!ref || !residual || !dst) return StatusNullPointer;
+  const auto from = Samples::Bytes(ref, refStep);
+  const auto values = Residuals::Bytes(residual, residualStep);
+  const auto to = Destination::Bytes(dst, dstStep);
+  if (roundMode == 0 || roundMode == 1)
+    kOne<W, H, 1>[2 * PositionOf(hpMode) + roundMode](from, values, to);
+  else
+    CompensateAnyRounding<W, H>(from, PositionOf(hpMode), nullptr, 0, values, to, roundMode);
+  return StatusOk;
+}
+
+template <int W, int H>
+ZelStatus TwoSmall(const std::uint8_t* refF, std::int32_t refStepF, std::int32_t hpModeF, const std::uint8_t* refB,
+                   std::int32_t refStepB, std::int32_t hpModeB, const std::int16_t* residual, std::int32_t residualStep,
+                   std::uint8_t* dst, std::int32_t dstStep, std::int32_t roundMode) {
+  if (!refF || !refB || !residual || !dst) return StatusNullPointer;
+  const auto forward = Samples::Bytes(refF, refStepF);
+  const auto backward = Samples::Bytes(refB, refStepB);
+  const auto values = Residuals::Bytes(residual, residualStep);
+  const auto to = Destination::Bytes(dst, dstStep);
+  if (roundMode == 0 || roundMode == 1)
+    kTwo<W, H, 1>[2 * PositionOf(hpModeF) + 8 * PositionOf(hpModeB) + roundMode](forward, backward, values, to);
+  else
+    CompensateAnyRounding<W, H>(forward, PositionOf(hpModeF), &backward, PositionOf(hpModeB), values, to, roundMode);
+  return StatusOk;
+}
+
+}  // namespace
+}  // namespace zel::mpeg12
+
+using zel::mpeg12::One;
+using zel::mpeg12::OneSmall;
+using zel::mpeg12::Two;
+using zel::mpeg12::TwoSmall;
+
+// clang-format off
+ZelStatus zeliMC16x16_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
+                            uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
+  return One<16, 16>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+}
+ZelStatus zeliMC16x8_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
+                           uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
+  return One<16, 8>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+}
+ZelStatus zeliMC16x8UV_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
+                             uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
+  return One<16, 8, 2>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+}
+ZelStatus zeliMC16x4_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
+                           uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
+  return One<16, 4, 2>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+}
+ZelStatus zeliMC8x16_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
+                           uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
+  return One<8, 16>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+}
+ZelStatus zeliMC8x8_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
+                          uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
+  return One<8, 8>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+}
+ZelStatus zeliMC8x4_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
+                          uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
+  return One<8, 4>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+}
+ZelStatus zeliMC4x8_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
+                          uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
+  return OneSmall<4, 8>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+}
+ZelStatus zeliMC4x4_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
+                          uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
+  return OneSmall<4, 4>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+}
+ZelStatus zeliMC4x2_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
+                          uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
+  return OneSmall<4, 2>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+}
+ZelStatus zeliMC2x4_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
+                          uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
+  return OneSmall<2, 4>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+}
+ZelStatus zeliMC2x2_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
+                          uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
+  return OneSmall<2, 2>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+}
+
+ZelStatus zeliMC16x16B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                             int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                             uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
+  return Two<16, 16>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+}
+ZelStatus zeliMC16x8B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                            int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                            uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
+  return Two<16, 8>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+}
+ZelStatus zeliMC16x8BUV_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                              int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                              uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
+  return Two<16, 8, 2>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+}
+ZelStatus zeliMC16x4B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                            int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                            uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
+  return Two<16, 4, 2>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+}
+ZelStatus zeliMC8x16B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                            int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                            uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
+  return Two<8, 16>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+}
+ZelStatus zeliMC8x8B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                           int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                           uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
+  return Two<8, 8>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+}
+ZelStatus zeliMC8x4B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                           int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                           uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
+  return Two<8, 4>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+}
+ZelStatus zeliMC4x8B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                           int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                           uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
+  return TwoSmall<4, 8>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+}
+ZelStatus zeliMC4x4B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                           int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                           uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
+  return TwoSmall<4, 4>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+}
+ZelStatus zeliMC4x2B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                           int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                           uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
+  return TwoSmall<4, 2>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+}
+ZelStatus zeliMC2x4B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                           int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                           uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
+  return TwoSmall<2, 4>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+}
+ZelStatus zeliMC2x2B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                           int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
+                           uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
+  return TwoSmall<2, 2>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+}
+// clang-format on
