@@ -1,0 +1,228 @@
+// Prediction errors: the current block minus its half-sample prediction from one reference, or minus the
+// rounded-up mean of two, as 16-bit differences. Sinks on the half-sample predictor.
+#include <zelvc/general.h>
+
+#include <algorithm>
+
+#include "frame/kernel_table.hpp"
+#include "general/half_sample.hpp"
+
+namespace zel {
+namespace {
+
+using simd::Vec;
+
+// roundMode 0 and 1 round halves up and down; any other value enters the rounding term 1 - roundMode (or
+// 2 - roundMode) whole, and the prediction is then the 32-bit quotient truncated toward zero.
+enum class Rounding { Up, Down, Biased };
+
+inline int RoundingOf(std::int32_t roundMode) { return roundMode == 0 ? 0 : roundMode == 1 ? 1 : 2; }
+
+// Columns per strip: 8-bit samples widened to 16-bit lanes fill a register.
+template <int Width>
+constexpr int kStrip = std::min(Width, simd::kLanes<std::int16_t>);
+// The biased rounding works on 32-bit lanes, four samples at a time.
+constexpr int kBiasedStrip = 4;
+
+template <class V>
+V Widened(Vec<std::uint8_t, V::kN> v) {
+  return simd::Widen<typename V::Lane>(v);
+}
+
+// trunc((sum + bias) / n) of the biased rounding, n being the number of samples in the sum.
+template <HalfSample Kind>
+Vec<std::int32_t, kBiasedStrip> BiasedPrediction(Vec<std::int32_t, kBiasedStrip> sum, std::int32_t roundMode) {
+  if constexpr (Kind == HalfSample::Full) {
+    return sum;
+  } else {
+    constexpr int shift = Kind == HalfSample::Both ? 2 : 1;
+    const auto bias = std::int32_t(std::uint32_t(1 << shift >> 1) - std::uint32_t(roundMode));
+    const auto t = sum + bias;
+    return (t + ((t >> 31) & ((1 << shift) - 1))) >> shift;
+  }
+}
+
+inline Vec<std::int32_t, kBiasedStrip> WidenedTwice(Vec<std::uint8_t, kBiasedStrip> v) {
+  return simd::Widen<std::int32_t>(simd::Widen<std::uint16_t>(v));
+}
+
+template <int Width, int Height, HalfSample Kind, Rounding R, bool WithPrediction>
+void PredictionError(const std::uint8_t* src, std::int32_t srcStep, const std::uint8_t* ref, std::int32_t refStep,
+                     std::int16_t* diff, std::int32_t diffStep, std::int16_t* pred, std::int32_t predStep,
+                     std::int32_t roundMode) {
+  const auto cur = Plane<const std::uint8_t>::Bytes(src, srcStep);
+  const auto reference = Plane<const std::uint8_t>::Bytes(ref, refStep);
+  const auto d = Plane<std::int16_t>::Bytes(diff, diffStep);
+  const auto p = Plane<std::int16_t>::Bytes(pred, WithPrediction ? predStep : 0);
+  if constexpr (R != Rounding::Biased) {
+    constexpr int n = kStrip<Width>;
+    using Wide = Vec<std::int16_t, n>;
+    for (int x = 0; x < Width; x += n) {
+      HalfSampleRows<n, Kind, R == Rounding::Down> rows(reference.At(x, 0));
+      for (int y = 0; y < Height; ++y) {
+        const Wide prediction = Widened<Wide>(rows(y));
+        simd::Store(d.Row(y) + x, Widened<Wide>(simd::Load<n>(cur.Row(y) + x)) - prediction);
+        if constexpr (WithPrediction) simd::Store(p.Row(y) + x, prediction);
+      }
+    }
+  } else {
+    for (int x = 0; x < Width; x += kBiasedStrip) {
+      HalfSampleSums<kBiasedStrip, Kind> sums(reference.At(x, 0));
+      for (int y = 0; y < Height; ++y) {
+        const auto prediction = BiasedPrediction<Kind>(sums(y), roundMode);
+        const auto error = WidenedTwice(simd::Load<kBiasedStrip>(cur.Row(y) + x)) - prediction;
+        simd::Store(d.Row(y) + x, simd::Truncate<std::int16_t>(error));
+        if constexpr (WithPrediction) simd::Store(p.Row(y) + x, simd::Truncate<std::int16_t>(prediction));
+      }
+    }
+  }
+}
+
+// S - ((PF + PB + 1) >> 1): the mean of the two predictions rounds up whatever roundMode is.
+template <int Width, int Height, HalfSample KindF, HalfSample KindB, Rounding R>
+void PredictionErrorOfTwo(const std::uint8_t* src, std::int32_t srcStep, const std::uint8_t* refF,
+                          std::int32_t refStepF, const std::uint8_t* refB, std::int32_t refStepB, std::int16_t* diff,
+                          std::int32_t diffStep, std::int32_t roundMode) {
+  const auto cur = Plane<const std::uint8_t>::Bytes(src, srcStep);
+  const auto forward = Plane<const std::uint8_t>::Bytes(refF, refStepF);
+  const auto backward = Plane<const std::uint8_t>::Bytes(refB, refStepB);
+  const auto d = Plane<std::int16_t>::Bytes(diff, diffStep);
+  if constexpr (R != Rounding::Biased) {
+    constexpr int n = kStrip<Width>;
+    using Wide = Vec<std::int16_t, n>;
+    for (int x = 0; x < Width; x += n) {
+      HalfSampleRows<n, KindF, R == Rounding::Down> rowsF(forward.At(x, 0));
+      HalfSampleRows<n, KindB, R == Rounding::Down> rowsB(backward.At(x, 0));
+      for (int y = 0; y < Height; ++y) {
+        const Wide mean = Widened<Wide>(simd::AverageUp(rowsF(y), rowsB(y)));
+        simd::Store(d.Row(y) + x, Widened<Wide>(simd::Load<n>(cur.Row(y) + x)) - mean);
+      }
+    }
+  } else {
+    for (int x = 0; x < Width; x += kBiasedStrip) {
+      HalfSampleSums<kBiasedStrip, KindF> sumsF(forward.At(x, 0));
+      HalfSampleSums<kBiasedStrip, KindB> sumsB(backward.At(x, 0));
+      for (int y = 0; y < Height; ++y) {
+        const auto mean =
+            (BiasedPrediction<KindF>(sumsF(y), roundMode) + BiasedPrediction<KindB>(sumsB(y), roundMode) + 1) >> 1;
+        const auto error = WidenedTwice(simd::Load<kBiasedStrip>(cur.Row(y) + x)) - mean;
+        simd::Store(d.Row(y) + x, simd::Truncate<std::int16_t>(error));
+      }
+    }
+  }
+}
+
+using OneKernel = void (*)(const std::uint8_t*, std::int32_t, const std::uint8_t*, std::int32_t, std::int16_t*,
+                           std::int32_t, std::int16_t*, std::int32_t, std::int32_t);
+using TwoKernel = void (*)(const std::uint8_t*, std::int32_t, const std::uint8_t*, std::int32_t, const std::uint8_t*,
+                           std::int32_t, std::int16_t*, std::int32_t, std::int32_t);
+
+// Indexed by kind + 4 x (rounding + 3 x whether the prediction is stored).
+template <int Width, int Height>
+constexpr auto kOneReference = KernelTable<24>([]<int I> {
+  return OneKernel(&PredictionError<Width, Height, HalfSample(I % 4), Rounding(I / 4 % 3), (I >= 12)>);
+});
+
+// Indexed by forward kind + 4 x backward kind + 16 x rounding.
+template <int Width, int Height>
+constexpr auto kTwoReferences = KernelTable<48>([]<int I> {
+  return TwoKernel(&PredictionErrorOfTwo<Width, Height, HalfSample(I % 4), HalfSample(I / 4 % 4), Rounding(I / 16)>);
+});
+
+template <int Width, int Height>
+ZelStatus GetDiff(const std::uint8_t* src, std::int32_t srcStep, const std::uint8_t* ref, std::int32_t refStep,
+                  std::int16_t* diff, std::int32_t diffStep, std::int16_t* pred, std::int32_t predStep,
+                  std::int32_t hpMode, std::int32_t roundMode) {
+  if (!src || !ref || !diff) return StatusNullPointer;
+  const int index = HalfSampleOfMode(hpMode) + 4 * (RoundingOf(roundMode) + 3 * (pred != nullptr));
+  kOneReference<Width, Height>[index](src, srcStep, ref, refStep, diff, diffStep, pred, predStep, roundMode);
+  return StatusOk;
+}
+
+template <int Width, int Height>
+ZelStatus GetDiffOfTwo(const std::uint8_t* src, std::int32_t srcStep, const std::uint8_t* refF, std::int32_t refStepF,
+                       std::int32_t hpModeF, const std::uint8_t* refB, std::int32_t refStepB, std::int32_t hpModeB,
+                       std::int16_t* diff, std::int32_t diffStep, std::int32_t roundMode) {
+  if (!src || !refF || !refB || !diff) return StatusNullPointer;
+  const int index = HalfSampleOfMode(hpModeF) + 4 * HalfSampleOfMode(hpModeB) + 16 * RoundingOf(roundMode);
+  kTwoReferences<Width, Height>[index](src, srcStep, refF, refStepF, refB, refStepB, diff, diffStep, roundMode);
+  return StatusOk;
+}
+
+}  // namespace
+}  // namespace zel
+
+ZelStatus zeliGetDiff16x16_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                    int16_t* pDiff, int32_t diffStep, int16_t* pPred, int32_t predStep, int32_t hpMode,
+                                    int32_t roundMode) {
+  return zel::GetDiff<16, 16>(pSrc, srcStep, pRef, refStep, pDiff, diffStep, pPred, predStep, hpMode, roundMode);
+}
+
+ZelStatus zeliGetDiff16x8_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                   int16_t* pDiff, int32_t diffStep, int16_t* pPred, int32_t predStep, int32_t hpMode,
+                                   int32_t roundMode) {
+  return zel::GetDiff<16, 8>(pSrc, srcStep, pRef, refStep, pDiff, diffStep, pPred, predStep, hpMode, roundMode);
+}
+
+ZelStatus zeliGetDiff8x16_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                   int16_t* pDiff, int32_t diffStep, int16_t* pPred, int32_t predStep, int32_t hpMode,
+                                   int32_t roundMode) {
+  return zel::GetDiff<8, 16>(pSrc, srcStep, pRef, refStep, pDiff, diffStep, pPred, predStep, hpMode, roundMode);
+}
+
+ZelStatus zeliGetDiff8x8_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                  int16_t* pDiff, int32_t diffStep, int16_t* pPred, int32_t predStep, int32_t hpMode,
+                                  int32_t roundMode) {
+  return zel::GetDiff<8, 8>(pSrc, srcStep, pRef, refStep, pDiff, diffStep, pPred, predStep, hpMode, roundMode);
+}
+
+ZelStatus zeliGetDiff8x4_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                  int16_t* pDiff, int32_t diffStep, int16_t* pPred, int32_t predStep, int32_t hpMode,
+                                  int32_t roundMode) {
+  return zel::GetDiff<8, 4>(pSrc, srcStep, pRef, refStep, pDiff, diffStep, pPred, predStep, hpMode, roundMode);
+}
+
+ZelStatus zeliGetDiff4x4_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                  int16_t* pDiff, int32_t diffStep, int16_t* pPred, int32_t predStep, int32_t hpMode,
+                                  int32_t roundMode) {
+  (void)pPred, (void)predStep, (void)hpMode, (void)roundMode;
+  if (!pSrc || !pRef || !pDiff) return StatusNullPointer;
+  zel::PredictionError<4, 4, zel::HalfSample::Full, zel::Rounding::Up, false>(pSrc, srcStep, pRef, refStep, pDiff,
+                                                                              diffStep, nullptr, 0, 0);
+  return StatusOk;
+}
+
+ZelStatus zeliGetDiff16x16B_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRefF, int32_t refStepF,
+                                     int32_t hpModeF, const uint8_t* pRefB, int32_t refStepB, int32_t hpModeB,
+                                     int16_t* pDiff, int32_t diffStep, int32_t roundMode) {
+  return zel::GetDiffOfTwo<16, 16>(pSrc, srcStep, pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pDiff, diffStep,
+                                   roundMode);
+}
+
+ZelStatus zeliGetDiff16x8B_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRefF, int32_t refStepF,
+                                    int32_t hpModeF, const uint8_t* pRefB, int32_t refStepB, int32_t hpModeB,
+                                    int16_t* pDiff, int32_t diffStep, int32_t roundMode) {
+  return zel::GetDiffOfTwo<16, 8>(pSrc, srcStep, pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pDiff, diffStep,
+                                  roundMode);
+}
+
+ZelStatus zeliGetDiff8x16B_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRefF, int32_t refStepF,
+                                    int32_t hpModeF, const uint8_t* pRefB, int32_t refStepB, int32_t hpModeB,
+                                    int16_t* pDiff, int32_t diffStep, int32_t roundMode) {
+  return zel::GetDiffOfTwo<8, 16>(pSrc, srcStep, pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pDiff, diffStep,
+                                  roundMode);
+}
+
+ZelStatus zeliGetDiff8x8B_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRefF, int32_t refStepF,
+                                   int32_t hpModeF, const uint8_t* pRefB, int32_t refStepB, int32_t hpModeB,
+                                   int16_t* pDiff, int32_t diffStep, int32_t roundMode) {
+  return zel::GetDiffOfTwo<8, 8>(pSrc, srcStep, pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pDiff, diffStep,
+                                 roundMode);
+}
+
+ZelStatus zeliGetDiff8x4B_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRefF, int32_t refStepF,
+                                   int32_t hpModeF, const uint8_t* pRefB, int32_t refStepB, int32_t hpModeB,
+                                   int16_t* pDiff, int32_t diffStep, int32_t roundMode) {
+  return zel::GetDiffOfTwo<8, 4>(pSrc, srcStep, pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pDiff, diffStep,
+                                 roundMode);
+}
