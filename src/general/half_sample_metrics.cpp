@@ -12,16 +12,35 @@ namespace {
 
 using simd::Vec;
 
+// A kernel writes its result and returns StatusOk, so that the export ends in a jump to it.
 template <class T>
-using Metric = std::int32_t (*)(Plane<const T>, Plane<const T>);
+using Metric = ZelStatus (*)(Plane<const T>, Plane<const T>, std::int32_t*);
 
-// 8-bit SAD: sums of absolute differences eight samples at a time, exact.
+template <class T, std::int32_t (*Sum)(Plane<const T>, Plane<const T>)>
+ZelStatus Into(Plane<const T> cur, Plane<const T> ref, std::int32_t* result) {
+  *result = Sum(cur, ref);
+  return StatusOk;
+}
+
+// 8-bit SAD: sums of absolute differences eight samples at a time, exact. Where a register holds two
+// rows, it takes them in pairs.
 template <int Width, int Height, HalfSample Kind>
 std::int32_t SumAbsErrors(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> ref) {
-  Vec<std::uint64_t, (Width + 7) / 8> sums{};
-  PredictHalfSample<Width, Kind, false>(
-      ref, Height, [&](int y, auto p) { sums += simd::SumsAbsDiff(simd::Load<Width>(cur.Row(y)), p); });
-  return std::int32_t(simd::ReduceAdd(sums));
+  if constexpr (2 * Width <= simd::kRegisterBytes && Height % 2 == 0) {
+    Vec<std::uint64_t, Width / 4> sums{};
+    HalfSampleRows<Width, Kind, false> rows(ref);
+    for (int y = 0; y < Height; y += 2) {
+      const auto p = rows(y);
+      const auto s = simd::Combine(simd::Load<Width>(cur.Row(y)), simd::Load<Width>(cur.Row(y + 1)));
+      sums += simd::SumsAbsDiff(s, simd::Combine(p, rows(y + 1)));
+    }
+    return std::int32_t(simd::ReduceAdd(sums));
+  } else {
+    Vec<std::uint64_t, (Width + 7) / 8> sums{};
+    PredictHalfSample<Width, Kind, false>(
+        ref, Height, [&](int y, auto p) { sums += simd::SumsAbsDiff(simd::Load<Width>(cur.Row(y)), p); });
+    return std::int32_t(simd::ReduceAdd(sums));
+  }
 }
 
 // 16-bit SAD: |S - p| of the saturated prediction, added as signed 16-bit values in pairs into 32-bit lanes.
@@ -78,15 +97,15 @@ std::int32_t SumSquaredErrorsOfTwo(Plane<const std::uint8_t> cur, Plane<const st
 // Each table is indexed by HalfSampleOfMode.
 template <int Width, int Height>
 constexpr auto kSad = KernelTable<4>([]<int I> {
-  return Metric<std::uint8_t>(&SumAbsErrors<Width, Height, HalfSample(I)>);
+  return Metric<std::uint8_t>(&Into<std::uint8_t, &SumAbsErrors<Width, Height, HalfSample(I)>>);
 });
 template <int Width, int Height>
 constexpr auto kSad16 = KernelTable<4>([]<int I> {
-  return Metric<std::uint16_t>(&SumAbsErrors16<Width, Height, HalfSample(I)>);
+  return Metric<std::uint16_t>(&Into<std::uint16_t, &SumAbsErrors16<Width, Height, HalfSample(I)>>);
 });
 template <int Width, int Height>
 constexpr auto kSsd = KernelTable<4>([]<int I> {
-  return Metric<std::uint8_t>(&SumSquaredErrors<Width, Height, HalfSample(I)>);
+  return Metric<std::uint8_t>(&Into<std::uint8_t, &SumSquaredErrors<Width, Height, HalfSample(I)>>);
 });
 
 using MetricOfTwo = std::int32_t (*)(Plane<const std::uint8_t>, Plane<const std::uint8_t>, Plane<const std::uint8_t>);
@@ -98,8 +117,8 @@ template <class T, std::size_t N>
 ZelStatus Measure(const std::array<Metric<T>, N>& kernels, const T* src, std::int32_t srcStep, const T* ref,
                   std::int32_t refStep, std::int32_t* result, std::int32_t hpMode) {
   if (!src || !ref || !result) return StatusNullPointer;
-  *result = kernels[HalfSampleOfMode(hpMode)](Plane<const T>::Bytes(src, srcStep), Plane<const T>::Bytes(ref, refStep));
-  return StatusOk;
+  return kernels[HalfSampleOfMode(hpMode)](Plane<const T>::Bytes(src, srcStep), Plane<const T>::Bytes(ref, refStep),
+                                           result);
 }
 
 }  // namespace

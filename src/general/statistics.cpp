@@ -27,21 +27,24 @@ struct SumAndSquares {
   std::int32_t sum, squares;  // the squares modulo 2^32 where they exceed 31 bits
 };
 
-// 8-bit samples: the sum eight at a time as the SAD against zero, the squares in pairs in 32-bit lanes.
+// 8-bit samples widened to 16-bit lanes: the sum lane by lane (at most 16 x 255 a lane), the squares in
+// pairs in 32-bit lanes.
 template <int Side>
 SumAndSquares SumsOf(Plane<const std::uint8_t> block) {
   constexpr int n = std::min(Side, simd::kLanes<std::int16_t>);
-  Vec<std::uint64_t, (n + 7) / 8> sum{};
+  using Wide = Vec<std::int16_t, n>;
+  Wide sum{};
   Vec<std::int32_t, n / 2> squares{};
+  // Unrolled whole, the sums are regrouped into a tree that no longer fits the registers.
+#pragma GCC unroll 4
   for (int y = 0; y < Side; ++y) {
     for (int x = 0; x < Side; x += n) {
-      const auto row = simd::Load<n>(block.Row(y) + x);
-      const auto wide = Widened<Vec<std::int16_t, n>>(row);
-      sum += simd::SumsAbsDiff(row, simd::Zero<Bytes<n>>());
+      const auto wide = Widened<Wide>(simd::Load<n>(block.Row(y) + x));
+      sum += wide;
       squares += simd::MulAddPairs(wide, wide);
     }
   }
-  return {std::int32_t(simd::ReduceAdd(sum)), simd::ReduceAdd(squares)};
+  return {simd::ReduceAdd(simd::MulAddPairs(sum, simd::Splat<Wide>(1))), simd::ReduceAdd(squares)};
 }
 
 // Signed 16-bit values of an 8x8 block.
