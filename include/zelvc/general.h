@@ -110,12 +110,12 @@ enum { ZelHalfModeVertical = 4, ZelHalfModeHorizontal = 8, ZelHalfModeBoth = 12 
 
 /* ---- Prediction errors (8-bit samples, 16-bit results) ----
  *
- * One reference: pDiff = S - P for each sample of the block, P predicted from pRef at hpMode with
- * roundMode: 0 rounds halves up and 1 down (P = (a + c + 1 - roundMode) / 2, (a + b + c + d + 2 - roundMode)
- * / 4), and then P is in 0..255 and each difference exact in -255..255. Any other roundMode enters those
- * formulas whole, in 32-bit arithmetic with the quotient truncated toward zero, and the stored values are
- * the low 16 bits of P and S - P. When pPred is not null, P is stored there too (predStep is not read
- * otherwise).
+ * One reference: pDiff = S - P for each sample of the block, P predicted from pRef at hpMode with the
+ * rounding term r = roundMode: P = (two samples + 1 - r) / 2 or (four samples + 2 - r) / 4. roundMode 0
+ * rounds halves up and 1 down; P is then in 0..255 and each difference exact in -255..255. Any other value
+ * enters the formulas whole, in 32-bit arithmetic with the quotient truncated toward zero, and the stored
+ * values are the low 16 bits of P and S - P. When pPred is not null, P is stored there too (predStep is not
+ * read otherwise).
  * Two references (B): pDiff = S - ((PF + PB + 1) >> 1), PF from pRefF at hpModeF and PB from pRefB at
  * hpModeB, both rounded by roundMode as above; the mean rounds up whatever roundMode is.
  * Steps are in bytes, any sign, also for the 16-bit outputs. pDiff and pPred get width x height values and

@@ -12,39 +12,102 @@ namespace {
 
 using simd::Vec;
 
-// roundMode 0 and 1 round halves up and down; any other value enters the rounding term 1 - roundMode (or
-// 2 - roundMode) whole, and the prediction is then the 32-bit quotient truncated toward zero.
-enum class Rounding { Up, Down, Biased };
-
-inline int RoundingOf(std::int32_t roundMode) { return roundMode == 0 ? 0 : roundMode == 1 ? 1 : 2; }
-
 // Columns per strip: 8-bit samples widened to 16-bit lanes fill a register.
 template <int Width>
 constexpr int kStrip = std::min(Width, simd::kLanes<std::int16_t>);
-// The biased rounding works on 32-bit lanes, four samples at a time.
-constexpr int kBiasedStrip = 4;
 
-template <class V>
-V Widened(Vec<std::uint8_t, V::kN> v) {
-  return simd::Widen<typename V::Lane>(v);
+template <int N>
+Vec<std::int16_t, N> Widened(Vec<std::uint8_t, N> v) {
+  return simd::Widen<std::int16_t>(v);
 }
 
-// trunc((sum + bias) / n) of the biased rounding, n being the number of samples in the sum.
+// ---- Rounding up or down: the byte predictions of the half-sample predictor ----
+
+template <int Width, int Height, HalfSample Kind, bool RoundDown, bool WithPrediction>
+void RoundedError(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> ref, Plane<std::int16_t> diff,
+                  Plane<std::int16_t> pred) {
+  constexpr int n = kStrip<Width>;
+  for (int x = 0; x < Width; x += n) {
+    HalfSampleRows<n, Kind, RoundDown> rows(ref.At(x, 0));
+    for (int y = 0; y < Height; ++y) {
+      const auto prediction = Widened(rows(y));
+      simd::Store(diff.Row(y) + x, Widened(simd::Load<n>(cur.Row(y) + x)) - prediction);
+      if constexpr (WithPrediction) simd::Store(pred.Row(y) + x, prediction);
+    }
+  }
+}
+
+template <int Width, int Height, HalfSample KindF, HalfSample KindB, bool RoundDown>
+void RoundedErrorOfTwo(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> refF, Plane<const std::uint8_t> refB,
+                       Plane<std::int16_t> diff) {
+  constexpr int n = kStrip<Width>;
+  for (int x = 0; x < Width; x += n) {
+    HalfSampleRows<n, KindF, RoundDown> forward(refF.At(x, 0));
+    HalfSampleRows<n, KindB, RoundDown> backward(refB.At(x, 0));
+    for (int y = 0; y < Height; ++y) {
+      const auto mean = Widened(simd::AverageUp(forward(y), backward(y)));
+      simd::Store(diff.Row(y) + x, Widened(simd::Load<n>(cur.Row(y) + x)) - mean);
+    }
+  }
+}
+
+// ---- Any other roundMode: exact sums in 32-bit lanes, four samples at a time ----
+// Outside the two modes codecs use, so one routine per position serves every block size.
+
+constexpr int kBiasedStrip = 4;
+using Int32x4 = Vec<std::int32_t, kBiasedStrip>;
+
+// trunc((sum + 1 - roundMode) / 2) or trunc((sum + 2 - roundMode) / 4), wrapping in 32 bits.
 template <HalfSample Kind>
-Vec<std::int32_t, kBiasedStrip> BiasedPrediction(Vec<std::int32_t, kBiasedStrip> sum, std::int32_t roundMode) {
+Int32x4 BiasedPrediction(Int32x4 sum, std::int32_t roundMode) {
   if constexpr (Kind == HalfSample::Full) {
     return sum;
   } else {
     constexpr int shift = Kind == HalfSample::Both ? 2 : 1;
-    const auto bias = std::int32_t(std::uint32_t(1 << shift >> 1) - std::uint32_t(roundMode));
-    const auto t = sum + bias;
+    const auto t = sum + std::int32_t(std::uint32_t(1 << shift >> 1) - std::uint32_t(roundMode));
     return (t + ((t >> 31) & ((1 << shift) - 1))) >> shift;
   }
 }
 
-inline Vec<std::int32_t, kBiasedStrip> WidenedTwice(Vec<std::uint8_t, kBiasedStrip> v) {
-  return simd::Widen<std::int32_t>(simd::Widen<std::uint16_t>(v));
+inline Int32x4 Current(Plane<const std::uint8_t> cur, int x, int y) {
+  return simd::Widen<std::int32_t>(simd::Widen<std::uint16_t>(simd::Load<kBiasedStrip>(cur.Row(y) + x)));
 }
+
+template <HalfSample Kind, bool WithPrediction>
+[[gnu::noinline]] void BiasedError(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> ref,
+                                   Plane<std::int16_t> diff, Plane<std::int16_t> pred, int width, int height,
+                                   std::int32_t roundMode) {
+  for (int x = 0; x < width; x += kBiasedStrip) {
+    HalfSampleSums<kBiasedStrip, Kind> sums(ref.At(x, 0));
+    for (int y = 0; y < height; ++y) {
+      const Int32x4 prediction = BiasedPrediction<Kind>(sums(y), roundMode);
+      simd::Store(diff.Row(y) + x, simd::Truncate<std::int16_t>(Current(cur, x, y) - prediction));
+      if constexpr (WithPrediction) simd::Store(pred.Row(y) + x, simd::Truncate<std::int16_t>(prediction));
+    }
+  }
+}
+
+template <HalfSample KindF, HalfSample KindB>
+[[gnu::noinline]] void BiasedErrorOfTwo(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> refF,
+                                        Plane<const std::uint8_t> refB, Plane<std::int16_t> diff, int width, int height,
+                                        std::int32_t roundMode) {
+  for (int x = 0; x < width; x += kBiasedStrip) {
+    HalfSampleSums<kBiasedStrip, KindF> forward(refF.At(x, 0));
+    HalfSampleSums<kBiasedStrip, KindB> backward(refB.At(x, 0));
+    for (int y = 0; y < height; ++y) {
+      const Int32x4 mean =
+          (BiasedPrediction<KindF>(forward(y), roundMode) + BiasedPrediction<KindB>(backward(y), roundMode) + 1) >> 1;
+      simd::Store(diff.Row(y) + x, simd::Truncate<std::int16_t>(Current(cur, x, y) - mean));
+    }
+  }
+}
+
+// ---- Kernels ----
+
+// roundMode 0 and 1 round halves up and down; any other value enters the rounding term whole.
+enum class Rounding { Up, Down, Biased };
+
+inline int RoundingOf(std::int32_t roundMode) { return roundMode == 0 ? 0 : roundMode == 1 ? 1 : 2; }
 
 template <int Width, int Height, HalfSample Kind, Rounding R, bool WithPrediction>
 void PredictionError(const std::uint8_t* src, std::int32_t srcStep, const std::uint8_t* ref, std::int32_t refStep,
@@ -54,28 +117,10 @@ void PredictionError(const std::uint8_t* src, std::int32_t srcStep, const std::u
   const auto reference = Plane<const std::uint8_t>::Bytes(ref, refStep);
   const auto d = Plane<std::int16_t>::Bytes(diff, diffStep);
   const auto p = Plane<std::int16_t>::Bytes(pred, WithPrediction ? predStep : 0);
-  if constexpr (R != Rounding::Biased) {
-    constexpr int n = kStrip<Width>;
-    using Wide = Vec<std::int16_t, n>;
-    for (int x = 0; x < Width; x += n) {
-      HalfSampleRows<n, Kind, R == Rounding::Down> rows(reference.At(x, 0));
-      for (int y = 0; y < Height; ++y) {
-        const Wide prediction = Widened<Wide>(rows(y));
-        simd::Store(d.Row(y) + x, Widened<Wide>(simd::Load<n>(cur.Row(y) + x)) - prediction);
-        if constexpr (WithPrediction) simd::Store(p.Row(y) + x, prediction);
-      }
-    }
-  } else {
-    for (int x = 0; x < Width; x += kBiasedStrip) {
-      HalfSampleSums<kBiasedStrip, Kind> sums(reference.At(x, 0));
-      for (int y = 0; y < Height; ++y) {
-        const auto prediction = BiasedPrediction<Kind>(sums(y), roundMode);
-        const auto error = WidenedTwice(simd::Load<kBiasedStrip>(cur.Row(y) + x)) - prediction;
-        simd::Store(d.Row(y) + x, simd::Truncate<std::int16_t>(error));
-        if constexpr (WithPrediction) simd::Store(p.Row(y) + x, simd::Truncate<std::int16_t>(prediction));
-      }
-    }
-  }
+  if constexpr (R == Rounding::Biased)
+    BiasedError<Kind, WithPrediction>(cur, reference, d, p, Width, Height, roundMode);
+  else
+    RoundedError<Width, Height, Kind, R == Rounding::Down, WithPrediction>(cur, reference, d, p);
 }
 
 // S - ((PF + PB + 1) >> 1): the mean of the two predictions rounds up whatever roundMode is.
@@ -87,29 +132,10 @@ void PredictionErrorOfTwo(const std::uint8_t* src, std::int32_t srcStep, const s
   const auto forward = Plane<const std::uint8_t>::Bytes(refF, refStepF);
   const auto backward = Plane<const std::uint8_t>::Bytes(refB, refStepB);
   const auto d = Plane<std::int16_t>::Bytes(diff, diffStep);
-  if constexpr (R != Rounding::Biased) {
-    constexpr int n = kStrip<Width>;
-    using Wide = Vec<std::int16_t, n>;
-    for (int x = 0; x < Width; x += n) {
-      HalfSampleRows<n, KindF, R == Rounding::Down> rowsF(forward.At(x, 0));
-      HalfSampleRows<n, KindB, R == Rounding::Down> rowsB(backward.At(x, 0));
-      for (int y = 0; y < Height; ++y) {
-        const Wide mean = Widened<Wide>(simd::AverageUp(rowsF(y), rowsB(y)));
-        simd::Store(d.Row(y) + x, Widened<Wide>(simd::Load<n>(cur.Row(y) + x)) - mean);
-      }
-    }
-  } else {
-    for (int x = 0; x < Width; x += kBiasedStrip) {
-      HalfSampleSums<kBiasedStrip, KindF> sumsF(forward.At(x, 0));
-      HalfSampleSums<kBiasedStrip, KindB> sumsB(backward.At(x, 0));
-      for (int y = 0; y < Height; ++y) {
-        const auto mean =
-            (BiasedPrediction<KindF>(sumsF(y), roundMode) + BiasedPrediction<KindB>(sumsB(y), roundMode) + 1) >> 1;
-        const auto error = WidenedTwice(simd::Load<kBiasedStrip>(cur.Row(y) + x)) - mean;
-        simd::Store(d.Row(y) + x, simd::Truncate<std::int16_t>(error));
-      }
-    }
-  }
+  if constexpr (R == Rounding::Biased)
+    BiasedErrorOfTwo<KindF, KindB>(cur, forward, backward, d, Width, Height, roundMode);
+  else
+    RoundedErrorOfTwo<Width, Height, KindF, KindB, R == Rounding::Down>(cur, forward, backward, d);
 }
 
 using OneKernel = void (*)(const std::uint8_t*, std::int32_t, const std::uint8_t*, std::int32_t, std::int16_t*,

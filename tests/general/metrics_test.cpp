@@ -55,7 +55,8 @@ struct Case {
 template <class T>
 void ExpectMetric(const Case<T>& c, int64_t high, uint64_t seed) {
   zt::Rng rng(seed);
-  for (int hpMode : {0, 4, 8, 12, 1, 7, 10, 15}) {
+  // Values outside 0..15 act by their bits 2 and 3 too, rather than indexing past a table of four.
+  for (int hpMode : {0, 4, 8, 12, 1, 7, 10, 15, 16, 20, -1, -8, INT32_MIN + 4}) {
     for (int trial = 0; trial < 6; ++trial) {
       SCOPED_TRACE(testing::Message() << c.name << " hp " << hpMode << " trial " << trial);
       const int used = c.positions ? hpMode : 0;
@@ -145,8 +146,9 @@ TEST(SqrDiff, OneAndTwoReferencesMatchTheModel) {
                                         refB.origin(), refB.step(), hpModeB + 32, &two),
                 StatusOk);
       EXPECT_EQ(two, expected);
-      // Any other hpMode acts by its bits 2 and 3, as in the two-reference form.
-      ASSERT_EQ(zeliSqrDiff16x16_8u32s(src.origin(), src.step(), refF.origin(), refF.step(), hpModeF | 2, &one),
+      // Any other hpMode, in 0..15 or beyond, acts by its bits 2 and 3, as in the two-reference form.
+      ASSERT_EQ(zeliSqrDiff16x16_8u32s(src.origin(), src.step(), refF.origin(), refF.step(), hpModeF | 2 | 64 * hpModeB,
+                                       &one),
                 StatusOk);
       EXPECT_EQ(one, Model(src, refF, hpModeF, Kind::Ssd));
     }
