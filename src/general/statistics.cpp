@@ -16,11 +16,6 @@ using simd::Vec;
 template <int N>
 using Bytes = Vec<std::uint8_t, N>;
 
-template <class V>
-V Widened(Bytes<V::kN> v) {
-  return simd::Widen<typename V::Lane>(v);
-}
-
 // ---- Sums ----
 
 struct SumAndSquares {
@@ -39,7 +34,7 @@ SumAndSquares SumsOf(Plane<const std::uint8_t> block) {
 #pragma GCC unroll 4
   for (int y = 0; y < Side; ++y) {
     for (int x = 0; x < Side; x += n) {
-      const auto wide = Widened<Wide>(simd::Load<n>(block.Row(y) + x));
+      const auto wide = simd::Widen<std::int16_t>(simd::Load<n>(block.Row(y) + x));
       sum += wide;
       squares += simd::MulAddPairs(wide, wide);
     }
@@ -59,19 +54,20 @@ SumAndSquares SumsOf(Plane<const std::int16_t> block) {
   return {simd::ReduceAdd(sum), simd::ReduceAdd(squares)};
 }
 
-// trunc(Q / 64 - (S / 64)^2) of a 64-value block, exact in 64-bit integers.
+// trunc(Q / 64 - (S / 64)^2) of a 64-value block. Every step is exact, in double precision as in 64-bit
+// integers, so this is floor((64 Q - S^2) / 4096) whenever Q is exact.
 std::int32_t Variance64(SumAndSquares s) {
   return std::int32_t((64 * std::int64_t(s.squares) - std::int64_t(s.sum) * s.sum) / 4096);
 }
 
 template <int Side>
 std::int32_t MeanAbsDeviation(Plane<const std::uint8_t> block) {
-  constexpr int n = Side, shift = Side == 16 ? 8 : 6;
-  Vec<std::uint64_t, (n + 7) / 8> sum{}, deviation{};
-  for (int y = 0; y < Side; ++y) sum += simd::SumsAbsDiff(simd::Load<n>(block.Row(y)), simd::Zero<Bytes<n>>());
+  constexpr int shift = Side == 16 ? 8 : 6;
+  Vec<std::uint64_t, Side / 8> sum{}, deviation{};
+  for (int y = 0; y < Side; ++y) sum += simd::SumsAbsDiff(simd::Load<Side>(block.Row(y)), simd::Zero<Bytes<Side>>());
   const auto mean = std::uint8_t((simd::ReduceAdd(sum) + (1 << shift >> 1)) >> shift);
   for (int y = 0; y < Side; ++y)
-    deviation += simd::SumsAbsDiff(simd::Load<n>(block.Row(y)), simd::Splat<Bytes<n>>(mean));
+    deviation += simd::SumsAbsDiff(simd::Load<Side>(block.Row(y)), simd::Splat<Bytes<Side>>(mean));
   return std::int32_t(simd::ReduceAdd(deviation));
 }
 
@@ -81,30 +77,27 @@ struct SubBlockSums {
   std::array<std::int32_t, 4> squares{}, prediction{};
 };
 
+inline Vec<std::int32_t, 4> SquaredDifferences(Bytes<8> s, Bytes<8> p) {
+  const auto d = simd::Widen<std::int16_t>(s) - simd::Widen<std::int16_t>(p);
+  return simd::MulAddPairs(d, d);
+}
+
 // Rows of 16 against p predicted at Kind (halves up), each half row going to its sub-block.
 template <int Height, HalfSample Kind>
 SubBlockSums DifferenceSums(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> ref) {
-  constexpr int n = simd::kLanes<std::int16_t>;  // columns per strip: 8 or 16
-  std::array<Vec<std::int32_t, n / 2>, 4> squares{};
-  std::array<Vec<std::uint64_t, (n + 7) / 8>, 4> prediction{};
-  for (int x = 0; x < 16; x += n) {
-    PredictHalfSample<n, Kind, false>(ref.At(x, 0), Height, [&](int y, auto p) {
-      const int k = 2 * (y / 8) + x / 8;
-      const auto d = Widened<Vec<std::int16_t, n>>(simd::Load<n>(cur.Row(y) + x)) - Widened<Vec<std::int16_t, n>>(p);
-      squares[k] += simd::MulAddPairs(d, d);
-      prediction[k] += simd::SumsAbsDiff(p, simd::Zero<Bytes<n>>());
-    });
-  }
+  std::array<Vec<std::int32_t, 4>, 4> squares{};
+  std::array<Vec<std::uint64_t, 2>, 2> prediction{};  // per band of 8 rows: the left and right sums
+  PredictHalfSample<16, Kind, false>(ref, Height, [&](int y, Bytes<16> p) {
+    const Bytes<16> s = simd::Load<16>(cur.Row(y));
+    const int band = y / 8;
+    squares[2 * band] += SquaredDifferences(simd::LowerHalf(s), simd::LowerHalf(p));
+    squares[2 * band + 1] += SquaredDifferences(simd::UpperHalf(s), simd::UpperHalf(p));
+    prediction[band] += simd::SumsAbsDiff(p, simd::Zero<Bytes<16>>());
+  });
   SubBlockSums sums;
   for (int k = 0; k < 4; ++k) {
-    if constexpr (n == 16) {  // a strip spans both halves: the lanes of the left half are 0..3 and 0
-      const auto sq = squares[k - k % 2];
-      sums.squares[k] = simd::ReduceAdd(k % 2 ? simd::UpperHalf(sq) : simd::LowerHalf(sq));
-      sums.prediction[k] = std::int32_t(prediction[k - k % 2][k % 2]);
-    } else {
-      sums.squares[k] = simd::ReduceAdd(squares[k]);
-      sums.prediction[k] = std::int32_t(simd::ReduceAdd(prediction[k]));
-    }
+    sums.squares[k] = simd::ReduceAdd(squares[k]);
+    sums.prediction[k] = std::int32_t(prediction[k / 2][k % 2]);
   }
   return sums;
 }
@@ -154,9 +147,7 @@ int CountEdges(Plane<const T> block, Exceeds exceeds) {
       counts -= (exceeds(simd::AbsDiff(here, right)) | exceeds(simd::AbsDiff(here, below))) & inside;
     }
   }
-  int total = 0;
-  for (int i = 0; i < n; ++i) total += counts[i];
-  return total;
+  return simd::ReduceAdd(counts);  // at most 225, so the lane type holds it
 }
 
 }  // namespace
