@@ -126,6 +126,7 @@ ZelStatus zeliSAD16x16Blocks8x8_8u16u(const uint8_t* pSrc, int32_t srcStep, cons
   return zel::SadsOfBlocks8x8(pSrc, srcStep, pRef, refStep, pSAD);
 }
 
+// The 16-bit forms move between rows by even steps: bit 0 of each step is cleared.
 ZelStatus zeliSAD16x16Blocks4x4_16u32u_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef, int32_t refStep,
                                            uint32_t* pSAD, int32_t hpMode) {
   (void)hpMode;

@@ -22,22 +22,21 @@ Vec<std::int16_t, N> Difference(Vec<std::uint16_t, N> a, Vec<std::uint16_t, N> b
   return simd::BitCast<std::int16_t>(a - b);
 }
 
-// Whole rows of a Side-wide block, widened to 16-bit lanes, a register at a time. With a SAD pointer the
-// row SADs are summed beside the subtraction (8-bit samples).
-template <class T, int Side>
+// Whole rows of a Side-wide block, widened to 16-bit lanes, a register at a time. WithSad sums the row
+// SADs beside the subtraction (8-bit samples) into *sad.
+template <class T, int Side, bool WithSad = false>
 void Subtract(Plane<const T> a, Plane<const T> b, Plane<std::int16_t> diff, std::int32_t* sad = nullptr) {
+  static_assert(!WithSad || sizeof(T) == 1);
   constexpr int n = std::min(Side, simd::kLanes<std::int16_t>);
   Vec<std::uint64_t, (n + 7) / 8> sums{};
   for (int y = 0; y < Side; ++y) {
     for (int x = 0; x < Side; x += n) {
       const auto rowA = simd::Load<n>(a.Row(y) + x), rowB = simd::Load<n>(b.Row(y) + x);
       simd::Store(diff.Row(y) + x, Difference(rowA, rowB));
-      if constexpr (sizeof(T) == 1) {
-        if (sad) sums += simd::SumsAbsDiff(rowA, rowB);
-      }
+      if constexpr (WithSad) sums += simd::SumsAbsDiff(rowA, rowB);
     }
   }
-  if (sad) *sad = std::int32_t(simd::ReduceAdd(sums));
+  if constexpr (WithSad) *sad = std::int32_t(simd::ReduceAdd(sums));
 }
 
 // Per 4x4 sub-block k in raster order, the sum of its differences; with StoreDiff the differences too,
@@ -117,8 +116,9 @@ ZelStatus zeliSubSAD8x8_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const 
                                   int16_t* pDiff, int32_t diffStep, int32_t* pSAD) {
   using zel::Plane;
   if (!pSrc1 || !pSrc2 || !pDiff || !pSAD) return StatusNullPointer;
-  zel::Subtract<uint8_t, 8>(Plane<const uint8_t>::Bytes(pSrc1, src1Step), Plane<const uint8_t>::Bytes(pSrc2, src2Step),
-                            Plane<int16_t>::Bytes(pDiff, diffStep), pSAD);
+  zel::Subtract<uint8_t, 8, true>(Plane<const uint8_t>::Bytes(pSrc1, src1Step),
+                                  Plane<const uint8_t>::Bytes(pSrc2, src2Step), Plane<int16_t>::Bytes(pDiff, diffStep),
+                                  pSAD);
   return StatusOk;
 }
 
