@@ -10,13 +10,17 @@ namespace {
 
 using simd::Vec;
 
+// The kernels return StatusOk, so that an export ends in a jump to its kernel.
+
 // (P + D + 1) >> 1 into the destination, P predicted from src at table index Index.
 template <int Width, int Height, int Index>
-void AverageHalfSample(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* srcDst, std::int32_t srcDstStep) {
+ZelStatus AverageHalfSample(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* srcDst,
+                            std::int32_t srcDstStep) {
   const auto out = Plane<std::uint8_t>::Bytes(srcDst, srcDstStep);
   PredictHalfSample<Width, HalfSampleKind(Index), HalfSampleRoundsDown(Index)>(
       Plane<const std::uint8_t>::Bytes(src, srcStep), Height,
       [out](int y, auto row) { simd::Store(out.Row(y), simd::AverageUp(row, simd::Load<Width>(out.Row(y)))); });
+  return StatusOk;
 }
 
 // (S1 + S2 + 1) >> 1 into dst.
@@ -38,18 +42,19 @@ inline Vec<std::uint8_t, 8> AddResidualRow(Vec<std::uint8_t, 8> prediction, Vec<
 
 // 8x8: P predicted from ref at table index Index, plus the residual rows at residualStep bytes, into dst.
 template <int Index>
-void AddHalfSample(const std::int16_t* residual, std::int32_t residualStep, const std::uint8_t* ref,
-                   std::int32_t refStep, std::uint8_t* dst, std::int32_t dstStep) {
+ZelStatus AddHalfSample(const std::int16_t* residual, std::int32_t residualStep, const std::uint8_t* ref,
+                        std::int32_t refStep, std::uint8_t* dst, std::int32_t dstStep) {
   const auto r = Plane<const std::int16_t>::Bytes(residual, residualStep);
   const auto out = Plane<std::uint8_t>::Bytes(dst, dstStep);
   PredictHalfSample<8, HalfSampleKind(Index), HalfSampleRoundsDown(Index)>(
       Plane<const std::uint8_t>::Bytes(ref, refStep), 8,
       [=](int y, auto row) { simd::Store(out.Row(y), AddResidualRow(row, simd::Load<8>(r.Row(y)))); });
+  return StatusOk;
 }
 
-using AverageKernel = void (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, std::int32_t);
-using AddKernel = void (*)(const std::int16_t*, std::int32_t, const std::uint8_t*, std::int32_t, std::uint8_t*,
-                           std::int32_t);
+using AverageKernel = ZelStatus (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, std::int32_t);
+using AddKernel = ZelStatus (*)(const std::int16_t*, std::int32_t, const std::uint8_t*, std::int32_t, std::uint8_t*,
+                                std::int32_t);
 
 template <int Width, int Height>
 constexpr auto kAverages = KernelTable<8>([]<int I> { return AverageKernel(&AverageHalfSample<Width, Height, I>); });
@@ -60,8 +65,7 @@ template <int Width, int Height>
 ZelStatus InterpolateAverage(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* srcDst,
                              std::int32_t srcDstStep, std::int32_t hpFlags, std::int32_t roundMode) {
   if (!src || !srcDst) return StatusNullPointer;
-  kAverages<Width, Height>[HalfSampleIndex(hpFlags, roundMode)](src, srcStep, srcDst, srcDstStep);
-  return StatusOk;
+  return kAverages<Width, Height>[HalfSampleIndex(hpFlags, roundMode)](src, srcStep, srcDst, srcDstStep);
 }
 
 template <int Side>
@@ -78,14 +82,12 @@ ZelStatus Average(const std::uint8_t* src1, std::int32_t src1Step, const std::ui
 ZelStatus zeliAdd8x8HP_16s8u_C1RS(const int16_t* pResidual, int32_t residualStep, const uint8_t* pRef, int32_t refStep,
                                   uint8_t* pDst, int32_t dstStep, int32_t hpFlags, int32_t roundMode) {
   if (!pResidual || !pRef || !pDst) return StatusNullPointer;
-  zel::kAdds[zel::HalfSampleIndex(hpFlags, roundMode)](pResidual, residualStep, pRef, refStep, pDst, dstStep);
-  return StatusOk;
+  return zel::kAdds[zel::HalfSampleIndex(hpFlags, roundMode)](pResidual, residualStep, pRef, refStep, pDst, dstStep);
 }
 
 ZelStatus zeliAdd8x8_16s8u_C1IRS(const int16_t* pResidual, int32_t residualStep, uint8_t* pSrcDst, int32_t srcDstStep) {
   if (!pResidual || !pSrcDst) return StatusNullPointer;
-  zel::kAdds[0](pResidual, residualStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep);
-  return StatusOk;
+  return zel::AddHalfSample<0>(pResidual, residualStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep);
 }
 
 ZelStatus zeliAddC8x8_16s8u_C1IR(int16_t value, uint8_t* pSrcDst, int32_t srcDstStep) {
