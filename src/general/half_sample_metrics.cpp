@@ -22,25 +22,31 @@ ZelStatus Into(Plane<const T> cur, Plane<const T> ref, std::int32_t* result) {
   return StatusOk;
 }
 
-// 8-bit SAD: sums of absolute differences eight samples at a time, exact. Where a register holds two
-// rows, it takes them in pairs.
+// Rows y .. y + Rows - 1 of row(y) side by side in one vector, taken in order from the top.
+template <int Rows, class Row>
+auto Stacked(Row& row, int y) {
+  if constexpr (Rows == 1) {
+    return row(y);
+  } else {
+    const auto upper = Stacked<Rows / 2>(row, y);
+    const auto lower = Stacked<Rows / 2>(row, y + Rows / 2);
+    return simd::Combine(upper, lower);
+  }
+}
+
+// 8-bit SAD: sums of absolute differences eight samples at a time, exact, over two rows per register or
+// a 16-byte register full (stacking four 8-byte rows in 32 bytes costs more shuffles than it saves).
 template <int Width, int Height, HalfSample Kind>
 std::int32_t SumAbsErrors(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> ref) {
-  if constexpr (2 * Width <= simd::kRegisterBytes && Height % 2 == 0) {
-    Vec<std::uint64_t, Width / 4> sums{};
-    HalfSampleRows<Width, Kind, false> rows(ref);
-    for (int y = 0; y < Height; y += 2) {
-      const auto p = rows(y);
-      const auto s = simd::Combine(simd::Load<Width>(cur.Row(y)), simd::Load<Width>(cur.Row(y + 1)));
-      sums += simd::SumsAbsDiff(s, simd::Combine(p, rows(y + 1)));
-    }
-    return std::int32_t(simd::ReduceAdd(sums));
-  } else {
-    Vec<std::uint64_t, (Width + 7) / 8> sums{};
-    PredictHalfSample<Width, Kind, false>(
-        ref, Height, [&](int y, auto p) { sums += simd::SumsAbsDiff(simd::Load<Width>(cur.Row(y)), p); });
-    return std::int32_t(simd::ReduceAdd(sums));
+  constexpr int rows = std::min({simd::kRegisterBytes / Width, std::max(2, 16 / Width), Height});
+  const auto current = [cur](int y) { return simd::Load<Width>(cur.Row(y)); };
+  HalfSampleRows<Width, Kind, false> predicted(ref);
+  Vec<std::uint64_t, rows * Width / 8> sums{};
+  for (int y = 0; y < Height; y += rows) {
+    const auto p = Stacked<rows>(predicted, y);
+    sums += simd::SumsAbsDiff(Stacked<rows>(current, y), p);
   }
+  return std::int32_t(simd::ReduceAdd(sums));
 }
 
 // 16-bit SAD: |S - p| of the saturated prediction, added as signed 16-bit values in pairs into 32-bit lanes.
