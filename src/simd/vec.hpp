@@ -585,4 +585,29 @@ Vec<uint64_t, (N + 7) / 8> SumsAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
 #endif
 }
 
+// ---- Added for VC-1 ----
+
+// The high 16 bits of the 32-bit products of unsigned 16-bit lanes.
+template <int N>
+Vec<uint16_t, N> MulHigh(Vec<uint16_t, N> a, Vec<uint16_t, N> b) {
+  using V = Vec<uint16_t, N>;
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_mulhi_epu16(detail::Reg(a), detail::Reg(b)));
+  else
+    return detail::FromReg<V>(_mm_mulhi_epu16(detail::Reg(a), detail::Reg(b)));
+#else
+  typedef uint32_t Wide __attribute__((vector_size(V::kRawBytes * 2)));
+  return {typename V::Raw(__builtin_convertvector(
+      __builtin_convertvector(a.raw, Wide) * __builtin_convertvector(b.raw, Wide) >> 16, typename V::Raw))};
+#endif
+}
+
+// Within each group of Group consecutive lanes, lane Lane of the group in all of them.
+template <int Group, int Lane, class T, int N>
+Vec<T, N> BroadcastInGroups(Vec<T, N> v) {
+  static_assert(Lane < Group && N % Group == 0);
+  return detail::Permute(v, v, [](std::size_t i) { return int(i / Group * Group + Lane); });
+}
+
 }  // namespace zel::simd
