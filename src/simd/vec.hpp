@@ -610,4 +610,23 @@ Vec<T, N> BroadcastInGroups(Vec<T, N> v) {
   return detail::Permute(v, v, [](std::size_t i) { return int(i / Group * Group + Lane); });
 }
 
+// Pairs of products of unsigned by signed bytes, summed into signed 16-bit lanes with saturation: lane i is
+// a[2i] b[2i] + a[2i+1] b[2i+1].
+template <int N>
+Vec<int16_t, N / 2> MulAddBytePairs(Vec<uint8_t, N> a, Vec<int8_t, N> b) {
+  using R = Vec<int16_t, N / 2>;
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (Vec<uint8_t, N>::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_maddubs_epi16(detail::Reg(a), detail::Reg(b)));
+  else
+    return detail::FromReg<R>(_mm_maddubs_epi16(detail::Reg(a), detail::Reg(b)));
+#else
+  // Each product fits 16 bits; only their sum can leave the range.
+  const auto words = BitCast<int16_t>(a), weights = BitCast<int16_t>(b);
+  const R even = BitCast<int16_t>(BitCast<uint16_t>(words) & uint16_t(0xFF)) * ((weights << 8) >> 8);
+  const R odd = BitCast<int16_t>(BitCast<uint16_t>(words) >> 8) * (weights >> 8);
+  return AddSaturated(even, odd);
+#endif
+}
+
 }  // namespace zel::simd

@@ -1,6 +1,7 @@
 #include <zelvc/vc1.h>
 
 #include <algorithm>
+#include <array>
 
 #include "frame/kernel_table.hpp"
 #include "general/half_sample.hpp"
@@ -10,31 +11,38 @@ namespace {
 
 using namespace simd;
 
-// A position with an odd fraction: ((4 - fy) h(y) + fy h(y + 1) + 8 - rnd) >> 4 with the horizontal pass
-// h(y) = (4 - fx) a + fx b, at most 16 x 255 + 8 in unsigned 16-bit lanes. A zero weight reads nothing.
-template <int Width, int Fx, int Fy, bool RoundDown>
-void BilinearQuarter(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int height) {
-  constexpr int L = std::min(Width, kLanes<std::uint16_t>);
-  using V = Vec<std::uint16_t, L>;
+// The samples a and b of a row side by side, a0 b0 a1 b1 ..., for byte-pair products.
+template <int L>
+Vec<std::uint8_t, 2 * L> Pairs(const std::uint8_t* a, const std::uint8_t* b) {
+  using Half = Vec<std::uint8_t, L>;
+  return InterleaveLower(Combine(Load<L>(a), Zero<Half>()), Combine(Load<L>(b), Zero<Half>()));
+}
+
+// A position with an odd fraction: (A a + B b + C c + D d + 8 - rnd) >> 4 with the weights A = (4 - fx)(4 - fy),
+// B = fx (4 - fy), C = (4 - fx) fy, D = fx fy, as two byte-pair products per row (at most 16 x 255 + 8). One
+// kernel serves the twelve positions without a branch: a zero fraction's neighbour is read at the sample
+// itself, inside the area, and weighs nothing.
+template <int Width, int Height>
+void BilinearQuarter(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fx, int fy, int rnd) {
+  constexpr int L = std::min(Width, kLanes<std::int16_t>);
+  using V = Vec<std::int16_t, L>;
+  using Weights = Vec<std::int8_t, 2 * L>;
+  const auto weights = [](int first, int second) {
+    return BitCast<std::int8_t>(Splat<V>(std::int16_t(first | second << 8)));
+  };
+  const Weights upper = weights((4 - fx) * (4 - fy), fx * (4 - fy)), lower = weights((4 - fx) * fy, fx * fy);
+  const V rounding = Splat<V>(std::int16_t(8 - rnd));
+  const int dx = fx != 0, dy = fy != 0;
+#pragma GCC unroll 2
   for (int x0 = 0; x0 < Width; x0 += L) {
-    const auto across = [&](int y) {
-      const V a = Widen<std::uint16_t>(Load<L>(src.Row(y) + x0));
-      if constexpr (Fx == 0)
-        return V(a << 2);
-      else
-        return V(a * std::uint16_t(4 - Fx) + Widen<std::uint16_t>(Load<L>(src.Row(y) + x0 + 1)) * std::uint16_t(Fx));
-    };
-    V above = across(0);
-    for (int y = 0; y < height; ++y) {
-      V sum = above * std::uint16_t(4 - Fy) + std::uint16_t(8 - RoundDown);
-      if constexpr (Fy != 0) {
-        const V below = across(y + 1);
-        sum += below * std::uint16_t(Fy);
-        above = below;
-      } else if (y + 1 < height) {
-        above = across(y + 1);
-      }
-      Store(dst.Row(y) + x0, ClampToBytes(BitCast<std::int16_t>(sum >> 4)));
+    const auto row = [&](int y) { return Pairs<L>(src.Row(y) + x0, src.Row(y) + x0 + dx); };
+    // With fy 0 the lower weights are 0 and the row below the block is not read.
+    auto above = row(0);
+    for (int y = 0; y < Height; ++y) {
+      const auto below = row(y + 1 < Height ? y + 1 : Height - 1 + dy);
+      const V sum = MulAddBytePairs(above, upper) + MulAddBytePairs(below, lower) + rounding;
+      Store(dst.Row(y) + x0, ClampToBytes(sum >> 4));
+      above = below;
     }
   }
 }
@@ -45,30 +53,30 @@ constexpr HalfSample kHalfSampleAt = Fx == 0 ? (Fy == 0 ? HalfSample::Full : Hal
                                              : (Fy == 0 ? HalfSample::Horizontal : HalfSample::Both);
 
 template <int Width, int Height, int Fx, int Fy, bool RoundDown>
-void Bilinear(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep) {
-  const auto in = Plane<const std::uint8_t>::Bytes(src, srcStep);
-  const auto out = Plane<std::uint8_t>::Bytes(dst, dstStep);
-  if constexpr (Fx % 2 == 0 && Fy % 2 == 0)
-    PredictHalfSample<Width, kHalfSampleAt<Fx, Fy>, RoundDown>(in, Height,
-                                                               [out](int y, auto row) { Store(out.Row(y), row); });
-  else
-    BilinearQuarter<Width, Fx, Fy, RoundDown>(in, out, Height);
+void BilinearHalf(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst) {
+  PredictHalfSample<Width, kHalfSampleAt<Fx, Fy>, RoundDown>(src, Height,
+                                                             [dst](int y, auto row) { Store(dst.Row(y), row); });
 }
 
-using Kernel = void (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, std::int32_t);
+using Half = void (*)(Plane<const std::uint8_t>, Plane<std::uint8_t>);
 
-// Indexed by 8 fx + 2 fy + rnd.
+struct Kernels {
+  void (*quarter)(Plane<const std::uint8_t>, Plane<std::uint8_t>, int, int, int);
+  // Indexed by 2 fx + fy + rnd, fx and fy being 0 or 2.
+  std::array<Half, 8> half;
+};
+
 template <int Width, int Height>
-constexpr auto kKernels = KernelTable<32>([]<int I> {
-  return Kernel(&Bilinear<Width, Height, I / 8, I / 2 % 4, I % 2 == 1>);
-});
+constexpr Kernels kKernels{&BilinearQuarter<Width, Height>, KernelTable<8>([]<int I> {
+                             return Half(&BilinearHalf<Width, Height, I / 4 * 2, I / 2 % 2 * 2, I % 2 == 1>);
+                           })};
 
 // The kernels of one of the four block sizes, or null.
-const Kernel* KernelsFor(std::int32_t width, std::int32_t height) {
-  if (width == 16 && height == 16) return kKernels<16, 16>.data();
-  if (width == 8 && height == 8) return kKernels<8, 8>.data();
-  if (width == 8 && height == 4) return kKernels<8, 4>.data();
-  if (width == 4 && height == 4) return kKernels<4, 4>.data();
+const Kernels* KernelsFor(std::int32_t width, std::int32_t height) {
+  if (width == 16 && height == 16) return &kKernels<16, 16>;
+  if (width == 8 && height == 8) return &kKernels<8, 8>;
+  if (width == 8 && height == 4) return &kKernels<8, 4>;
+  if (width == 4 && height == 4) return &kKernels<4, 4>;
   return nullptr;
 }
 
@@ -80,6 +88,12 @@ ZelStatus zeliInterpolateQPBilinear_VC1_8u_C1R(const ZelInterpolateQPParamsVc1* 
   const ZelInterpolateQPParamsVc1& p = *pParams;
   const auto* kernels = zel::vc1::KernelsFor(p.width, p.height);
   if (!kernels) return StatusBadSize;
-  kernels[8 * (p.fracX & 3) + 2 * (p.fracY & 3) + (p.roundMode & 1)](p.pSource, p.sourceStep, p.pDest, p.destStep);
+  const int fx = p.fracX & 3, fy = p.fracY & 3, rnd = p.roundMode & 1;
+  const auto src = zel::Plane<const uint8_t>::Bytes(p.pSource, p.sourceStep);
+  const auto dst = zel::Plane<uint8_t>::Bytes(p.pDest, p.destStep);
+  if ((fx | fy) & 1)
+    kernels->quarter(src, dst, fx, fy, rnd);
+  else
+    kernels->half[2 * fx + fy + rnd](src, dst);
   return StatusOk;
 }
