@@ -13,8 +13,9 @@ using namespace simd;
 // the mask of the lines that pass the test (reach the correction, whatever its value), and leaves in
 // `correction` what P4 loses and P5 gains.
 template <int L>
-Vec<std::int16_t, L> FilterLines(const std::array<Vec<std::int16_t, L>, 8>& p, Vec<std::int16_t, L> quant,
-                                 Vec<std::int16_t, L>& correction) {
+[[gnu::always_inline]] inline Vec<std::int16_t, L> FilterLines(const std::array<Vec<std::int16_t, L>, 8>& p,
+                                                               Vec<std::int16_t, L> quant,
+                                                               Vec<std::int16_t, L>& correction) {
   using V = Vec<std::int16_t, L>;
   const V zero = Zero<V>();
   const auto towardZero = [](V v, int shift) {  // v / 2^shift, truncated

@@ -16,7 +16,8 @@ enum class Edge { Horizontal, Vertical };
 // Rows first .. first + L - 1 of 8 bytes each, turned into the 8 columns of L bytes: pairs of rows are
 // interleaved by bytes, then by 2, 4 and 8 bytes.
 template <int L>
-std::array<simd::Vec<std::uint8_t, L>, 8> TransposeRows(Plane<const std::uint8_t> at, int first) {
+[[gnu::always_inline]] inline std::array<simd::Vec<std::uint8_t, L>, 8> TransposeRows(Plane<const std::uint8_t> at,
+                                                                                      int first) {
   using namespace simd;
   using Bytes = Vec<std::uint8_t, 16>;
   const auto row = [&](int r) { return Combine(Load<8>(at.Row(first + r)), Zero<Vec<std::uint8_t, 8>>()); };
@@ -56,7 +57,8 @@ std::array<simd::Vec<std::uint8_t, L>, 8> TransposeRows(Plane<const std::uint8_t
 // Positions 0 .. 7 across the edge of lines first .. first + L - 1, as 16-bit lanes: rows 0 .. 7 of `at`
 // for a horizontal edge, columns 0 .. 7 for a vertical one. `at` is position 0 of line 0.
 template <Edge E, int L>
-std::array<simd::Vec<std::int16_t, L>, 8> ReadAcross(Plane<const std::uint8_t> at, int first) {
+[[gnu::always_inline]] inline std::array<simd::Vec<std::int16_t, L>, 8> ReadAcross(Plane<const std::uint8_t> at,
+                                                                                   int first) {
   using namespace simd;
   std::array<Vec<std::int16_t, L>, 8> p;
   if constexpr (E == Edge::Horizontal) {
@@ -70,7 +72,8 @@ std::array<simd::Vec<std::int16_t, L>, 8> ReadAcross(Plane<const std::uint8_t> a
 
 // Writes back positions 3 and 4 (the two next to the edge), each lane in 0..255.
 template <Edge E, int L>
-void WriteBesideEdge(Plane<std::uint8_t> at, int first, simd::Vec<std::int16_t, L> p3, simd::Vec<std::int16_t, L> p4) {
+[[gnu::always_inline]] inline void WriteBesideEdge(Plane<std::uint8_t> at, int first, simd::Vec<std::int16_t, L> p3,
+                                                   simd::Vec<std::int16_t, L> p4) {
   using namespace simd;
   const auto before = ClampToBytes(p3), after = ClampToBytes(p4);
   if constexpr (E == Edge::Horizontal) {

@@ -33,8 +33,8 @@ template <class Acc, int L>
 struct Lanes {
   using V = Vec<Acc, L>;
 
-  static V Samples(const std::uint8_t* p) {
-    const auto words = BitCast<std::int16_t>(Widen<std::uint16_t>(Load<L>(p)));
+  static V Samples(Vec<std::uint8_t, L> bytes) {
+    const auto words = BitCast<std::int16_t>(Widen<std::uint16_t>(bytes));
     if constexpr (sizeof(Acc) == 2)
       return words;
     else
@@ -64,47 +64,85 @@ struct Lanes {
   }
 };
 
+// The L samples at each of G consecutive offsets from p, side by side.
+template <int L, int G>
+[[gnu::always_inline]] inline Vec<std::uint8_t, L * G> OffsetBytes(const std::uint8_t* p) {
+  if constexpr (G == 1)
+    return Load<L>(p);
+  else
+    return Combine(OffsetBytes<L, G / 2>(p), OffsetBytes<L, G / 2>(p + G / 2));
+}
+
+// The sum of the G parts of L lanes.
+template <int L, int G, class V>
+[[gnu::always_inline]] inline auto Fold(V v) {
+  if constexpr (G == 1)
+    return v;
+  else
+    return Fold<L, G / 2>(LowerHalf(v) + UpperHalf(v));
+}
+
+// The taps of fraction F for the offsets -1 .. 2 in groups of G, each tap over L lanes.
+template <int F, int L, int G, class Acc>
+constexpr auto kTapLanes = [] {
+  std::array<std::array<Acc, L * G>, 4 / G> lanes{};
+  for (int g = 0; g < 4 / G; ++g)
+    for (int i = 0; i < L * G; ++i) lanes[g][i] = Acc(kTaps[F][g * G + i / L]);
+  return lanes;
+}();
+
+// A block narrower than a register filters several horizontal offsets in one vector and folds them.
 template <int Width, int Height, int Fx, int Fy, class Acc>
 void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, std::int32_t roundMode) {
-  constexpr int L = std::min(Width, kLanes<Acc>);
-  using Ops = Lanes<Acc, L>;
-  using V = typename Ops::V;
+  constexpr int L = std::min(Width, kLanes<Acc>), G = Fx == 0 ? 1 : std::min(4, kLanes<Acc> / L);
+  constexpr int kGroups = Fx == 0 ? 1 : 4 / G, kFirst = Fx == 0 ? 0 : -1;
+  using Wide = Lanes<Acc, L * G>;
+  using Narrow = Lanes<Acc, L>;
+  using V = typename Wide::V;
   // The rounding constants, formed in 32 bits as the sums are.
   const auto constant = [roundMode](std::uint32_t base, bool add) {
     return Acc(std::int32_t(add ? base + std::uint32_t(roundMode) : base - std::uint32_t(roundMode)));
   };
 
   for (int x0 = 0; x0 < Width; x0 += L) {
-    const auto at = [&](int x, int y) { return Ops::Samples(src.Row(y) + x0 + x); };
     const auto out = [&](int y) { return dst.Row(y) + x0; };
+    const auto samples = [&](int g, int y) {
+      return Wide::Samples(OffsetBytes<L, G>(src.Row(y) + x0 + kFirst + g * G));
+    };
+    const auto horizontal = [](const std::array<V, kGroups>& t) {
+      V sum = Zero<V>();
+      for (int g = 0; g < kGroups; ++g) sum += t[g] * Load<L * G>(kTapLanes<Fx, L, G, Acc>[g].data());
+      return Fold<L, G>(sum);
+    };
     if constexpr (Fx == 0 && Fy == 0) {
       for (int y = 0; y < Height; ++y) Store(out(y), Load<L>(src.Row(y) + x0));
     } else if constexpr (Fy == 0) {
       constexpr int s = kShift[Fx];
       const Acc rounding = constant((1u << (s - 1)), false);
-      for (int y = 0; y < Height; ++y)
-        Store(out(y), Ops::Clamped((Taps<Fx>(at(-1, y), at(0, y), at(1, y), at(2, y)) + rounding) >> s));
+      for (int y = 0; y < Height; ++y) {
+        std::array<V, kGroups> t;
+        for (int g = 0; g < kGroups; ++g) t[g] = samples(g, y);
+        Store(out(y), Narrow::Clamped((horizontal(t) + rounding) >> s));
+      }
     } else {
-      // Four rows under the vertical filter for each of the columns the horizontal one needs.
-      constexpr int kColumns = Fx == 0 ? 1 : 4, kFirst = Fx == 0 ? 0 : -1;
-      std::array<std::array<V, 4>, kColumns> window;
-      for (int c = 0; c < kColumns; ++c)
-        for (int r = 0; r < 3; ++r) window[c][r + 1] = at(kFirst + c, r - 1);
+      // Four rows under the vertical filter for each group of the offsets the horizontal one needs.
+      std::array<std::array<V, 4>, kGroups> window;
+      for (int g = 0; g < kGroups; ++g)
+        for (int r = 0; r < 3; ++r) window[g][r + 1] = samples(g, r - 1);
       constexpr int s = Fx == 0 ? kShift[Fy] : VerticalShift(Fx, Fy);
       const Acc rounding = constant((1u << (s - 1)) - 1, true), second = constant(64, false);
       for (int y = 0; y < Height; ++y) {
-        std::array<V, kColumns> vertical;
-        for (int c = 0; c < kColumns; ++c) {
-          auto& w = window[c];
-          w = {w[1], w[2], w[3], at(kFirst + c, y + 2)};
-          vertical[c] = (Taps<Fy>(w[0], w[1], w[2], w[3]) + rounding) >> s;
+        std::array<V, kGroups> vertical;
+        for (int g = 0; g < kGroups; ++g) {
+          auto& w = window[g];
+          w = {w[1], w[2], w[3], samples(g, y + 2)};
+          vertical[g] = (Taps<Fy>(w[0], w[1], w[2], w[3]) + rounding) >> s;
         }
         if constexpr (Fx == 0) {
-          Store(out(y), Ops::Clamped(vertical[0]));
+          Store(out(y), Narrow::Clamped(vertical[0]));
         } else {
-          for (V& t : vertical) t = Ops::Intermediate(t);
-          Store(out(y),
-                Ops::Clamped(Ops::SecondPass(Taps<Fx>(vertical[0], vertical[1], vertical[2], vertical[3]), second)));
+          for (V& t : vertical) t = Wide::Intermediate(t);
+          Store(out(y), Narrow::Clamped(Narrow::SecondPass(horizontal(vertical), second)));
         }
       }
     }

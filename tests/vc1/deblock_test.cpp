@@ -161,8 +161,8 @@ TEST(Vc1Deblock, DisableMaskLeavesSegmentsAlone) {
 TEST(Vc1Deblock, NullEdgeIsTheOnlyFailure) {
   for (const Edge& e : kEdges) {
     EXPECT_EQ(e.filter(nullptr, 10, 16, 0), StatusNullPointer);
-    uint8_t pic[16 * 16] = {};
-    EXPECT_EQ(e.filter(pic + 4 * 16 + 4, INT_MIN, 16, -1), StatusOk);
+    uint8_t pic[24 * 24] = {};
+    EXPECT_EQ(e.filter(pic + 4 * 24 + 4, INT_MIN, 24, -1), StatusOk);
   }
 }
 
