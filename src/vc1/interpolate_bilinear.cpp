@@ -18,15 +18,34 @@ Vec<std::uint8_t, 2 * L> Pairs(const std::uint8_t* a, const std::uint8_t* b) {
   return InterleaveLower(Combine(Load<L>(a), Zero<Half>()), Combine(Load<L>(b), Zero<Half>()));
 }
 
+// R consecutive entries of `rows` from y, side by side.
+template <int R, class Rows>
+[[gnu::always_inline]] inline auto Consecutive(const Rows& rows, int y) {
+  if constexpr (R == 1)
+    return rows[y];
+  else
+    return Combine(Consecutive<R / 2>(rows, y), Consecutive<R / 2>(rows, y + R / 2));
+}
+
+template <int L, int R>
+[[gnu::always_inline]] inline void StoreRows(Plane<std::uint8_t> dst, int y, int x, Vec<std::uint8_t, L * R> rows) {
+  if constexpr (R == 1) {
+    Store(dst.Row(y) + x, rows);
+  } else {
+    StoreRows<L, R / 2>(dst, y, x, LowerHalf(rows));
+    StoreRows<L, R / 2>(dst, y + R / 2, x, UpperHalf(rows));
+  }
+}
+
 // A position with an odd fraction: (A a + B b + C c + D d + 8 - rnd) >> 4 with the weights A = (4 - fx)(4 - fy),
 // B = fx (4 - fy), C = (4 - fx) fy, D = fx fy, as two byte-pair products per row (at most 16 x 255 + 8). One
 // kernel serves the twelve positions without a branch: a zero fraction's neighbour is read at the sample
-// itself, inside the area, and weighs nothing.
+// itself, inside the area, and weighs nothing. Blocks narrower than a register take R rows per vector.
 template <int Width, int Height>
 void BilinearQuarter(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fx, int fy, int rnd) {
-  constexpr int L = std::min(Width, kLanes<std::int16_t>);
-  using V = Vec<std::int16_t, L>;
-  using Weights = Vec<std::int8_t, 2 * L>;
+  constexpr int L = std::min(Width, kLanes<std::int16_t>), R = std::min(kLanes<std::int16_t> / L, Height);
+  using V = Vec<std::int16_t, L * R>;
+  using Weights = Vec<std::int8_t, 2 * L * R>;
   const auto weights = [](int first, int second) {
     return BitCast<std::int8_t>(Splat<V>(std::int16_t(first | second << 8)));
   };
@@ -35,14 +54,18 @@ void BilinearQuarter(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int
   const int dx = fx != 0, dy = fy != 0;
 #pragma GCC unroll 2
   for (int x0 = 0; x0 < Width; x0 += L) {
-    const auto row = [&](int y) { return Pairs<L>(src.Row(y) + x0, src.Row(y) + x0 + dx); };
-    // With fy 0 the lower weights are 0 and the row below the block is not read.
-    auto above = row(0);
-    for (int y = 0; y < Height; ++y) {
-      const auto below = row(y + 1 < Height ? y + 1 : Height - 1 + dy);
-      const V sum = MulAddBytePairs(above, upper) + MulAddBytePairs(below, lower) + rounding;
-      Store(dst.Row(y) + x0, ClampToBytes(sum >> 4));
-      above = below;
+    // Rows 0 .. Height as sample pairs; with fy 0 the lower weights are 0 and row Height is not read.
+    std::array<Vec<std::uint8_t, 2 * L>, Height + 1> pairs;
+#pragma GCC unroll 17
+    for (int y = 0; y <= Height; ++y) {
+      const int row = y < Height ? y : Height - 1 + dy;
+      pairs[y] = Pairs<L>(src.Row(row) + x0, src.Row(row) + x0 + dx);
+    }
+#pragma GCC unroll 16
+    for (int y = 0; y < Height; y += R) {
+      const V sum = MulAddBytePairs(Consecutive<R>(pairs, y), upper) +
+                    MulAddBytePairs(Consecutive<R>(pairs, y + 1), lower) + rounding;
+      StoreRows<L, R>(dst, y, x0, ClampToBytes(sum >> 4));
     }
   }
 }
@@ -61,7 +84,7 @@ void BilinearHalf(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst) {
 using Half = void (*)(Plane<const std::uint8_t>, Plane<std::uint8_t>);
 
 struct Kernels {
-  void (*quarter)(Plane<const std::uint8_t>, Plane<std::uint8_t>, int, int, int);
+  void (*quarter)(Plane<const std::uint8_t>, Plane<std::uint8_t>, int fx, int fy, int rnd);
   // Indexed by 2 fx + fy + rnd, fx and fy being 0 or 2.
   std::array<Half, 8> half;
 };
