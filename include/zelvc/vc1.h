@@ -217,6 +217,7 @@ ZELVC_API ZelStatus zeliSmoothingChroma_HorEdge_VC1_16s8u_C1R(const int16_t* pBe
  * n is picture row n. In the modes with a field-order block any nonzero edgeMask smooths all 16 rows.
  * Statuses: StatusNullPointer; StatusOk if edgeMask is 0; StatusBadMode if fieldMode is outside 0..3 (nothing
  * written); else StatusOk. */
+enum { ZelVc1FirstHalf = 3, ZelVc1SecondHalf = 12 }; /* edgeMask: lines 0..7, lines 8..15 */
 enum { ZelVc1BothFrame = 0, ZelVc1RightField = 1, ZelVc1LeftField = 2, ZelVc1BothField = 3 };
 
 ZELVC_API ZelStatus zeliSmoothingLuma_HorEdge_VC1_16s8u_C1R(const int16_t* pBefore, int32_t beforeStep,

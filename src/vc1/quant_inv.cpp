@@ -24,7 +24,8 @@ int LastNonzeroLane(Vec<std::int16_t, N> mask) {
   return 0;
 }
 
-// Dequantises a Width x Height block row by row; the product's low 16 bits are its 32-bit product's.
+// Dequantises a Width x Height block row by row. 16-bit lanes suffice: the low 16 bits of a 32-bit product
+// and sum depend only on the low 16 bits of their terms.
 template <int Width, int Height, Rule R, ZeroTest Z, bool Intra>
 Size Dequantise(Plane<const std::int16_t> src, Plane<std::int16_t> dst, std::uint32_t quantTimes2) {
   using V = Vec<std::int16_t, Width>;

@@ -115,8 +115,8 @@ ZelStatus zeliSmoothingLuma_HorEdge_VC1_16s8u_C1R(const int16_t* pBefore, int32_
   if (!pBefore || !pAfter || !pDest) return StatusNullPointer;
   const auto before = Values(pBefore, beforeStep), after = Values(pAfter, afterStep);
   const auto dest = Plane<uint8_t>::Bytes(pDest, destStep);
-  if (edgeMask & 3) zel::vc1::SmoothHorizontal(before, after, dest, 0, 8);
-  if (edgeMask & 12) zel::vc1::SmoothHorizontal(before, after, dest, 8, 8);
+  if (edgeMask & ZelVc1FirstHalf) zel::vc1::SmoothHorizontal(before, after, dest, 0, 8);
+  if (edgeMask & ZelVc1SecondHalf) zel::vc1::SmoothHorizontal(before, after, dest, 8, 8);
   return StatusOk;
 }
 
@@ -134,8 +134,8 @@ ZelStatus zeliSmoothingLuma_VerEdge_VC1_16s8u_C1R(int16_t* pBefore, int32_t befo
   if (fieldMode != ZelVc1BothFrame) {
     zel::vc1::SmoothVertical(before, after, dest, 0, 16, left, right);
   } else {
-    if (edgeMask & 3) zel::vc1::SmoothVertical(before, after, dest, 0, 8, left, right);
-    if (edgeMask & 12) zel::vc1::SmoothVertical(before, after, dest, 8, 8, left, right);
+    if (edgeMask & ZelVc1FirstHalf) zel::vc1::SmoothVertical(before, after, dest, 0, 8, left, right);
+    if (edgeMask & ZelVc1SecondHalf) zel::vc1::SmoothVertical(before, after, dest, 8, 8, left, right);
   }
   return StatusOk;
 }
