@@ -110,7 +110,7 @@ V FromReg(R r) {
 // Picks lanes of the pair (a, b) by index, as __builtin_shufflevector does, for index lists made at compile
 // time. Index k >= lanes picks lane k - lanes of b.
 template <class R, class Pick, std::size_t... I>
-R Shuffle(R a, R b, Pick pick, std::index_sequence<I...>) {
+auto Shuffle(R a, R b, Pick pick, std::index_sequence<I...>) {
   return __builtin_shufflevector(a, b, pick(I)...);
 }
 
