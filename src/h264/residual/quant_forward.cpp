@@ -28,19 +28,27 @@ void TransformQuant4x4(const std::int16_t* src, Level* dst, int qp, bool intra, 
   const int shift = qp / 6 + (quantScale ? 11 : 15);
   const std::int32_t offset = RoundingThird(shift, intra);
   const std::int32_t* builtIn = kQuantFactor4x4.at[qp % 6];
-  LevelTally<4> tally;
-  for (int r = 0; r < 4; ++r) {
-    const V32 factor =
-        quantScale ? simd::Widen<std::int32_t>(simd::Load<4>(quantScale + 4 * r)) : simd::Load<4>(builtIn + 4 * r);
-    const V32 scan = simd::Widen<std::int32_t>(simd::Load<4>(scanIndex + 4 * r));
+  // Strips of one or two rows, as wide as a register of 32-bit lanes.
+  constexpr int kStrip = kStrip32 >= 8 ? 8 : 4;
+  using V = simd::Vec<std::int32_t, kStrip>;
+  LevelTally<kStrip> tally;
+  for (int at = 0; at < 16; at += kStrip) {
+    const auto strip = [&] {
+      if constexpr (kStrip == 4)
+        return rows[at / 4];
+      else
+        return simd::Combine(rows[at / 4], rows[at / 4 + 1]);
+    }();
+    const V factor =
+        quantScale ? simd::Widen<std::int32_t>(simd::Load<kStrip>(quantScale + at)) : simd::Load<kStrip>(builtIn + at);
+    const V scan = simd::Widen<std::int32_t>(simd::Load<kStrip>(scanIndex + at));
     if constexpr (sizeof(Level) == 2) {
-      const auto levels =
-          Narrow<std::int16_t>(QuantizeSigned(simd::Widen<std::int32_t>(rows[r]), factor, offset, shift));
-      simd::Store(dst + 4 * r, levels);
-      tally.Add(NonzeroMask(simd::Widen<std::int32_t>(levels)), scan);
+      const V levels = QuantizeSigned(simd::Widen<std::int32_t>(strip), factor, offset, shift);
+      simd::Store(dst + at, Narrow<std::int16_t>(levels));
+      tally.Add(NonzeroMask(levels << 16), scan);  // the stored low 16 bits
     } else {
-      const V32 levels = QuantizeUnsigned(rows[r], factor, offset, shift);
-      simd::Store(dst + 4 * r, levels);
+      const V levels = QuantizeUnsigned(strip, factor, offset, shift);
+      simd::Store(dst + at, levels);
       tally.Add(NonzeroMask(levels), scan);
     }
   }

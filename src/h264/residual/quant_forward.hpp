@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "h264/residual/norm_adjust.hpp"
+#include "h264/residual/transform_forward.hpp"
 #include "simd/vec.hpp"
 
 namespace zel::h264 {
@@ -40,13 +41,20 @@ simd::Vec<U, N> Narrow(simd::Vec<T, N> v) {
     return simd::Combine(Narrow<U>(simd::LowerHalf(v)), Narrow<U>(simd::UpperHalf(v)));
 }
 
+// -magnitude where c is negative, magnitude elsewhere.
+template <int N>
+simd::Vec<std::int32_t, N> WithSignOf(simd::Vec<std::int32_t, N> c, simd::Vec<std::int32_t, N> magnitude) {
+  const auto sign = c >> 31;
+  return (magnitude ^ sign) - sign;
+}
+
 // In signed 32-bit arithmetic (wrapping), the shift arithmetic.
 template <int N>
 simd::Vec<std::int32_t, N> QuantizeSigned(simd::Vec<std::int32_t, N> c, simd::Vec<std::int32_t, N> factor,
                                           std::int32_t offset, int shift) {
   using V = simd::Vec<std::int32_t, N>;
   const V magnitude = (simd::Abs(c) * factor + offset) >> shift;
-  return simd::Select(c < simd::Zero<V>(), -magnitude, magnitude);
+  return WithSignOf(c, magnitude);
 }
 
 // With |c| factor + offset taken as an unsigned 32-bit value.
@@ -57,7 +65,7 @@ simd::Vec<std::int32_t, N> QuantizeUnsigned(simd::Vec<std::int32_t, N> c, simd::
   const auto sum =
       simd::BitCast<std::uint32_t>(simd::Abs(c)) * simd::BitCast<std::uint32_t>(factor) + std::uint32_t(offset);
   const V magnitude = simd::BitCast<std::int32_t>(sum >> shift);
-  return simd::Select(c < simd::Zero<V>(), -magnitude, magnitude);
+  return WithSignOf(c, magnitude);
 }
 
 // With |c| (in 32 bits) times the factor a signed 64-bit product; the magnitude is the low 32 bits of the
@@ -68,7 +76,7 @@ simd::Vec<std::int32_t, N> QuantizeWide(simd::Vec<std::int32_t, N> c, simd::Vec<
   using V = simd::Vec<std::int32_t, N>;
   const auto product = simd::Widen<std::int64_t>(simd::Abs(c)) * simd::Widen<std::int64_t>(factor);
   const V magnitude = Narrow<std::int32_t>((product + offset) >> shift);
-  return simd::Select(c < simd::Zero<V>(), -magnitude, magnitude);
+  return WithSignOf(c, magnitude);
 }
 
 // Lanes of the widest 32-bit and 64-bit vectors of the target, the strips of the quantisers.
@@ -88,11 +96,7 @@ struct LevelTally {
     last = simd::Max(last, simd::Select(nonzero, scanIndex, simd::Zero<V>()));
   }
   std::int32_t Count() const { return simd::ReduceAdd(count); }
-  std::int32_t Last() const {
-    std::int32_t m = 0;
-    for (int i = 0; i < N; ++i) m = last[i] > m ? last[i] : m;
-    return m;
-  }
+  std::int32_t Last() const { return ReduceMax(last); }
 };
 
 template <int N>

@@ -14,17 +14,20 @@ using Rows4 = std::array<V, 4>;
 template <class V>
 using Rows8 = std::array<V, 8>;
 
+// The butterflies and transposes below are inlined so that a block stays in registers.
+#define ZELVC_INLINE inline __attribute__((always_inline))
+
 // The 4-point core of the forward 4x4 transform (H.264 8.5.12 run backwards), lane by lane across four
 // vectors: (1, 1, 1, 1), (2, 1, -1, -2), (1, -1, -1, 1), (1, -2, 2, -1).
 template <class V>
-void ForwardButterfly4(Rows4<V>& x) {
+ZELVC_INLINE void ForwardButterfly4(Rows4<V>& x) {
   const V s0 = x[0] + x[3], s1 = x[1] + x[2], d0 = x[0] - x[3], d1 = x[1] - x[2];
   x = {s0 + s1, d0 + d0 + d1, s0 - s1, d0 - (d1 + d1)};
 }
 
 // The 4-point Hadamard of the DC transforms: (1, 1, 1, 1), (1, 1, -1, -1), (1, -1, -1, 1), (1, -1, 1, -1).
 template <class V>
-void Hadamard4(Rows4<V>& x) {
+ZELVC_INLINE void Hadamard4(Rows4<V>& x) {
   const V s0 = x[0] + x[1], s1 = x[2] + x[3], d0 = x[0] - x[1], d1 = x[2] - x[3];
   x = {s0 + s1, s0 - s1, d0 - d1, d0 + d1};
 }
@@ -32,7 +35,7 @@ void Hadamard4(Rows4<V>& x) {
 // The forward 4x4 integer transform of four rows in place. Without scaling it is exact in any lane type
 // that holds the result, or wraps as that type does, so the order of the passes does not matter.
 template <class T>
-void ForwardTransform4x4(Rows4<simd::Vec<T, 4>>& rows) {
+ZELVC_INLINE void ForwardTransform4x4(Rows4<simd::Vec<T, 4>>& rows) {
   ForwardButterfly4(rows);
   simd::Transpose(rows);
   ForwardButterfly4(rows);
@@ -47,7 +50,7 @@ Rows4<simd::Vec<T, 4>> LoadRows4x4(const T* p) {
 // The 8-point core of the forward 8x8 transform (H.264 8.5.13 run backwards), lane by lane across eight
 // vectors; the shifts are arithmetic.
 template <class V>
-void ForwardButterfly8(Rows8<V>& x) {
+ZELVC_INLINE void ForwardButterfly8(Rows8<V>& x) {
   const V a0 = x[0] + x[7], a1 = x[1] + x[6], a2 = x[2] + x[5], a3 = x[3] + x[4];
   const V a4 = x[0] - x[7], a5 = x[1] - x[6], a6 = x[2] - x[5], a7 = x[3] - x[4];
   const V b0 = a0 + a3, b1 = a1 + a2, b2 = a0 - a3, b3 = a1 - a2;
@@ -61,7 +64,7 @@ void ForwardButterfly8(Rows8<V>& x) {
 inline constexpr int kForward8x8Narrow = 511;
 
 // The forward 8x8 transform of 16-bit rows whose values lie within +-kForward8x8Narrow, exactly, in 16 bits.
-inline void ForwardTransform8x8Narrow(Rows8<simd::Vec<std::int16_t, 8>>& rows) {
+ZELVC_INLINE void ForwardTransform8x8Narrow(Rows8<simd::Vec<std::int16_t, 8>>& rows) {
   simd::Transpose(rows);
   ForwardButterfly8(rows);
   simd::Transpose(rows);
@@ -71,7 +74,7 @@ inline void ForwardTransform8x8Narrow(Rows8<simd::Vec<std::int16_t, 8>>& rows) {
 // The forward 8x8 transform in 32 bits, exact for any 16-bit input: each row is two halves of four lanes,
 // [r] columns 0..3 and [r + 8] columns 4..7. The row pass runs on the transposed block, the column pass on
 // the block turned back.
-inline void ForwardTransform8x8Wide(std::array<simd::Vec<std::int32_t, 4>, 16>& half) {
+ZELVC_INLINE void ForwardTransform8x8Wide(std::array<simd::Vec<std::int32_t, 4>, 16>& half) {
   using V = simd::Vec<std::int32_t, 4>;
   // Transposes the 8x8 block of 4x4 quarters: quarter (R, C) becomes quarter (C, R).
   const auto transpose = [](std::array<V, 16>& h) {
@@ -100,7 +103,7 @@ inline void ForwardTransform8x8Wide(std::array<simd::Vec<std::int32_t, 4>, 16>& 
   butterflies(half);
 }
 
-// The largest lane.
+// The largest and the smallest lane.
 template <class T, int N>
 T ReduceMax(simd::Vec<T, N> v) {
   if constexpr (N == 1)
@@ -120,7 +123,7 @@ T ReduceMin(simd::Vec<T, N> v) {
 // The forward 8x8 transform of 64 raster values at src, handing each output row u (eight 32-bit values as
 // two halves of four, or eight 16-bit values on the narrow path) to `sink`.
 template <class NarrowSink, class WideSink>
-void ForwardTransform8x8(const std::int16_t* src, NarrowSink narrow, WideSink wide) {
+ZELVC_INLINE void ForwardTransform8x8(const std::int16_t* src, NarrowSink narrow, WideSink wide) {
   using V16 = simd::Vec<std::int16_t, 8>;
   Rows8<V16> rows;
   for (int r = 0; r < 8; ++r) rows[r] = simd::Load<8>(src + 8 * r);
@@ -142,5 +145,7 @@ void ForwardTransform8x8(const std::int16_t* src, NarrowSink narrow, WideSink wi
   ForwardTransform8x8Wide(half);
   for (int u = 0; u < 8; ++u) wide(u, half[u], half[u + 8]);
 }
+
+#undef ZELVC_INLINE
 
 }  // namespace zel::h264
