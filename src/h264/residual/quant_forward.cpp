@@ -101,7 +101,7 @@ template <class T>
 void TransformLumaDc(const T* x, T* t) {
   Rows4<simd::Vec<T, 4>> rows = LoadRows4x4(x);
   Hadamard4(rows);  // down the columns
-  simd::Transpose(rows);
+  Transpose4x4(rows);
   Rows4<V32> wide;
   for (int r = 0; r < 4; ++r) {
     if constexpr (sizeof(T) == 2)

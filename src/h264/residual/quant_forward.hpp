@@ -93,7 +93,7 @@ struct LevelTally {
   // nonzero: all ones where the level counts.
   void Add(V nonzero, V scanIndex) {
     count -= nonzero;
-    last = simd::Max(last, simd::Select(nonzero, scanIndex, simd::Zero<V>()));
+    last = simd::Max(last, nonzero & scanIndex);
   }
   std::int32_t Count() const { return simd::ReduceAdd(count); }
   std::int32_t Last() const { return ReduceMax(last); }

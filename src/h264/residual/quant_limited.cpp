@@ -48,13 +48,13 @@ void TransformLumaDcSaturating(const std::int16_t* src, std::int16_t* dst) {
   const V16 s0 = AddSaturated(r[0], r[1]), s1 = AddSaturated(r[2], r[3]);
   const V16 d0 = SubSaturated(r[0], r[1]), d1 = SubSaturated(r[2], r[3]);
   r = {AddSaturated(s0, s1), SubSaturated(s0, s1), SubSaturated(d0, d1), AddSaturated(d0, d1)};
-  simd::Transpose(r);
+  Transpose4x4(r);
   const auto halfSum = [](V16 x, V16 y) { return AddSaturated(AddSaturated(x, y & 1) >> 1, y >> 1); };
   const auto halfDifference = [](V16 x, V16 y) { return SubSaturated(SubSaturated(x, y & 1) >> 1, y >> 1); };
   const V16 x0 = AddSaturated(r[0], r[1]), y0 = AddSaturated(r[2], r[3]);
   const V16 x1 = SubSaturated(r[0], r[1]), y1 = SubSaturated(r[2], r[3]);
   r = {halfSum(x0, y0), halfDifference(x0, y0), halfDifference(x1, y1), halfSum(x1, y1)};
-  simd::Transpose(r);
+  Transpose4x4(r);
   for (int i = 0; i < 4; ++i) simd::Store(dst + 4 * i, r[i]);
 }
 

@@ -32,14 +32,30 @@ ZELVC_INLINE void Hadamard4(Rows4<V>& x) {
   x = {s0 + s1, s0 - s1, d0 - d1, d0 + d1};
 }
 
+// Rows become columns. Four-lane 16-bit rows go through two full registers, where each interleave is one
+// instruction.
+template <class T>
+ZELVC_INLINE void Transpose4x4(Rows4<simd::Vec<T, 4>>& rows) {
+  if constexpr (sizeof(T) == 2) {
+    using simd::InterleaveLower;
+    using simd::InterleaveUpper;
+    const auto r01 = simd::Combine(rows[0], rows[1]), r23 = simd::Combine(rows[2], rows[3]);
+    const auto t0 = InterleaveLower(r01, r23), t1 = InterleaveUpper(r01, r23);
+    const auto c01 = InterleaveLower(t0, t1), c23 = InterleaveUpper(t0, t1);
+    rows = {simd::LowerHalf(c01), simd::UpperHalf(c01), simd::LowerHalf(c23), simd::UpperHalf(c23)};
+  } else {
+    simd::Transpose(rows);
+  }
+}
+
 // The forward 4x4 integer transform of four rows in place. Without scaling it is exact in any lane type
 // that holds the result, or wraps as that type does, so the order of the passes does not matter.
 template <class T>
 ZELVC_INLINE void ForwardTransform4x4(Rows4<simd::Vec<T, 4>>& rows) {
   ForwardButterfly4(rows);
-  simd::Transpose(rows);
+  Transpose4x4(rows);
   ForwardButterfly4(rows);
-  simd::Transpose(rows);
+  Transpose4x4(rows);
 }
 
 template <class T>
