@@ -59,6 +59,8 @@ extern "C" {
  *     moved. The 16-bit 4x4 decoder leaves the position as on entry; the others after the bits read so far
  *     (for an invalid code, every bit of every level looked up).
  * StatusOk otherwise. */
+enum { ZelCavlcWholeBlock = 16, ZelCavlcAcBlock = 15 }; /* maxCoeffs */
+
 ZELVC_API ZelStatus zeliDecodeCAVLCCoeffs_H264_1u16s(const uint32_t** ppStream, int32_t* pBitPos, uint16_t* pTotalCoeff,
                                                      int16_t** ppCoeffs, int32_t nC, int16_t maxCoeffs,
                                                      const int32_t* const* ppCoeffTokenTables,
@@ -102,6 +104,8 @@ ZELVC_API ZelStatus zeliDecodeCAVLCChroma422DcCoeffs_H264_1u32s(const uint32_t**
  * Statuses: StatusNullPointer if ppStream, pBitPos, pDst or *ppStream is null; StatusBadMode if *pBitPos is
  * outside 0..31; StatusBadCode if the 32 bits at the position are all 0 (no code; nothing is written and
  * the position stays); StatusOk. */
+enum { ZelExpGolombUnsigned = 0, ZelExpGolombSigned = 1 }; /* isSigned */
+
 ZELVC_API ZelStatus zeliDecodeExpGolombOne_H264_1u16s(const uint32_t** ppStream, int32_t* pBitPos, int16_t* pDst,
                                                       uint8_t isSigned);
 ZELVC_API ZelStatus zeliDecodeExpGolombOne_H264_1u32s(const uint32_t** ppStream, int32_t* pBitPos, int32_t* pDst,

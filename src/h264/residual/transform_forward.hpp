@@ -76,7 +76,8 @@ ZELVC_INLINE void ForwardButterfly8(Rows8<V>& x) {
        b0 - b1, b6 - (b5 >> 2), (b2 >> 1) - b3, (b4 >> 2) - b7};
 }
 
-// Inputs within +-511 keep every stage of the 8x8 transform inside 16 bits: a pass gains at most 8.
+// Inputs within +-511 keep every stage of the 8x8 transform inside 16 bits: a pass gains at most 8, and
+// 64 x 511 < 32768.
 inline constexpr int kForward8x8Narrow = 511;
 
 // The forward 8x8 transform of 16-bit rows whose values lie within +-kForward8x8Narrow, exactly, in 16 bits.
@@ -119,21 +120,13 @@ ZELVC_INLINE void ForwardTransform8x8Wide(std::array<simd::Vec<std::int32_t, 4>,
   butterflies(half);
 }
 
-// The largest and the smallest lane.
+// The largest lane.
 template <class T, int N>
 T ReduceMax(simd::Vec<T, N> v) {
   if constexpr (N == 1)
     return v[0];
   else
     return ReduceMax(simd::Max(simd::LowerHalf(v), simd::UpperHalf(v)));
-}
-
-template <class T, int N>
-T ReduceMin(simd::Vec<T, N> v) {
-  if constexpr (N == 1)
-    return v[0];
-  else
-    return ReduceMin(simd::Min(simd::LowerHalf(v), simd::UpperHalf(v)));
 }
 
 // The forward 8x8 transform of 64 raster values at src, handing each output row u (eight 32-bit values as
@@ -143,12 +136,10 @@ ZELVC_INLINE void ForwardTransform8x8(const std::int16_t* src, NarrowSink narrow
   using V16 = simd::Vec<std::int16_t, 8>;
   Rows8<V16> rows;
   for (int r = 0; r < 8; ++r) rows[r] = simd::Load<8>(src + 8 * r);
-  V16 high = rows[0], low = rows[0];
-  for (int r = 1; r < 8; ++r) {
-    high = simd::Max(high, rows[r]);
-    low = simd::Min(low, rows[r]);
-  }
-  if (ReduceMax(high) <= kForward8x8Narrow && ReduceMin(low) >= -kForward8x8Narrow) {
+  // max(x, ~x) = max(x, -1 - x) <= 510 holds just for -511 <= x <= 510, and cannot wrap.
+  V16 reach = simd::Max(rows[0], ~rows[0]);
+  for (int r = 1; r < 8; ++r) reach = simd::Max(reach, simd::Max(rows[r], ~rows[r]));
+  if (ReduceMax(reach) <= kForward8x8Narrow - 1) {
     ForwardTransform8x8Narrow(rows);
     for (int u = 0; u < 8; ++u) narrow(u, rows[u]);
     return;
