@@ -7,7 +7,7 @@
 #include <vector>
 
 // The test folder's code tables and block encoder, until the library's table builder is merged.
-#include "../tests/h264/cavlc_tables.hpp"
+#include "h264/cavlc_tables.hpp"
 
 namespace {
 

@@ -270,7 +270,7 @@ TEST(CavlcDecode, LongEscapesAndTheirLimit) {
 TEST(CavlcDecode, InvalidRunBeforeLeavesThePlacedLevels) {
   ct::CavlcTables tables = ct::Tables4x4();
   const ct::Code onlyZero[] = {{2, 0, "1"}};  // zerosLeft 2: only run 0 has a code
-  tables.runBefore[2] = ct::BuildTable(onlyZero, 1, {3}, ct::PlainLeaf, 2);
+  tables.runBefore[2] = ct::Table(onlyZero, 1, {3}, false, 2);
   tables.runBeforePointers[2] = tables.runBefore[2].data();
   // TotalCoeff 3, TrailingOnes 3 (00011), signs +++, total_zeros 2 (TotalCoeff 3: "110"); the first run is
   // coded "1" (run 0) and the second "0xx", which has no code.
@@ -296,7 +296,7 @@ TEST(CavlcDecode, InvalidRunBeforeLeavesThePlacedLevels) {
 TEST(CavlcDecode, TotalZerosBeyondTheBlockIsABadCode) {
   ct::CavlcTables tables = ct::Tables4x4();
   const ct::Code tooMany[] = {{3, 14, "1"}};
-  tables.totalZeros[3] = ct::BuildTable(tooMany, 1, {1}, ct::PlainLeaf, 3);
+  tables.totalZeros[3] = ct::Table(tooMany, 1, {1}, false, 3);
   tables.totalZerosPointers[3] = tables.totalZeros[3].data();
   const Decoded d = Decode(
       "00011"

@@ -1,6 +1,5 @@
-// Test helper: the H.264 CAVLC code tables as code lists, a small builder of code tables in the VlcTable
-// layout of <zelvc/vlc.h>, a bit writer for word streams and a CAVLC block encoder built on the symbol
-// preparation exports. Stands in for the library's table builder in the tests and benchmarks.
+// Test helper: the H.264 CAVLC code tables as code lists, built into code tables by the library, a bit
+// writer for word streams and a CAVLC block encoder built on the symbol preparation exports.
 #pragma once
 
 #include <zelvc/zelvc.h>
@@ -9,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace ct {
@@ -272,55 +272,57 @@ inline const Code kRunBefore[] = {
     {7, 12, "000000001"}, {7, 13, "0000000001"}, {7, 14, "00000000001"},
 };
 
-// A code table in the VlcTable layout, built by its placement rules: each code passes through a link at
-// every level it outgrows and ends in 2^g copies of its leaf at the first level that holds it.
-template <class Payload>
-std::vector<int32_t> BuildTable(const Code* codes, size_t count, std::vector<int> levelBits, Payload payload,
-                                int onlyFirst = -1) {
-  std::vector<uint32_t> table(1 + (size_t(1) << levelBits[0]), ZelVlcEmptyEntry);
-  table[0] = uint32_t(levelBits[0]);
-  for (int length = 1; length <= 32; ++length) {
-    for (size_t c = 0; c < count; ++c) {
-      if (int(std::strlen(codes[c].bits)) != length || (onlyFirst >= 0 && codes[c].first != onlyFirst)) continue;
-      const uint32_t code = uint32_t(std::strtoul(codes[c].bits, nullptr, 2));
-      size_t at = 0;
-      int consumed = 0;
-      for (size_t k = 0; k < levelBits.size(); ++k) {
-        const int bits = levelBits[k];
-        consumed += bits;
-        if (consumed >= length) {
-          const int g = consumed - length;
-          const uint32_t first = (code & ((1u << (bits - g)) - 1)) << g;
-          for (uint32_t j = 0; j < (1u << g); ++j) table[at + 1 + first + j] = payload(codes[c]) | uint32_t(g);
-          break;
-        }
-        const uint32_t i = (code >> (length - consumed)) & ((1u << bits) - 1);
-        if (table[at + 1 + i] == ZelVlcEmptyEntry) {
-          const size_t sub = table.size();
-          table.resize(sub + 1 + (size_t(1) << levelBits[k + 1]), ZelVlcEmptyEntry);
-          table[sub] = uint32_t(levelBits[k + 1]);
-          table[at + 1 + i] = uint32_t(sub << 8) | 0x80;
-        }
-        at = table[at + 1 + i] >> 8;
+// A code table made by the library's builder from the codes (those of index `onlyFirst` alone, if given), and
+// owned here: coeff_token as run-level leaves (TrailingOnes the run, TotalCoeff the level), the others as
+// plain values.
+class Table {
+ public:
+  Table() = default;
+  Table(const Code* codes, size_t count, const std::vector<int>& levelBits, bool runLevel, int onlyFirst = -1) {
+    std::vector<int32_t> list = {0, int32_t(levelBits.size())};
+    list.insert(list.end(), levelBits.begin(), levelBits.end());
+    for (size_t length = 1; length <= 32; ++length) {
+      std::vector<int32_t> group;
+      for (size_t c = 0; c < count; ++c) {
+        if (std::strlen(codes[c].bits) != length || (onlyFirst >= 0 && codes[c].first != onlyFirst)) continue;
+        group.push_back(int32_t(std::strtoul(codes[c].bits, nullptr, 2)));
+        if (runLevel)
+          group.insert(group.end(), {codes[c].second, codes[c].first});
+        else
+          group.push_back(codes[c].second);
       }
+      list.push_back(int32_t(group.size() / (runLevel ? 3 : 2)));
+      list.insert(list.end(), group.begin(), group.end());
     }
+    list.push_back(-1);
+    const ZelStatus status = runLevel ? zeliHuffmanRunLevelTableInitAlloc_32s(list.data(), &words_)
+                                      : zeliHuffmanTableInitAlloc_32s(list.data(), &words_);
+    if (status != StatusOk) std::abort();
   }
-  return {table.begin(), table.end()};
-}
+  ~Table() {
+    if (words_) zeliHuffmanTableFree_32s(words_);
+  }
+  Table(Table&& other) noexcept : words_(other.words_) { other.words_ = nullptr; }
+  Table& operator=(Table&& other) noexcept {
+    std::swap(words_, other.words_);
+    return *this;
+  }
+  const int32_t* data() const { return words_; }
 
-inline uint32_t RunLevelLeaf(const Code& c) { return uint32_t(c.first) << 16 | uint32_t(c.second) << 8; }
-inline uint32_t PlainLeaf(const Code& c) { return uint32_t(c.second) << 8; }
+ private:
+  int32_t* words_ = nullptr;
+};
 
 template <size_t N>
-std::vector<int32_t> RunLevelTable(const Code (&codes)[N], std::vector<int> levelBits) {
-  return BuildTable(codes, N, levelBits, RunLevelLeaf);
+Table RunLevelTable(const Code (&codes)[N], const std::vector<int>& levelBits) {
+  return Table(codes, N, levelBits, true);
 }
 
 // The tables of one block kind and the pointer arrays the decoders take.
 struct CavlcTables {
-  std::vector<int32_t> coeffToken[3];
-  std::vector<int32_t> totalZeros[16];
-  std::vector<int32_t> runBefore[15];
+  Table coeffToken[3];
+  Table totalZeros[16];
+  Table runBefore[15];
   std::array<const int32_t*, 3> coeffTokenPointers{};
   std::array<const int32_t*, 16> totalZerosPointers{};
   std::array<const int32_t*, 15> runBeforePointers{};
@@ -328,13 +330,13 @@ struct CavlcTables {
   template <size_t N>
   void SetTotalZeros(const Code (&codes)[N], int tables, std::vector<int> levelBits) {
     for (int t = 1; t <= tables; ++t) {
-      totalZeros[t] = BuildTable(codes, N, levelBits, PlainLeaf, t);
+      totalZeros[t] = Table(codes, N, levelBits, false, t);
       totalZerosPointers[size_t(t)] = totalZeros[t].data();
     }
   }
   void SetRunBefore(int tables) {
     for (int z = 1; z <= tables; ++z) {
-      runBefore[z] = BuildTable(kRunBefore, std::size(kRunBefore), {3, 8}, PlainLeaf, z < 7 ? z : 7);
+      runBefore[z] = Table(kRunBefore, std::size(kRunBefore), {3, 8}, false, z < 7 ? z : 7);
       runBeforePointers[size_t(z)] = runBefore[z].data();
     }
   }
