@@ -126,7 +126,7 @@ TEST(HuffmanTableInitAlloc, RejectsBrokenListsAndStoresNothing) {
     std::vector<int32_t> list;
     ZelStatus status;
   } cases[] = {
-      {"no level", {0, 0, 1, 1, 1, 5, -1}, StatusOutOfRange},
+      {"no level", {0, 0, 1, 1, 5, -1}, StatusOutOfRange},
       {"0 bits", {0, 2, 2, 0, 1, 1, 5, -1}, StatusOutOfRange},
       {"32 bits", {0, 1, 32, 1, 1, 5, -1}, StatusOutOfRange},
       {"code longer than the levels", {0, 1, 1, 1, 0, 5, 1, 2, 6, -1}, StatusOutOfRange},
