@@ -56,6 +56,50 @@ ZELVC_API ZelStatus zeliScanInv_16s_C1(const int16_t* pSrc, int16_t* pDst, int32
 
 /* ==== Deinterlacing and picture conversions ==== */
 
+/* ---- Deinterlacing of 8-bit pictures ----
+ *
+ * Planes are one 8-bit channel; steps are in bytes, any sign; size counts samples and lines. Source and
+ * destination must not overlap. fieldParity names the lines built: 0 the even lines (the odd lines are the
+ * given field), any other value the odd lines. With copyBorder nonzero the border line named below is
+ * copied from the source instead of built, so that no line outside the picture is read; with copyBorder 0
+ * the caller provides the source line outside the picture that the first or last built line reads.
+ * Statuses: StatusNullPointer if pSrc or pDst is null; StatusBadSize as stated; StatusOk. Nothing is
+ * written before the checks pass. */
+enum { ZelDeinterlaceFirstSlice = 1, ZelDeinterlaceMiddleSlice = 4, ZelDeinterlaceLastSlice = 16 };
+
+/* Builds the missing field's size.height lines, one per given-field line: pSrc holds the given field as
+ * consecutive lines (srcStep apart) and pDst receives only the built lines (dstStep apart). Built line y
+ * lies between source lines A = y - 1 and B = y (fieldParity 0) or A = y and B = y + 1 (otherwise). Its
+ * samples 0 and width - 1 are copied from source line y; each other sample x is the rounded-up average of
+ * the closest of the pairs (A(x-1), B(x+1)), (A(x+1), B(x-1)) and (A(x), B(x)), the vertical pair winning
+ * ties and the second diagonal winning a tie of the two diagonals. copyBorder copies destination line 0
+ * from source line 0 (fieldParity 0) or line height - 1 from source line height - 1 (otherwise); without
+ * it source line -1 or line height is read. StatusBadSize if width or height is below 1. */
+ZELVC_API ZelStatus zeliDeinterlaceEdgeDetect_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                                     int32_t dstStep, Size size, int32_t fieldParity,
+                                                     int32_t copyBorder);
+
+/* Filters a whole frame, or one horizontal slice of it, vertically: with w = min(centreWeight, 256) and
+ * s = (256 - w) >> 1, out(x, y) = ((src(x, y-1) + src(x, y+1)) * s + src(x, y) * w) >> 8 (at most 255).
+ * Lines 1..height-2 are filtered. layout ZelDeinterlaceFirstSlice copies line 0 and leaves line height-1
+ * unwritten; ZelDeinterlaceMiddleSlice also filters lines -1 and 0 (reading source lines -2 and -1) and
+ * leaves line height-1 unwritten; ZelDeinterlaceLastSlice filters lines -1 and 0 and copies line height-1;
+ * any other value copies lines 0 and height-1. No line below line height-1 is read. StatusBadSize if height
+ * is below 3 or width below 1. */
+ZELVC_API ZelStatus zeliDeinterlaceFilterTriangle_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                                         int32_t dstStep, Size size, uint32_t centreWeight,
+                                                         int32_t layout);
+
+/* Copies the given field of a whole frame (every line of the other parity, the last line included) and
+ * builds the lines y = y0, y0 + 2, ... below height - b (b = 1 with copyBorder, else 0; y0 = 1 when the odd
+ * lines are built, else 2b): with m the median of src(x, y-1), src(x, y), src(x, y+1), out(x, y) = m when
+ * |m - src(x, y)| >= threshold, else src(x, y). copyBorder copies lines 0 and height-1. Without it a built
+ * line 0 reads source line -1 and a built line height-1 reads source line height. StatusBadSize if width is
+ * below 1 or height below 2. */
+ZELVC_API ZelStatus zeliDeinterlaceMedianThreshold_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                                          int32_t dstStep, Size size, int32_t threshold,
+                                                          int32_t fieldParity, int32_t copyBorder);
+
 #ifdef __cplusplus
 }
 #endif
