@@ -100,6 +100,30 @@ ZELVC_API ZelStatus zeliDeinterlaceMedianThreshold_8u_C1R(const uint8_t* pSrc, i
                                                           int32_t dstStep, Size size, int32_t threshold,
                                                           int32_t fieldParity, int32_t copyBorder);
 
+/* ---- Conversions of 4:2:2 pictures, with rotation ----
+ *
+ * rotation turns the picture: ZelRotateNone, ZelRotateCounterclockwise (a quarter turn; source (x, y) of a
+ * w x h grid goes to column y of line w - 1 - x), ZelRotateClockwise (column h - 1 - y of line x) or
+ * ZelRotateHalf (column w - 1 - x of line h - 1 - y). Quarter turns exchange the destination's width and
+ * height. Steps are in bytes, any sign; sources and destinations must not overlap. */
+enum { ZelRotateNone = 0, ZelRotateCounterclockwise = 1, ZelRotateClockwise = 2, ZelRotateHalf = 3 };
+
+/* Converts 4:2:2 to planar 4:2:0 and turns it. The source is packed (C2P3R: each 4 bytes Cb Y0 Cr Y1 for
+ * two pixels, 2 * width bytes a line) or planar (P3R: planes Cb, Y, Cr, the chroma planes width / 2 samples
+ * a line, each plane at its own step). The destination is planes Y, Cb, Cr. The even part W x H of size
+ * (width and height rounded down to even) is converted: luma unchanged, and per 2 x 2 pixels one chroma
+ * sample per plane, (c(line i) + c(line i + 1) + 1) >> 1 of the pair's chroma on the two lines. It writes
+ * W x H luma and W/2 x H/2 chroma samples, turned; an odd last column or line of the source is not read.
+ * Statuses: StatusNullPointer if pSrc, pDst, one of the three destination planes, (P3R) one of the three
+ * source planes, or a step array is null; StatusBadSize if width or height is below 2; StatusBadMode if
+ * rotation is outside 0..3; WarningOddSize after converting when width or height is odd; StatusOk. */
+ZELVC_API ZelStatus zeliCbYCr422ToYCbCr420_Rotate_8u_C2P3R(const uint8_t* pSrc, int32_t srcStep, Size size,
+                                                           uint8_t* const pDst[3], const int32_t dstStep[3],
+                                                           int32_t rotation);
+ZELVC_API ZelStatus zeliCbYCr422ToYCbCr420_Rotate_8u_P3R(const uint8_t* const pSrc[3], const int32_t srcStep[3],
+                                                         Size size, uint8_t* const pDst[3], const int32_t dstStep[3],
+                                                         int32_t rotation);
+
 #ifdef __cplusplus
 }
 #endif
