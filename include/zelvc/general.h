@@ -124,6 +124,41 @@ ZELVC_API ZelStatus zeliCbYCr422ToYCbCr420_Rotate_8u_P3R(const uint8_t* const pS
                                                          Size size, uint8_t* const pDst[3], const int32_t dstStep[3],
                                                          int32_t rotation);
 
+/* Shrinks a packed 4:2:2 picture (Cb Y0 Cr Y1 per 4 bytes) by factor 2, 4 or 8 both ways, converts it to
+ * 16-bit RGB and turns it (ZelRotate..., on the output grid). The output grid is Wo = width / factor by
+ * Ho = height / factor; pixel (c, r) covers source pixels factor * c .. + factor - 1 of source lines
+ * factor * r .. + factor - 1, and columns and lines beyond them are not read. Output pixels go in pairs
+ * (c, c + 1), c even, sharing one chroma pair; with Wo odd the last pixel of a line has its own.
+ *
+ * ZelResizeDecimate: pixel c takes the luma of source pixel factor * c of line factor * r, and the pair
+ * the chroma of that pixel's pair; only that line is read. ZelResizeAverage, avg(a, b) = (a + b + 1) >> 1:
+ *   factor 2: luma avg(avg of the pixel's 2 luma on line 2r, the same on line 2r + 1); pair chroma
+ *     avg(avg(Ch(2c), Ch(2c + 2)) on both lines); a lone pixel's chroma avg of its pair on the two lines.
+ *   factor 4: per line luma avg(avg(Y0, Y2), avg(Y1, Y3)) of the pixel's 4 and pair chroma
+ *     avg(avg(K0, K1), avg(K2, K3)) of the pair's 4 chroma pairs, then avg(avg(line 0, line 1),
+ *     avg(line 2, line 3)); a lone pixel takes (sum + 2) >> 2 of its luma and avg of its 2 chroma pairs per
+ *     line, and (sum of the 4 lines + 2) >> 2.
+ *   factor 8: each byte first combined over the 8 lines as avg(avg(avg(0, 1), avg(2, 3)), avg(avg(4, 5),
+ *     avg(6, 7))); then luma avg(avg(avg(V0, V4), avg(V2, V6)), avg(avg(V1, V5), avg(V3, V7))) of the
+ *     pixel's 8 values and pair chroma avg(avg(avg(K0, K2), avg(K1, K3)), avg(avg(K4, K6), avg(K5, K7))) of
+ *     the pair's 8; a lone pixel takes per line (sum + 4) >> 3 of its luma and (sum + 2) >> 2 of its 4
+ *     chroma pairs, and (sum of the 8 lines + 4) >> 3.
+ * Colour: y = 1192 (Y - 16), u = Cb - 128, v = Cr - 128; R = (y + 1634 v) >> 13 and B = (y + 2065 u) >> 13,
+ * each limited to 0..31; g = y - 401 u - 833 v, G = g >> 12 limited to 0..63 (rgb555 0: RGB565, R in bits
+ * 15..11, G 10..5, B 4..0) or g >> 13 limited to 0..31 (rgb555 nonzero: RGB555, bit 15 clear, R 14..10).
+ * pDst receives 16-bit native pixels, the turned grid (Ho wide and Wo high for quarter turns), at
+ * pDst + line * (dstStep / 2) + column; dstStep is in bytes. srcStep (bytes) and dstStep must cover the
+ * lines read and written; they are not checked.
+ * Statuses, in order: StatusNullPointer if pSrc or pDst is null; StatusBadSize if factor exceeds width or
+ * height; StatusBadFactor if factor is not 2, 4 or 8; StatusBadInterpolation if interpolation is not 1 or 2;
+ * StatusBadMode if rotation is outside 0..3; WarningOddSize after the conversion when width or height is
+ * odd; StatusOk. */
+enum { ZelResizeDecimate = 1, ZelResizeAverage = 2 };
+
+ZELVC_API ZelStatus zeliResizeCCRotate_8u_C2R(const uint8_t* pSrc, int32_t srcStep, Size size, uint16_t* pDst,
+                                              int32_t dstStep, int32_t factor, int32_t interpolation, int32_t rgb555,
+                                              int32_t rotation);
+
 #ifdef __cplusplus
 }
 #endif
