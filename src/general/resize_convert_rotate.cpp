@@ -17,7 +17,6 @@ using Lanes = Vec<std::int32_t, kLanes<std::int32_t>>;
 
 constexpr int kBlockBytes = 32;  // holds whole output pairs for every factor: 4 * factor bytes each
 constexpr int kChunkPairs = 32;  // output pairs reduced, converted and placed at a time
-constexpr int kChunkPixels = 2 * kChunkPairs;
 
 // ---- Reduction ----
 //
@@ -93,22 +92,46 @@ void ReduceRun(const std::array<const std::uint8_t*, 8>& lines, int offset, int 
 
 // ---- Colour conversion ----
 
-// ITU-R BT.601 limited range to RGB565 or RGB555, coefficients scaled by 1024, truncating to 5 or 6 bits.
-template <class V>
-V ToRgb(V luma, V cb, V cr, bool rgb555) {
-  const V y = luma * 1192 - 19072, u = cb - 128, v = cr - 128;
-  const V zero = Zero<V>(), five = Splat<V>(31);
-  const V r = Clamp((y + v * 1634) >> 13, zero, five);
-  const V b = Clamp((y + u * 2065) >> 13, zero, five);
-  const V g = y - u * 401 - v * 833;
-  if (rgb555) return (r << 10) | (Clamp(g >> 13, zero, five) << 5) | b;
-  return (r << 11) | (Clamp(g >> 12, zero, Splat<V>(63)) << 5) | b;
+using Words = Vec<std::uint32_t, Lanes::kN>;
+using Pixels = Vec<std::uint16_t, Lanes::kN>;
+using Pairs = Vec<std::int16_t, 2 * Lanes::kN>;
+
+// The first word of each of kN consecutive output pixels, 2 * Factor bytes apart from s.
+template <int Factor>
+Words FirstWords(const std::uint8_t* s) {
+  constexpr int kRegister = 4 * Lanes::kN;
+  const auto load = [s](int k) { return BitCast<std::uint32_t>(Load<kRegister>(s + k * kRegister)); };
+  if constexpr (Factor == 2) {
+    return load(0);
+  } else if constexpr (Factor == 4) {
+    return ConcatEven(load(0), load(1));
+  } else {
+    return ConcatEven(ConcatEven(load(0), load(1)), ConcatEven(load(2), load(3)));
+  }
 }
 
-// Lanes of 0..65535 as 16-bit pixels.
-template <int N>
-Vec<std::uint16_t, N> Narrow(Vec<std::int32_t, N> v) {
-  return BitCast<std::uint16_t>(SaturateToInt16(v - 32768)) ^ Splat<Vec<std::uint16_t, N>>(0x8000);
+// kN output pixels from their first words (luma in byte 1; the pair's chroma in bytes 0 and 2 of the pair's
+// first pixel): ITU-R BT.601 limited range to RGB565 or RGB555, coefficients scaled by 1024, truncated to
+// 5 or 6 bits. With y = 1192 Y - 19072, u = Cb - 128, v = Cr - 128: R = (y + 1634 v) >> 13,
+// B = (y + 2065 u) >> 13, g = y - 401 u - 833 v. The products are sums of 16-bit pairs (Y, u) and (Y, v).
+Pixels Convert(Words w, bool rgb555) {
+  auto pair = BitCast<std::uint64_t>(w) & std::uint64_t(0x00FF00FF);
+  pair = pair | (pair << 32);
+  const Words chroma = BitCast<std::uint32_t>(pair);
+  const Words luma = (w >> 8) & std::uint32_t(0xFF), centre = Splat<Words>(128u << 16);
+  const Pairs yu = BitCast<std::int16_t>((luma | (chroma << 16)) - centre);
+  const Pairs yv = BitCast<std::int16_t>((luma | (chroma & std::uint32_t(0xFF0000))) - centre);
+  const auto weights = [](std::int16_t a, std::int16_t b) {
+    return BitCast<std::int16_t>(Splat<Words>(std::uint32_t(std::uint16_t(a)) | std::uint32_t(std::uint16_t(b)) << 16));
+  };
+  const Lanes offset = Splat<Lanes>(-19072), zero = Zero<Lanes>(), five = Splat<Lanes>(31);
+  const Lanes r = Clamp((MulAddPairs(yv, weights(1192, 1634)) + offset) >> 13, zero, five);
+  const Lanes b = Clamp((MulAddPairs(yu, weights(1192, 2065)) + offset) >> 13, zero, five);
+  const Lanes g = MulAddPairs(yu, weights(1192, -401)) + MulAddPairs(yv, weights(0, -833)) + offset;
+  const Lanes rgb = rgb555 ? (r << 10) | (Clamp(g >> 13, zero, five) << 5) | b
+                           : (r << 11) | (Clamp(g >> 12, zero, Splat<Lanes>(63)) << 5) | b;
+  // 0..65535 as 16-bit lanes, through the signed range.
+  return BitCast<std::uint16_t>(SaturateToInt16(rgb - 32768)) ^ Splat<Pixels>(0x8000);
 }
 
 // ---- Placement ----
@@ -125,50 +148,76 @@ struct Output {
     if (rotation == 3) line = ho - 1 - r, column = wo - 1 - c;
     std::memcpy(origin + line * step + column, &pixel, sizeof pixel);
   }
-  // Pixels c0.. of output line r.
-  void PutRun(int c0, int r, const std::uint16_t* pixels, int n) const {
-    if (rotation == 0) {
-      std::memcpy(origin + r * step + c0, pixels, 2 * std::size_t(n));
-      return;
+  // The first `count` of kN pixels from c0 of output line r.
+  void PutLanes(int c0, int r, Pixels pixels, int count) const {
+    if (count == Lanes::kN && rotation == 0) {
+      Store(origin + r * step + c0, pixels);
+    } else if (count == Lanes::kN && rotation == 3) {
+      Store(origin + (ho - 1 - r) * step + (wo - Lanes::kN - c0), Reverse(pixels));
+    } else {
+      std::uint16_t lanes[Lanes::kN];
+      Store(lanes, pixels);
+      for (int i = 0; i < count; ++i) Put(c0 + i, r, lanes[i]);
     }
-    for (int i = 0; i < n; ++i) Put(c0 + i, r, pixels[i]);
+  }
+  // A square of kN x kN pixels from (c0, r0) of a quarter turn, rows[k] holding line r0 + k.
+  void PutSquare(int c0, int r0, std::array<Pixels, Lanes::kN> rows) const {
+    Transpose(rows);
+    // In ascending lines either way.
+    if (rotation == 1)
+      for (int k = Lanes::kN - 1; k >= 0; --k) Store(origin + (wo - 1 - c0 - k) * step + r0, rows[std::size_t(k)]);
+    else
+      for (int k = 0; k < Lanes::kN; ++k)
+        Store(origin + (c0 + k) * step + (ho - Lanes::kN - r0), Reverse(rows[std::size_t(k)]));
   }
 };
 
 // ---- Kernels ----
 
-// Output line r, pairs first, then a lone last pixel when wo is odd.
+// Hands sink(c, pixels, count) the `count` (even) output pixels from c0, whose bytes start at s: kN at a
+// time, the last group moved back over the one before, or from a zero-padded copy when there are fewer.
+template <int Factor, class Sink>
+void ConvertRun(const std::uint8_t* s, int c0, int count, bool rgb555, Sink sink) {
+  constexpr int kPixelBytes = 2 * Factor;
+  if (count < Lanes::kN) {
+    std::uint8_t padded[Lanes::kN * kPixelBytes] = {};
+    std::memcpy(padded, s, std::size_t(count * kPixelBytes));
+    sink(c0, Convert(FirstWords<Factor>(padded), rgb555), count);
+    return;
+  }
+  for (int i = 0;; i += Lanes::kN) {
+    i = std::min(i, count - Lanes::kN);
+    sink(c0 + i, Convert(FirstWords<Factor>(s + i * kPixelBytes), rgb555), Lanes::kN);
+    if (i == count - Lanes::kN) break;
+  }
+}
+
 template <int Factor, bool Averaging>
-void ResizeLine(Plane<const std::uint8_t> src, const Output& out, int r, bool rgb555) {
+std::array<const std::uint8_t*, 8> SourceLines(Plane<const std::uint8_t> src, int r) {
   std::array<const std::uint8_t*, 8> lines{};
   for (int k = 0; k < (Averaging ? Factor : 1); ++k) lines[std::size_t(k)] = src.Row(Factor * r + k);
-  const int pairs = out.wo / 2;
-  constexpr int kPairBytes = 4 * Factor;
-  for (int p0 = 0; p0 < pairs; p0 += kChunkPairs) {
-    const int n = std::min(kChunkPairs, pairs - p0);
-    std::uint8_t reduced[kChunkPairs * kPairBytes];
-    const std::uint8_t* segment = lines[0] + p0 * kPairBytes;
-    if constexpr (Averaging) {
-      ReduceRun<Factor>(lines, p0 * kPairBytes, n * kPairBytes, reduced);
-      segment = reduced;
-    }
-    alignas(32) std::int32_t luma[kChunkPixels], cb[kChunkPixels], cr[kChunkPixels];
-    for (int i = 0; i < 2 * n; ++i) {
-      const std::uint8_t* pair = segment + (i / 2) * kPairBytes;
-      luma[i] = segment[2 * Factor * i + 1];
-      cb[i] = pair[0];
-      cr[i] = pair[2];
-    }
-    alignas(32) std::uint16_t pixels[kChunkPixels];
-    for (int i = 0; i < 2 * n; i += Lanes::kN) {
-      const Lanes rgb = ToRgb(Load<Lanes::kN>(luma + i), Load<Lanes::kN>(cb + i), Load<Lanes::kN>(cr + i), rgb555);
-      Store(pixels + i, Narrow(rgb));
-    }
-    out.PutRun(2 * p0, r, pixels, 2 * n);
-  }
-  if (out.wo % 2 == 0) return;
+  return lines;
+}
 
-  // The lone last pixel: its own chroma, and sums in place of pairwise averages from factor 4 on.
+// The pairs p0 .. p0 + n - 1 (n at most kChunkPairs) of output line r, to sink.
+template <int Factor, bool Averaging, class Sink>
+void LinePairs(Plane<const std::uint8_t> src, int r, int p0, int n, bool rgb555, Sink sink) {
+  constexpr int kPairBytes = 4 * Factor;
+  const auto lines = SourceLines<Factor, Averaging>(src, r);
+  if constexpr (Averaging) {
+    std::uint8_t reduced[kChunkPairs * kPairBytes];
+    ReduceRun<Factor>(lines, p0 * kPairBytes, n * kPairBytes, reduced);
+    ConvertRun<Factor>(reduced, 2 * p0, 2 * n, rgb555, sink);
+  } else {
+    ConvertRun<Factor>(lines[0] + p0 * kPairBytes, 2 * p0, 2 * n, rgb555, sink);
+  }
+}
+
+// The lone last pixel of line r when wo is odd: its own chroma, and sums in place of pairwise averages
+// from factor 4 on.
+template <int Factor, bool Averaging>
+void LonePixel(Plane<const std::uint8_t> src, const Output& out, int r, bool rgb555) {
+  const auto lines = SourceLines<Factor, Averaging>(src, r);
   const int x = 2 * Factor * (out.wo - 1);
   const auto y = [&](int line, int k) { return int(lines[std::size_t(line)][x + 2 * k + 1]); };
   const auto ch = [&](int line, int k, int part) { return int(lines[std::size_t(line)][x + 4 * k + part]); };
@@ -196,14 +245,54 @@ void ResizeLine(Plane<const std::uint8_t> src, const Output& out, int r, bool rg
     const int shift = Factor == 4 ? 2 : 3;
     l = sums[0] >> shift, u = sums[1] >> shift, v = sums[2] >> shift;
   }
-  using One = Vec<std::int32_t, 1>;
-  const One rgb = ToRgb(Splat<One>(l), Splat<One>(u), Splat<One>(v), rgb555);
-  out.Put(out.wo - 1, r, std::uint16_t(rgb[0]));
+  Words w = Zero<Words>();
+  w.raw[0] = std::uint32_t(u | l << 8 | v << 16);
+  std::uint16_t lanes[Lanes::kN];
+  Store(lanes, Convert(w, rgb555));
+  out.Put(out.wo - 1, r, lanes[0]);
 }
 
 template <int Factor, bool Averaging>
 void Resize(Plane<const std::uint8_t> src, const Output& out, bool rgb555) {
-  for (int r = 0; r < out.ho; ++r) ResizeLine<Factor, Averaging>(src, out, r, rgb555);
+  constexpr int kN = Lanes::kN;
+  const int pairs = out.wo / 2;
+  const bool quarter = out.rotation == 1 || out.rotation == 2;
+  if (!quarter || out.ho < kN || 2 * pairs < kN) {
+    for (int r = 0; r < out.ho; ++r) {
+      for (int p0 = 0; p0 < pairs; p0 += kChunkPairs)
+        LinePairs<Factor, Averaging>(src, r, p0, std::min(kChunkPairs, pairs - p0), rgb555,
+                                     [&](int c, Pixels p, int count) { out.PutLanes(c, r, p, count); });
+      if (out.wo % 2) LonePixel<Factor, Averaging>(src, out, r, rgb555);
+    }
+    return;
+  }
+  // Quarter turns: kN output lines at a time, transposed in squares of kN x kN; the last band of lines and
+  // the last square of a chunk are moved back over the ones before.
+  for (int r0 = 0;; r0 += kN) {
+    r0 = std::min(r0, out.ho - kN);
+    for (int p0 = 0; p0 < pairs; p0 += kChunkPairs) {
+      const int n = std::min(kChunkPairs, pairs - p0), count = 2 * n;
+      alignas(32) std::uint16_t band[kN][2 * kChunkPairs];
+      for (int k = 0; k < kN; ++k)
+        LinePairs<Factor, Averaging>(src, r0 + k, p0, n, rgb555,
+                                     [&](int c, Pixels p, int) { Store(band[k] + c - 2 * p0, p); });
+      if (count < kN) {
+        for (int k = 0; k < kN; ++k)
+          for (int i = 0; i < count; ++i) out.Put(2 * p0 + i, r0 + k, band[k][i]);
+        continue;
+      }
+      for (int i = 0;; i += kN) {
+        i = std::min(i, count - kN);
+        std::array<Pixels, kN> square;
+        for (int k = 0; k < kN; ++k) square[std::size_t(k)] = Load<kN>(band[k] + i);
+        out.PutSquare(2 * p0 + i, r0, square);
+        if (i == count - kN) break;
+      }
+    }
+    if (out.wo % 2)
+      for (int k = 0; k < kN; ++k) LonePixel<Factor, Averaging>(src, out, r0 + k, rgb555);
+    if (r0 == out.ho - kN) break;
+  }
 }
 
 using ResizeKernel = void (*)(Plane<const std::uint8_t>, const Output&, bool);
