@@ -26,14 +26,14 @@ void Memcpy(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 // What the decimating resizes read (factors 8, 4, 2), a frame (deinterlacers), packed 4:2:2 (conversions).
-BENCHMARK(Memcpy)->Arg(kWidth * kHeight / 4)->Arg(kWidth * kHeight / 2)->Arg(kWidth * kHeight)->Arg(2 * kWidth * kHeight);
+BENCHMARK(Memcpy)->Arg(kWidth* kHeight / 4)->Arg(kWidth* kHeight / 2)->Arg(kWidth* kHeight)->Arg(2 * kWidth * kHeight);
 
 // The given field of 540 lines (and one line beyond) to the 540 built lines.
 void DeinterlaceEdgeDetect(benchmark::State& state) {
   std::vector<uint8_t> src = Frame(size_t(kWidth) * (kHeight / 2 + 1)), dst(size_t(kWidth) * kHeight / 2);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(zeliDeinterlaceEdgeDetect_8u_C1R(src.data(), kWidth, dst.data(), kWidth,
-                                                              {kWidth, kHeight / 2}, 1, 0));
+    benchmark::DoNotOptimize(
+        zeliDeinterlaceEdgeDetect_8u_C1R(src.data(), kWidth, dst.data(), kWidth, {kWidth, kHeight / 2}, 1, 0));
     benchmark::ClobberMemory();
   }
 }
@@ -52,8 +52,8 @@ BENCHMARK(DeinterlaceFilterTriangle);
 void DeinterlaceMedianThreshold(benchmark::State& state) {
   std::vector<uint8_t> src = Frame(size_t(kWidth) * kHeight), dst(size_t(kWidth) * kHeight);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(zeliDeinterlaceMedianThreshold_8u_C1R(src.data(), kWidth, dst.data(), kWidth,
-                                                                   {kWidth, kHeight}, 10, 1, 1));
+    benchmark::DoNotOptimize(
+        zeliDeinterlaceMedianThreshold_8u_C1R(src.data(), kWidth, dst.data(), kWidth, {kWidth, kHeight}, 10, 1, 1));
     benchmark::ClobberMemory();
   }
 }
@@ -94,8 +94,8 @@ void CbYCr422ToYCbCr420RotatePlanar(benchmark::State& state) {
   const int32_t srcSteps[3] = {kWidth / 2, kWidth, kWidth / 2};
   Planes420 dst(rotation);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(zeliCbYCr422ToYCbCr420_Rotate_8u_P3R(src, srcSteps, {kWidth, kHeight}, dst.pointers,
-                                                                  dst.steps, rotation));
+    benchmark::DoNotOptimize(
+        zeliCbYCr422ToYCbCr420_Rotate_8u_P3R(src, srcSteps, {kWidth, kHeight}, dst.pointers, dst.steps, rotation));
     benchmark::ClobberMemory();
   }
 }

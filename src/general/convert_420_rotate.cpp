@@ -114,8 +114,8 @@ void ConvertRows(const Source& s, const std::array<Dst, 3>& dst, int w, int h, b
         Store(dst[1].Row(i / 2) + x / 2, p.cb);
         Store(dst[2].Row(i / 2) + x / 2, p.cr);
       } else {
-        Store(dst[0].Row(h - 1 - i) + w - kStrip - x, Reverse(p.top));
-        Store(dst[0].Row(h - 2 - i) + w - kStrip - x, Reverse(p.bottom));
+        Store(dst[0].Row(h - 1 - i) + (w - kStrip - x), Reverse(p.top));
+        Store(dst[0].Row(h - 2 - i) + (w - kStrip - x), Reverse(p.bottom));
         Store(dst[1].Row(h / 2 - 1 - i / 2) + (w - kStrip - x) / 2, Reverse(p.cb));
         Store(dst[2].Row(h / 2 - 1 - i / 2) + (w - kStrip - x) / 2, Reverse(p.cr));
       }
@@ -144,7 +144,7 @@ void ConvertTiles(const Source& s, const std::array<Dst, 3>& dst, int w, int h, 
       // clockwise line x, read upwards.
       for (int k = 0; k < 16; ++k) {
         if (clockwise)
-          Store(dst[0].Row(x0 + k) + h - kStrip - y0, Reverse(luma[size_t(k)]));
+          Store(dst[0].Row(x0 + k) + (h - kStrip - y0), Reverse(luma[size_t(k)]));
         else
           Store(dst[0].Row(w - 1 - x0 - k) + y0, luma[size_t(k)]);
       }

@@ -275,7 +275,7 @@ void Resize(Plane<const std::uint8_t> src, const Output& out, bool rgb555) {
       alignas(32) std::uint16_t band[kN][2 * kChunkPairs];
       for (int k = 0; k < kN; ++k)
         LinePairs<Factor, Averaging>(src, r0 + k, p0, n, rgb555,
-                                     [&](int c, Pixels p, int) { Store(band[k] + c - 2 * p0, p); });
+                                     [&](int c, Pixels p, int) { Store(band[k] + (c - 2 * p0), p); });
       if (count < kN) {
         for (int k = 0; k < kN; ++k)
           for (int i = 0; i < count; ++i) out.Put(2 * p0 + i, r0 + k, band[k][i]);
