@@ -82,7 +82,7 @@ ZELVC_API ZelStatus zeliDeinterlaceEdgeDetect_8u_C1R(const uint8_t* pSrc, int32_
 /* Filters a whole frame, or one horizontal slice of it, vertically: with w = min(centreWeight, 256) and
  * s = (256 - w) >> 1, out(x, y) = ((src(x, y-1) + src(x, y+1)) * s + src(x, y) * w) >> 8 (at most 255).
  * Lines 1..height-2 are filtered. layout ZelDeinterlaceFirstSlice copies line 0 and leaves line height-1
- * unwritten; ZelDeinterlaceMiddleSlice also filters lines -1 and 0 (reading source lines -2 and -1) and
+ * unwritten; ZelDeinterlaceMiddleSlice also filters lines -1 and 0 (line -1 reads source lines -2..0) and
  * leaves line height-1 unwritten; ZelDeinterlaceLastSlice filters lines -1 and 0 and copies line height-1;
  * any other value copies lines 0 and height-1. No line below line height-1 is read. StatusBadSize if height
  * is below 3 or width below 1. */

@@ -48,9 +48,10 @@ ZELVC_API ZelStatus zeliHuffmanTableFree_32s(int32_t* pTable);
  *
  * A run-level encode table maps (run, level) to its code. It is built from a run-level code list (the one a
  * decoder table is built from) whose ordinary records have runs 0..63, nonzero levels and codes of at most
- * 32 bits, the levels of each run being -m..-1 and 1..m; one record with run 254 is the end of block and
- * one with run 255 the escape (levels ignored, codes below 64, lengths below 16). With maxRun the largest
- * ordinary run and count_r the records of run r, the table is, in 32-bit words:
+ * 32 bits, the levels of each run being -m..-1 and 1..m (a level left out is written as an escape); one
+ * record with run 254 is the end of block and one with run 255 the escape (levels ignored, codes below 64,
+ * lengths below 16). With maxRun the largest ordinary run and count_r the records of run r, the table is, in
+ * 32-bit words:
  *   word 0       maxRun << 20 | eob << 10 | escape, each special field (code << 4) | length;
  *   word 1 + r   for r = 0..maxRun, the byte offset from word 0 of the centre word of run r;
  *   then per run 2 * floor(count_r / 2) + 1 words: at the centre the largest |level| of run r (-1 for none),
@@ -64,7 +65,7 @@ ZELVC_API ZelStatus zeliHuffmanTableFree_32s(int32_t* pTable);
  * and nothing stays allocated. */
 ZELVC_API ZelStatus zeliCreateRLEncodeTable(const int32_t* pCodeList, int32_t** ppTable);
 
-/* Write an 8x8 block of quantised coefficients in ISO/IEC 13818-2 block syntax.
+/* Write 8x8 blocks of quantised coefficients in ISO/IEC 13818-2 block syntax.
  *
  * The position is *ppStream (the word being filled) and *pFreeBits (its free bits, 1..32, not checked); bits
  * go from bit 31 down into native 32-bit words. Bits are OR-ed into the current word and into a word the
@@ -74,7 +75,8 @@ ZELVC_API ZelStatus zeliCreateRLEncodeTable(const int32_t* pCodeList, int32_t** 
  *
  * pSrc is 64 coefficients in raster order and pScan 64 raster indices, one per scan position (only their low
  * 6 bits are used); position 0 is raster index 0. From scan position 1 on, zeros lengthen the run and each
- * nonzero coefficient c writes (run, c) with the table, or, when the table has no code for it, the escape
+ * nonzero coefficient c writes (run, c) with the table, or, when the table has no code for it (run above
+ * maxRun, |c| above the run's largest level, or a level left out), the escape
  * 000001, 6 bits of run and the low 12 bits of c. The walk ends once `count` nonzero coefficients are
  * written (a count above what the block holds stops after position 63); eobLength bits of eobCode end it.
  *

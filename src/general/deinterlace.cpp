@@ -41,8 +41,10 @@ Vec<std::uint8_t, N> EdgeDirected(const std::uint8_t* a, const std::uint8_t* b) 
   const auto al = Load<N>(a - 1), ac = Load<N>(a), ar = Load<N>(a + 1);
   const auto bl = Load<N>(b - 1), bc = Load<N>(b), br = Load<N>(b + 1);
   const auto d1 = AbsDiff(al, br), d2 = AbsDiff(ar, bl), d0 = AbsDiff(ac, bc);
-  const auto diagonal = Select(d1 < d2, AverageUp(al, br), AverageUp(ar, bl));
-  return Select(Min(d1, d2) < d0, diagonal, AverageUp(ac, bc));
+  // Unsigned order through Min and ==: d2 <= d1 takes the second diagonal, d0 <= min(d1, d2) the vertical.
+  const auto closest = Min(d1, d2);
+  const auto diagonal = Select(closest == d2, AverageUp(ar, bl), AverageUp(al, br));
+  return Select(Min(d0, closest) == d0, AverageUp(ac, bc), diagonal);
 }
 
 void EdgeDetectLine(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* own, std::uint8_t* out,
