@@ -31,15 +31,16 @@ struct PackedSource {
   Plane<const std::uint8_t> src;
 
   Strip At(int x, int y) const {
-    const std::uint8_t *l0 = src.Row(y) + 2 * x, *l1 = src.Row(y + 1) + 2 * x;
+    const std::ptrdiff_t at = 2 * std::ptrdiff_t(x);
+    const std::uint8_t *l0 = src.Row(y) + at, *l1 = src.Row(y + 1) + at;
     const Bytes16 a0 = Load<16>(l0), b0 = Load<16>(l0 + 16), a1 = Load<16>(l1), b1 = Load<16>(l1 + 16);
     const Bytes16 chroma = Combine(EvenBytes(AverageUp(a0, a1)), EvenBytes(AverageUp(b0, b1)));
     return {Combine(OddBytes(a0), OddBytes(b0)), Combine(OddBytes(a1), OddBytes(b1)), EvenBytes(chroma),
             OddBytes(chroma)};
   }
-  int Luma(int x, int y) const { return src.Row(y)[2 * x + 1]; }
-  int Cb(int x, int y) const { return src.Row(y)[2 * (x & ~1)]; }
-  int Cr(int x, int y) const { return src.Row(y)[2 * (x & ~1) + 2]; }
+  int Luma(int x, int y) const { return src.Row(y)[2 * std::ptrdiff_t(x) + 1]; }
+  int Cb(int x, int y) const { return src.Row(y)[2 * std::ptrdiff_t(x & ~1)]; }
+  int Cr(int x, int y) const { return src.Row(y)[2 * std::ptrdiff_t(x & ~1) + 2]; }
 };
 
 // Planes Cb, Y and Cr, each line pair at its own step.

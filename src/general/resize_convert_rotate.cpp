@@ -45,7 +45,7 @@ Block Pick(Block luma, Block chroma) {
 
 // Averaging, ISO-style rounded-up averages in a fixed order per factor (see the header).
 template <int Factor>
-Block Reduce(const std::array<const std::uint8_t*, 8>& lines, int offset) {
+Block Reduce(const std::array<const std::uint8_t*, 8>& lines, std::ptrdiff_t offset) {
   const auto line = [&](int k) { return LoadBlock(lines[std::size_t(k)] + offset); };
   if constexpr (Factor == 2) {
     const auto reduce = [](Block l) { return Pick(Avg(l, Ahead<2>(l)), Avg(l, Ahead<4>(l))); };
@@ -68,7 +68,7 @@ Block Reduce(const std::array<const std::uint8_t*, 8>& lines, int offset) {
 // Reduces `bytes` (a multiple of 4 * Factor) from `offset` into out; a block that would run past them is
 // reduced from copies padded with zeros.
 template <int Factor>
-void ReduceRun(const std::array<const std::uint8_t*, 8>& lines, int offset, int bytes, std::uint8_t* out) {
+void ReduceRun(const std::array<const std::uint8_t*, 8>& lines, std::ptrdiff_t offset, int bytes, std::uint8_t* out) {
   int done = 0;
   for (; done + kBlockBytes <= bytes; done += kBlockBytes) {
     const Block b = Reduce<Factor>(lines, offset + done);
@@ -206,10 +206,10 @@ void LinePairs(Plane<const std::uint8_t> src, int r, int p0, int n, bool rgb555,
   const auto lines = SourceLines<Factor, Averaging>(src, r);
   if constexpr (Averaging) {
     std::uint8_t reduced[kChunkPairs * kPairBytes];
-    ReduceRun<Factor>(lines, p0 * kPairBytes, n * kPairBytes, reduced);
+    ReduceRun<Factor>(lines, std::ptrdiff_t(p0) * kPairBytes, n * kPairBytes, reduced);
     ConvertRun<Factor>(reduced, 2 * p0, 2 * n, rgb555, sink);
   } else {
-    ConvertRun<Factor>(lines[0] + p0 * kPairBytes, 2 * p0, 2 * n, rgb555, sink);
+    ConvertRun<Factor>(lines[0] + std::ptrdiff_t(p0) * kPairBytes, 2 * p0, 2 * n, rgb555, sink);
   }
 }
 
@@ -218,7 +218,7 @@ void LinePairs(Plane<const std::uint8_t> src, int r, int p0, int n, bool rgb555,
 template <int Factor, bool Averaging>
 void LonePixel(Plane<const std::uint8_t> src, const Output& out, int r, bool rgb555) {
   const auto lines = SourceLines<Factor, Averaging>(src, r);
-  const int x = 2 * Factor * (out.wo - 1);
+  const std::ptrdiff_t x = std::ptrdiff_t(2 * Factor) * (out.wo - 1);
   const auto y = [&](int line, int k) { return int(lines[std::size_t(line)][x + 2 * k + 1]); };
   const auto ch = [&](int line, int k, int part) { return int(lines[std::size_t(line)][x + 4 * k + part]); };
   int l = y(0, 0), u = ch(0, 0, 0), v = ch(0, 0, 2);
