@@ -34,24 +34,40 @@ void ForColumns(int first, int end, Kernel kernel) {
 
 // ---- Edge-directed interpolation ----
 
+// Samples x - 1, x and x + 1 of a line.
+template <int N>
+struct Neighbours {
+  explicit Neighbours(const std::uint8_t* p) : left(Load<N>(p - 1)), centre(Load<N>(p)), right(Load<N>(p + 1)) {}
+  Vec<std::uint8_t, N> left, centre, right;
+};
+
 // The line between a (above) and b (below): of the vertical and the two diagonal pairs, the average of the
 // closest pair; the vertical pair wins ties, and the upper-right/lower-left diagonal wins a tie of the two.
 template <int N>
-Vec<std::uint8_t, N> EdgeDirected(const std::uint8_t* a, const std::uint8_t* b) {
-  const auto al = Load<N>(a - 1), ac = Load<N>(a), ar = Load<N>(a + 1);
-  const auto bl = Load<N>(b - 1), bc = Load<N>(b), br = Load<N>(b + 1);
-  const auto d1 = AbsDiff(al, br), d2 = AbsDiff(ar, bl), d0 = AbsDiff(ac, bc);
+Vec<std::uint8_t, N> EdgeDirected(const Neighbours<N>& a, const Neighbours<N>& b) {
+  const auto d1 = AbsDiff(a.left, b.right), d2 = AbsDiff(a.right, b.left), d0 = AbsDiff(a.centre, b.centre);
   // Unsigned order through Min and ==: d2 <= d1 takes the second diagonal, d0 <= min(d1, d2) the vertical.
   const auto closest = Min(d1, d2);
-  const auto diagonal = Select(closest == d2, AverageUp(ar, bl), AverageUp(al, br));
-  return Select(Min(d0, closest) == d0, AverageUp(ac, bc), diagonal);
+  const auto diagonal = Select(closest == d2, AverageUp(a.right, b.left), AverageUp(a.left, b.right));
+  return Select(Min(d0, closest) == d0, AverageUp(a.centre, b.centre), diagonal);
 }
 
-void EdgeDetectLine(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* own, std::uint8_t* out,
-                    int width) {
-  out[0] = own[0];
-  out[width - 1] = own[width - 1];
-  ForColumns(1, width - 1, [&]<int N>(int x) { Store(out + x, EdgeDirected<N>(a + x, b + x)); });
+// Built lines y (and y + 1 when `two`), between source lines y + above, y + above + 1 (and y + above + 2),
+// sharing the loads of the middle line.
+void EdgeDetectLines(Src src, Dst dst, int y, int above, bool two, int width) {
+  const std::uint8_t *a = src.Row(y + above), *b = src.Row(y + above + 1), *c = two ? src.Row(y + above + 2) : b;
+  std::uint8_t *out = dst.Row(y), *next = two ? dst.Row(y + 1) : out;
+  for (int k = 0; k < (two ? 2 : 1); ++k) {
+    const std::uint8_t* own = src.Row(y + k);
+    std::uint8_t* line = k ? next : out;
+    line[0] = own[0];
+    line[width - 1] = own[width - 1];
+  }
+  ForColumns(1, width - 1, [&]<int N>(int x) {
+    const Neighbours<N> middle(b + x);
+    Store(out + x, EdgeDirected<N>(Neighbours<N>(a + x), middle));
+    if (two) Store(next + x, EdgeDirected<N>(middle, Neighbours<N>(c + x)));
+  });
 }
 
 void EdgeDetect(Src src, Dst dst, int width, int height, bool buildOdd, bool copyBorder) {
@@ -65,8 +81,7 @@ void EdgeDetect(Src src, Dst dst, int width, int height, bool buildOdd, bool cop
     CopyLine(src.Row(0), dst.Row(0), width);
     first = 1;
   }
-  for (int y = first; y < end; ++y)
-    EdgeDetectLine(src.Row(y + above), src.Row(y + above + 1), src.Row(y), dst.Row(y), width);
+  for (int y = first; y < end; y += 2) EdgeDetectLines(src, dst, y, above, y + 1 < end, width);
 }
 
 // ---- Triangle filter ----

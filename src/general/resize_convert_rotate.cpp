@@ -43,7 +43,7 @@ Block Pick(Block luma, Block chroma) {
   return {Select(odd, luma.lo, chroma.lo), Select(odd, luma.hi, chroma.hi)};
 }
 
-// Averaging, ISO-style rounded-up averages in a fixed order per factor (see the header).
+// Averaging: rounded-up averages in the fixed order of each factor (see the header).
 template <int Factor>
 Block Reduce(const std::array<const std::uint8_t*, 8>& lines, std::ptrdiff_t offset) {
   const auto line = [&](int k) { return LoadBlock(lines[std::size_t(k)] + offset); };
