@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/guarded.hpp"
+#include "vlc/exact_list.hpp"
 
 namespace {
 
@@ -42,7 +43,7 @@ const std::vector<Record> kRecords = {
 };
 
 struct Table {
-  Table() { EXPECT_EQ(zeliCreateRLEncodeTable(List(kRecords).data(), &words), StatusOk); }
+  Table() { EXPECT_EQ(zeliCreateRLEncodeTable(ExactList(List(kRecords)).data(), &words), StatusOk); }
   ~Table() { zeliHuffmanTableFree_32s(words); }
   int32_t* words = nullptr;
 };
@@ -123,7 +124,7 @@ TEST(CreateRLEncodeTable, LaysOutTheWorkedTable) {
   const std::vector<Record> records = {{"10", 254, 0}, {"000001", 255, 0}, {"110", 0, 1},
                                        {"111", 0, -1}, {"0110", 1, 1},     {"0111", 1, -1}};
   int32_t* table = nullptr;
-  ASSERT_EQ(zeliCreateRLEncodeTable(List(records).data(), &table), StatusOk);
+  ASSERT_EQ(zeliCreateRLEncodeTable(ExactList(List(records)).data(), &table), StatusOk);
   const std::vector<uint32_t> expected = {0x108816, 16, 28, 0x70003, 1, 0x60003, 0x70004, 1, 0x60004, 0, 0};
   EXPECT_EQ(std::vector<uint32_t>(table, table + 11), expected);
   EXPECT_EQ(zeliHuffmanTableFree_32s(table), StatusOk);
@@ -156,7 +157,7 @@ TEST(CreateRLEncodeTable, RejectsListsThatBreakTheLayout) {
   };
   for (const Case& c : cases) {
     int32_t sentinel = 0, *table = &sentinel;
-    EXPECT_EQ(zeliCreateRLEncodeTable(c.list.data(), &table), StatusOutOfRange) << c.name;
+    EXPECT_EQ(zeliCreateRLEncodeTable(ExactList(c.list).data(), &table), StatusOutOfRange) << c.name;
     EXPECT_EQ(table, &sentinel) << c.name;
   }
   int32_t* table = nullptr;
