@@ -127,8 +127,9 @@ void ConvertRows(const Source& s, const std::array<Dst, 3>& dst, int w, int h, b
 // Quarter turns: tiles of 16 x 16 luma and 8 x 8 chroma samples, transposed in registers.
 template <class Source>
 void ConvertTiles(const Source& s, const std::array<Dst, 3>& dst, int w, int h, bool clockwise) {
-  ForStrips(h, [&](int y0) {
-    ForStrips(w, [&](int x0) {
+  // Down each column strip of the source: the strip's destination lines are written in one run each.
+  ForStrips(w, [&](int x0) {
+    ForStrips(h, [&](int y0) {
       std::array<Bytes16, 16> luma;
       std::array<Bytes8, 8> cb, cr;
       for (int k = 0; k < 8; ++k) {
