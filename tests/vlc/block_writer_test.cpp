@@ -165,6 +165,27 @@ TEST(CreateRLEncodeTable, RejectsListsThatBreakTheLayout) {
   EXPECT_EQ(zeliCreateRLEncodeTable(cases[0].list.data(), nullptr), StatusNullPointer);
 }
 
+// A run whose levels leave a word of its block unfilled (+1 twice, no -1): that word holds 0 and the pair
+// it stands for is written as an escape.
+TEST(CreateRLEncodeTable, UnfilledWordsEscape) {
+  const std::vector<Record> records = {{"10", 254, 0}, {"000001", 255, 0}, {"110", 0, 1},
+                                       {"111", 0, -1}, {"0110", 1, 1},     {"0111", 1, 1}};
+  int32_t* table = nullptr;
+  ASSERT_EQ(zeliCreateRLEncodeTable(ExactList(List(records)).data(), &table), StatusOk);
+  EXPECT_EQ(uint32_t(table[6]), 0u);
+  int32_t scan[64];
+  for (int i = 0; i < 64; ++i) scan[i] = i;
+  int16_t src[64] = {1, 0, -1};
+  ExpectWrites(
+      "10"
+      "000001"
+      "000001"
+      "111111111111"
+      "10",
+      0, 0, [&](uint32_t** w, int32_t* f) { return zeliPutNonIntraBlock(w, f, src, table, scan, 2, 2, 2); });
+  zeliHuffmanTableFree_32s(table);
+}
+
 // Random blocks, scans, counts and start positions against the model, in buffers of exactly the words
 // written.
 TEST(PutBlock, MatchesTheBlockSyntax) {
