@@ -114,7 +114,8 @@ Words FirstWords(const std::uint8_t* s) {
 // first pixel): ITU-R BT.601 limited range to RGB565 or RGB555, coefficients scaled by 1024, truncated to
 // 5 or 6 bits. With y = 1192 Y - 19072, u = Cb - 128, v = Cr - 128: R = (y + 1634 v) >> 13,
 // B = (y + 2065 u) >> 13, g = y - 401 u - 833 v. The products are sums of 16-bit pairs (Y, u) and (Y, v).
-Pixels Convert(Words w, bool rgb555) {
+template <bool Rgb555>
+[[gnu::always_inline]] inline Pixels Convert(Words w) {
   auto pair = BitCast<std::uint64_t>(w) & std::uint64_t(0x00FF00FF);
   pair = pair | (pair << 32);
   const Words chroma = BitCast<std::uint32_t>(pair);
@@ -128,7 +129,7 @@ Pixels Convert(Words w, bool rgb555) {
   const Lanes r = Clamp((MulAddPairs(yv, weights(1192, 1634)) + offset) >> 13, zero, five);
   const Lanes b = Clamp((MulAddPairs(yu, weights(1192, 2065)) + offset) >> 13, zero, five);
   const Lanes g = MulAddPairs(yu, weights(1192, -401)) + MulAddPairs(yv, weights(0, -833)) + offset;
-  const Lanes rgb = rgb555 ? (r << 10) | (Clamp(g >> 13, zero, five) << 5) | b
+  const Lanes rgb = Rgb555 ? (r << 10) | (Clamp(g >> 13, zero, five) << 5) | b
                            : (r << 11) | (Clamp(g >> 12, zero, Splat<Lanes>(63)) << 5) | b;
   // 0..65535 as 16-bit lanes, through the signed range.
   return BitCast<std::uint16_t>(SaturateToInt16(rgb - 32768)) ^ Splat<Pixels>(0x8000);
@@ -176,18 +177,18 @@ struct Output {
 
 // Hands sink(c, pixels, count) the `count` (even) output pixels from c0, whose bytes start at s: kN at a
 // time, the last group moved back over the one before, or from a zero-padded copy when there are fewer.
-template <int Factor, class Sink>
-void ConvertRun(const std::uint8_t* s, int c0, int count, bool rgb555, Sink sink) {
+template <int Factor, bool Rgb555, class Sink>
+void ConvertRun(const std::uint8_t* s, int c0, int count, Sink sink) {
   constexpr int kPixelBytes = 2 * Factor;
   if (count < Lanes::kN) {
     std::uint8_t padded[Lanes::kN * kPixelBytes] = {};
     std::memcpy(padded, s, std::size_t(count * kPixelBytes));
-    sink(c0, Convert(FirstWords<Factor>(padded), rgb555), count);
+    sink(c0, Convert<Rgb555>(FirstWords<Factor>(padded)), count);
     return;
   }
   for (int i = 0;; i += Lanes::kN) {
     i = std::min(i, count - Lanes::kN);
-    sink(c0 + i, Convert(FirstWords<Factor>(s + i * kPixelBytes), rgb555), Lanes::kN);
+    sink(c0 + i, Convert<Rgb555>(FirstWords<Factor>(s + i * kPixelBytes)), Lanes::kN);
     if (i == count - Lanes::kN) break;
   }
 }
@@ -200,23 +201,23 @@ std::array<const std::uint8_t*, 8> SourceLines(Plane<const std::uint8_t> src, in
 }
 
 // The pairs p0 .. p0 + n - 1 (n at most kChunkPairs) of output line r, to sink.
-template <int Factor, bool Averaging, class Sink>
-void LinePairs(Plane<const std::uint8_t> src, int r, int p0, int n, bool rgb555, Sink sink) {
+template <int Factor, bool Averaging, bool Rgb555, class Sink>
+void LinePairs(Plane<const std::uint8_t> src, int r, int p0, int n, Sink sink) {
   constexpr int kPairBytes = 4 * Factor;
   const auto lines = SourceLines<Factor, Averaging>(src, r);
   if constexpr (Averaging) {
     std::uint8_t reduced[kChunkPairs * kPairBytes];
     ReduceRun<Factor>(lines, std::ptrdiff_t(p0) * kPairBytes, n * kPairBytes, reduced);
-    ConvertRun<Factor>(reduced, 2 * p0, 2 * n, rgb555, sink);
+    ConvertRun<Factor, Rgb555>(reduced, 2 * p0, 2 * n, sink);
   } else {
-    ConvertRun<Factor>(lines[0] + std::ptrdiff_t(p0) * kPairBytes, 2 * p0, 2 * n, rgb555, sink);
+    ConvertRun<Factor, Rgb555>(lines[0] + std::ptrdiff_t(p0) * kPairBytes, 2 * p0, 2 * n, sink);
   }
 }
 
 // The lone last pixel of line r when wo is odd: its own chroma, and sums in place of pairwise averages
 // from factor 4 on.
-template <int Factor, bool Averaging>
-void LonePixel(Plane<const std::uint8_t> src, const Output& out, int r, bool rgb555) {
+template <int Factor, bool Averaging, bool Rgb555>
+void LonePixel(Plane<const std::uint8_t> src, const Output& out, int r) {
   const auto lines = SourceLines<Factor, Averaging>(src, r);
   const std::ptrdiff_t x = std::ptrdiff_t(2 * Factor) * (out.wo - 1);
   const auto y = [&](int line, int k) { return int(lines[std::size_t(line)][x + 2 * k + 1]); };
@@ -248,21 +249,21 @@ void LonePixel(Plane<const std::uint8_t> src, const Output& out, int r, bool rgb
   Words w = Zero<Words>();
   w.raw[0] = std::uint32_t(u | l << 8 | v << 16);
   std::uint16_t lanes[Lanes::kN];
-  Store(lanes, Convert(w, rgb555));
+  Store(lanes, Convert<Rgb555>(w));
   out.Put(out.wo - 1, r, lanes[0]);
 }
 
-template <int Factor, bool Averaging>
-void Resize(Plane<const std::uint8_t> src, const Output& out, bool rgb555) {
+template <int Factor, bool Averaging, bool Rgb555>
+void Resize(Plane<const std::uint8_t> src, const Output& out) {
   constexpr int kN = Lanes::kN;
   const int pairs = out.wo / 2;
   const bool quarter = out.rotation == 1 || out.rotation == 2;
   if (!quarter || out.ho < kN || 2 * pairs < kN) {
     for (int r = 0; r < out.ho; ++r) {
       for (int p0 = 0; p0 < pairs; p0 += kChunkPairs)
-        LinePairs<Factor, Averaging>(src, r, p0, std::min(kChunkPairs, pairs - p0), rgb555,
-                                     [&](int c, Pixels p, int count) { out.PutLanes(c, r, p, count); });
-      if (out.wo % 2) LonePixel<Factor, Averaging>(src, out, r, rgb555);
+        LinePairs<Factor, Averaging, Rgb555>(src, r, p0, std::min(kChunkPairs, pairs - p0),
+                                             [&](int c, Pixels p, int count) { out.PutLanes(c, r, p, count); });
+      if (out.wo % 2) LonePixel<Factor, Averaging, Rgb555>(src, out, r);
     }
     return;
   }
@@ -274,8 +275,8 @@ void Resize(Plane<const std::uint8_t> src, const Output& out, bool rgb555) {
       const int n = std::min(kChunkPairs, pairs - p0), count = 2 * n;
       alignas(32) std::uint16_t band[kN][2 * kChunkPairs];
       for (int k = 0; k < kN; ++k)
-        LinePairs<Factor, Averaging>(src, r0 + k, p0, n, rgb555,
-                                     [&](int c, Pixels p, int) { Store(band[k] + (c - 2 * p0), p); });
+        LinePairs<Factor, Averaging, Rgb555>(src, r0 + k, p0, n,
+                                             [&](int c, Pixels p, int) { Store(band[k] + (c - 2 * p0), p); });
       if (count < kN) {
         for (int k = 0; k < kN; ++k)
           for (int i = 0; i < count; ++i) out.Put(2 * p0 + i, r0 + k, band[k][i]);
@@ -290,15 +291,16 @@ void Resize(Plane<const std::uint8_t> src, const Output& out, bool rgb555) {
       }
     }
     if (out.wo % 2)
-      for (int k = 0; k < kN; ++k) LonePixel<Factor, Averaging>(src, out, r0 + k, rgb555);
+      for (int k = 0; k < kN; ++k) LonePixel<Factor, Averaging, Rgb555>(src, out, r0 + k);
     if (r0 == out.ho - kN) break;
   }
 }
 
-using ResizeKernel = void (*)(Plane<const std::uint8_t>, const Output&, bool);
+using ResizeKernel = void (*)(Plane<const std::uint8_t>, const Output&);
 
-// Indexed by (factor 2, 4, 8) * 2 + averaging.
-constexpr auto kResizers = KernelTable<6>([]<int I> { return ResizeKernel(&Resize<2 << (I / 2), I % 2 == 1>); });
+// Indexed by ((factor 2, 4, 8) * 2 + averaging) * 2 + RGB555.
+constexpr auto kResizers =
+    KernelTable<12>([]<int I> { return ResizeKernel(&Resize<2 << (I / 4), I / 2 % 2 == 1, I % 2 == 1>); });
 
 }  // namespace
 }  // namespace zel
@@ -312,7 +314,8 @@ ZelStatus zeliResizeCCRotate_8u_C2R(const uint8_t* pSrc, int32_t srcStep, Size s
   if (rotation < 0 || rotation > 3) return StatusBadMode;
   const zel::Output out{pDst, dstStep / 2, size.width / factor, size.height / factor, rotation};
   const int factorIndex = factor == 2 ? 0 : factor == 4 ? 1 : 2;
-  zel::kResizers[std::size_t(2 * factorIndex + (interpolation == ZelResizeAverage))](
-      zel::Plane<const std::uint8_t>::Bytes(pSrc, srcStep), out, rgb555 != 0);
+  const int averaging = interpolation == ZelResizeAverage ? 1 : 0;
+  zel::kResizers[std::size_t((2 * factorIndex + averaging) * 2 + (rgb555 != 0))](
+      zel::Plane<const std::uint8_t>::Bytes(pSrc, srcStep), out);
   return (size.width | size.height) & 1 ? WarningOddSize : StatusOk;
 }
