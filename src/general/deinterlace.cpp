@@ -63,7 +63,7 @@ void EdgeDetectLines(Src src, Dst dst, int y, int above, bool two, int width) {
     line[0] = own[0];
     line[width - 1] = own[width - 1];
   }
-  ForColumns(1, width - 1, [&]<int N>(int x) {
+  ForColumns(1, width - 1, [=]<int N>(int x) {
     const Neighbours<N> middle(b + x);
     Store(out + x, EdgeDirected<N>(Neighbours<N>(a + x), middle));
     if (two) Store(next + x, EdgeDirected<N>(middle, Neighbours<N>(c + x)));
@@ -98,7 +98,7 @@ Vec<std::uint8_t, N> Triangle(const std::uint8_t* above, const std::uint8_t* cen
 void TriangleLine(Src src, Dst dst, int y, int width, std::uint16_t side, std::uint16_t weight) {
   const std::uint8_t *above = src.Row(y - 1), *centre = src.Row(y), *below = src.Row(y + 1);
   std::uint8_t* out = dst.Row(y);
-  const auto kernel = [&]<int N>(int x) {
+  const auto kernel = [=]<int N>(int x) {
     if constexpr (N == 1)
       Store(out + x, Triangle<1>(above + x, centre + x, below + x, side, weight));
     else
@@ -148,7 +148,7 @@ void MedianThreshold(Src src, Dst dst, int width, int height, std::int32_t thres
       CopyLine(centre, out, width);
       continue;
     }
-    ForColumns(0, width, [&]<int N>(int x) {
+    ForColumns(0, width, [=]<int N>(int x) {
       Store(out + x, MedianLine<N>(above + x, centre + x, below + x, Splat<Vec<std::uint8_t, N>>(limit)));
     });
   }
