@@ -631,4 +631,15 @@ Vec<int16_t, N / 2> MulAddBytePairs(Vec<uint8_t, N> a, Vec<int8_t, N> b) {
 #endif
 }
 
+// ---- Added for general ----
+
+// The even lanes of a, then the even lanes of b: a0 a2 .. b0 b2 ..; for whole registers of 32-bit lanes and
+// narrower. The compilers make one or two shuffles of it on every target.
+template <class T, int N>
+Vec<T, N> ConcatEven(Vec<T, N> a, Vec<T, N> b) {
+  static_assert(Vec<T, N>::kBytes == Vec<T, N>::kRawBytes, "whole registers");
+  const auto pick = [](std::size_t i) { return int(i < std::size_t(N / 2) ? 2 * i : N + 2 * (i - N / 2)); };
+  return detail::Permute(a, b, pick);
+}
+
 }  // namespace zel::simd

@@ -121,6 +121,12 @@ TEST(Vec, RearrangingLanes) {
   EXPECT_EQ(Lanes(UpperHalf(a)), (std::array<int16_t, 4>{4, 5, 6, 7}));
   EXPECT_EQ(Lanes(Combine(UpperHalf(a), LowerHalf(b))), (std::array<int16_t, 8>{4, 5, 6, 7, 8, 9, 10, 11}));
   EXPECT_EQ(ReduceAdd(a), 28);
+  EXPECT_EQ(Lanes(ConcatEven(a, b)), (std::array<int16_t, 8>{0, 2, 4, 6, 8, 10, 12, 14}));
+  std::array<uint32_t, 2 * kLanes<uint32_t>> words;
+  for (size_t i = 0; i < words.size(); ++i) words[i] = uint32_t(i * 3);
+  const auto evens =
+      Lanes(ConcatEven(Load<kLanes<uint32_t>>(words.data()), Load<kLanes<uint32_t>>(words.data() + kLanes<uint32_t>)));
+  for (int i = 0; i < kLanes<uint32_t>; ++i) EXPECT_EQ(evens[size_t(i)], words[size_t(2 * i)]);
 
   std::array<Vec<int16_t, 8>, 8> square;
   for (int r = 0; r < 8; ++r) square[r] = Load<8>(in.data()) + int16_t(8 * r);
