@@ -585,4 +585,40 @@ Vec<uint64_t, (N + 7) / 8> SumsAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
 #endif
 }
 
+// ---- Added for mpeg4 coefficients ----
+
+// The high 16 bits of the 32-bit products of unsigned 16-bit lanes.
+template <int N>
+Vec<uint16_t, N> MulHigh(Vec<uint16_t, N> a, Vec<uint16_t, N> b) {
+  using V = Vec<uint16_t, N>;
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_mulhi_epu16(detail::Reg(a), detail::Reg(b)));
+  else
+    return detail::FromReg<V>(_mm_mulhi_epu16(detail::Reg(a), detail::Reg(b)));
+#else
+  typedef uint32_t Wide __attribute__((vector_size(V::kRawBytes * 2)));
+  return {typename V::Raw(__builtin_convertvector(
+      __builtin_convertvector(a.raw, Wide) * __builtin_convertvector(b.raw, Wide) >> 16, typename V::Raw))};
+#endif
+}
+
+// The low 16 bits of each lane of a, then of b.
+template <int N>
+Vec<uint16_t, 2 * N> PackLowHalves(Vec<uint32_t, N> a, Vec<uint32_t, N> b) {
+  using R = Vec<uint16_t, 2 * N>;
+  static_assert(R::kBytes >= 16 && R::kRawBytes == Vec<uint32_t, N>::kRawBytes);
+#if defined(ZELVC_SIMD_X86)
+  // Each low half sign-extended, so that the signed saturating pack keeps it.
+  const auto x = detail::Reg(BitCast<int32_t>(a) << 16 >> 16), y = detail::Reg(BitCast<int32_t>(b) << 16 >> 16);
+  if constexpr (R::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_permute4x64_epi64(_mm256_packs_epi32(x, y), 0xD8));
+  else
+    return detail::FromReg<R>(_mm_packs_epi32(x, y));
+#else
+  const auto pick = [](std::size_t i) { return int(2 * i); };
+  return detail::Permute(BitCast<uint16_t>(a), BitCast<uint16_t>(b), pick);
+#endif
+}
+
 }  // namespace zel::simd

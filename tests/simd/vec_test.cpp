@@ -146,3 +146,27 @@ TEST(Vec, ShortLoadsReadAndStoresWriteExactlyTheLanes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Vec, UnsignedMulHigh) {
+  ExpectLanes<uint16_t, 8>([](auto a, auto b) { return MulHigh(a, b); },
+                           [](uint32_t a, uint32_t b) { return uint16_t((a * b) >> 16); });
+  ExpectLanes<uint16_t, kLanes<uint16_t>>([](auto a, auto b) { return MulHigh(a, b); },
+                                          [](uint32_t a, uint32_t b) { return uint16_t((a * b) >> 16); });
+}
+
+TEST(Vec, PackLowHalves) {
+  zt::Rng rng(8);
+  constexpr int n = kLanes<uint32_t>;
+  for (int trial = 0; trial < 50; ++trial) {
+    const auto a = Random<uint32_t, n>(rng), b = Random<uint32_t, n>(rng);
+    const auto packed = Lanes(PackLowHalves(a, b));
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(packed[i], uint16_t(a[i]));
+      EXPECT_EQ(packed[n + i], uint16_t(b[i]));
+    }
+  }
+}
+
+}  // namespace
