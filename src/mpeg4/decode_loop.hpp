@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "general/scan.hpp"
 #include "mpeg4/byte_reader.hpp"
 #include "mpeg4/code_tables.hpp"
 #include "mpeg4/quant_record.hpp"
@@ -35,6 +36,20 @@ inline constexpr std::array<std::uint8_t, 64> kNoScan = [] {
   for (int i = 0; i < 64; ++i) s[i] = std::uint8_t(i);
   return s;
 }();
+
+// The scan of a scan code: 0 zigzag, 1 alternate vertical, 2 alternate horizontal where the operation has it;
+// any other code gives `other`.
+inline const std::uint8_t* ScanOf(int type, bool hasHorizontal, const std::uint8_t* other) {
+  if (type == kZigzag) return kScanZigzag.data();
+  if (type == kAlternateVertical) return kScanAltVert.data();
+  if (type == kAlternateHorizontal && hasHorizontal) return kScanAltHorz.data();
+  return other;
+}
+
+inline bool PositionMissing(const std::uint8_t* const* ppStream, const std::int32_t* pBitPos) {
+  return !ppStream || !pBitPos || !*ppStream;
+}
+inline bool OffsetInvalid(const std::int32_t* pBitPos) { return std::uint32_t(*pBitPos) > 7; }
 
 // Which scan position a failure for a run past position 63 reports: the one it would have reached, or that of
 // the last coefficient stored.
