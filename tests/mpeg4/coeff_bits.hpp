@@ -11,15 +11,15 @@ namespace ct {
 // The bits of a string of '0' and '1' (other characters ignored), after `offset` leading bits, in whole bytes
 // padded with zeros.
 inline std::vector<std::uint8_t> Bytes(std::string_view bits, int offset = 0) {
-  std::vector<std::uint8_t> out;
   int n = offset;
+  for (char c : bits) n += c == '0' || c == '1';
+  std::vector<std::uint8_t> out(std::size_t(n > 0 ? (n + 7) / 8 : 1), 0);
+  n = offset;
   for (char c : bits) {
     if (c != '0' && c != '1') continue;
-    if (n / 8 >= int(out.size())) out.resize(n / 8 + 1, 0);
-    if (c == '1') out[n / 8] |= std::uint8_t(0x80 >> (n % 8));
+    if (c == '1') out[std::size_t(n / 8)] |= std::uint8_t(0x80 >> (n % 8));
     ++n;
   }
-  if (out.empty()) out.resize(1, 0);
   return out;
 }
 
