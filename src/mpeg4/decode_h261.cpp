@@ -13,7 +13,7 @@ constexpr int kMaxQp = 31;
 
 // ITU-T H.261 4.2.4.3: a table code and its sign, the end of block, or the escape with run (6 bits) and level
 // (8 bits, two's complement; 0 and -128 are forbidden).
-Code ReadTcoeff(ByteReader& r) {
+[[gnu::always_inline]] inline Code ReadTcoeff(ByteReader& r) {
   const VlcEntry e = kH261Lookup.Find(r.Peek(kH261Window));
   switch (e.kind) {
     case kNoCode:
@@ -43,10 +43,10 @@ ZelStatus DecodeBlock(ByteReader& reader, bool inter, Store& store, const std::u
     store.Put(scan[0], reader.Read(2) & 1 ? -1 : 1);
     pos = 0;
   }
-  return DecodeCodes<Overrun::kReportsLastStored>(reader, ReadTcoeff, store, scan, pos, ppStream, pBitPos, pLastIndex);
+  return DecodeCodes<Overrun::kReportsLastStored>(
+      reader, [](ByteReader & r) __attribute__((always_inline)) { return ReadTcoeff(r); }, store, scan, pos, ppStream,
+      pBitPos, pLastIndex);
 }
-
-void Clear(std::int16_t* block) { std::memset(block, 0, 64 * sizeof(std::int16_t)); }
 
 // The 8-bit intra DC code at the position: 1..254, or 255 for 128; 0 and 128 are not codes.
 int DcCode(ByteReader& r) {
@@ -69,7 +69,7 @@ ZelStatus zeliDecodeCoeffsInter_H261_1u16s(const uint8_t** ppStream, int32_t* pB
                                            int32_t* pLastIndex, int32_t scanType) {
   if (PositionMissing(ppStream, pBitPos) || !pBlock || !pLastIndex) return StatusNullPointer;
   if (OffsetInvalid(pBitPos)) return StatusBadBitOffset;
-  Clear(pBlock);
+  ClearBlock(pBlock);
   ByteReader reader(*ppStream, *pBitPos);
   StoreLevels store{pBlock};
   return DecodeBlock(reader, true, store, H261Scan(scanType), -1, ppStream, pBitPos, pLastIndex);
@@ -86,7 +86,7 @@ ZelStatus zeliDecodeCoeffsIntra_H261_1u16s(const uint8_t** ppStream, int32_t* pB
     return StatusBadCoefficientCode;
   }
   ++*ppStream;
-  Clear(pBlock);
+  ClearBlock(pBlock);
   ByteReader reader(*ppStream, *pBitPos);
   StoreLevels store{pBlock};
   const ZelStatus status = DecodeBlock(reader, false, store, H261Scan(scanType), 0, ppStream, pBitPos, pLastIndex);
@@ -99,7 +99,7 @@ ZelStatus zeliReconstructCoeffsInter_H261_1u16s(const uint8_t** ppStream, int32_
   if (PositionMissing(ppStream, pBitPos) || !pBlock || !pLastIndex) return StatusNullPointer;
   if (OffsetInvalid(pBitPos)) return StatusBadBitOffset;
   if (qp < 1 || qp > kMaxQp) return StatusBadQuant;
-  Clear(pBlock);
+  ClearBlock(pBlock);
   ByteReader reader(*ppStream, *pBitPos);
   StoreUniform store = Reconstruction(pBlock, qp);
   return DecodeBlock(reader, true, store, zel::kScanZigzag.data(), -1, ppStream, pBitPos, pLastIndex);
@@ -110,7 +110,7 @@ ZelStatus zeliReconstructCoeffsIntra_H261_1u16s(const uint8_t** ppStream, int32_
   if (PositionMissing(ppStream, pBitPos) || !pBlock || !pLastIndex) return StatusNullPointer;
   if (OffsetInvalid(pBitPos)) return StatusBadBitOffset;
   if (qp < 1 || qp > kMaxQp) return StatusBadQuant;
-  Clear(pBlock);
+  ClearBlock(pBlock);
   ByteReader reader(*ppStream, *pBitPos);
   const int code = DcCode(reader);
   if (code < 0) {

@@ -23,7 +23,7 @@ const auto& TcoefLookup() {
 // complement). With modified quantisation (Annex T.4) level -128 announces 11 more bits: the level's 5 low bits,
 // then its 6 high bits.
 template <bool ModifiedQuant, bool Advanced>
-Code ReadTcoef(ByteReader& r) {
+[[gnu::always_inline]] inline Code ReadTcoef(ByteReader& r) {
   const VlcEntry e = TcoefLookup<Advanced>().Find(r.Peek(kTcoefWindow));
   if (e.kind == kNoCode) return kInvalidCode;
   if (e.kind != kEscape) {
@@ -46,8 +46,9 @@ template <bool ModifiedQuant, bool Advanced, class Store>
 ZelStatus DecodeBlock(const std::uint8_t** ppStream, std::int32_t* pBitPos, std::int32_t* pLastIndex, Store& store,
                       const std::uint8_t* scan, int start) {
   ByteReader reader(*ppStream, *pBitPos);
-  return DecodeCodes<Overrun::kReportsLastStored>(reader, ReadTcoef<ModifiedQuant, Advanced>, store, scan, start,
-                                                  ppStream, pBitPos, pLastIndex);
+  return DecodeCodes<Overrun::kReportsLastStored>(
+      reader, [](ByteReader & r) __attribute__((always_inline)) { return ReadTcoef<ModifiedQuant, Advanced>(r); },
+      store, scan, start, ppStream, pBitPos, pLastIndex);
 }
 
 template <bool Advanced, class Store>
@@ -56,8 +57,6 @@ ZelStatus DecodeBlock(bool modifiedQuant, const std::uint8_t** ppStream, std::in
   return modifiedQuant ? DecodeBlock<true, Advanced>(ppStream, pBitPos, pLastIndex, store, scan, start)
                        : DecodeBlock<false, Advanced>(ppStream, pBitPos, pLastIndex, store, scan, start);
 }
-
-void Clear(std::int16_t* block) { std::memset(block, 0, 64 * sizeof(std::int16_t)); }
 
 // The 8-bit intra DC code at the position: 1..254, or 255 for 128; 0 and 128 are not codes.
 int DcCode(const std::uint8_t* const* ppStream, const std::int32_t* pBitPos) {
@@ -79,7 +78,7 @@ ZelStatus zeliDecodeCoeffsInter_H263_1u16s(const uint8_t** ppStream, int32_t* pB
                                            int32_t* pLastIndex, int32_t modifiedQuant, int32_t scanType) {
   if (PositionMissing(ppStream, pBitPos) || !pBlock || !pLastIndex) return StatusNullPointer;
   if (OffsetInvalid(pBitPos)) return StatusBadBitOffset;
-  Clear(pBlock);
+  ClearBlock(pBlock);
   StoreLevels store{pBlock};
   return DecodeBlock<false>(modifiedQuant, ppStream, pBitPos, pLastIndex, store, ScanOf(scanType, true, kNoScan.data()),
                             -1);
@@ -93,11 +92,11 @@ ZelStatus zeliDecodeCoeffsIntra_H263_1u16s(const uint8_t** ppStream, int32_t* pB
   const std::uint8_t* scan = ScanOf(scanType, true, kNoScan.data());
   StoreLevels store{pBlock};
   if (advancedIntra) {
-    Clear(pBlock);
+    ClearBlock(pBlock);
     return DecodeBlock<true>(modifiedQuant, ppStream, pBitPos, pLastIndex, store, scan, -1);
   }
   const std::int16_t dc = pBlock[0];
-  Clear(pBlock);
+  ClearBlock(pBlock);
   const ZelStatus status = DecodeBlock<false>(modifiedQuant, ppStream, pBitPos, pLastIndex, store, scan, 0);
   pBlock[0] = dc;
   return status;
@@ -118,7 +117,7 @@ ZelStatus zeliReconstructCoeffsInter_H263_1u16s(const uint8_t** ppStream, int32_
   if (PositionMissing(ppStream, pBitPos) || !pBlock || !pLastIndex) return StatusNullPointer;
   if (OffsetInvalid(pBitPos)) return StatusBadBitOffset;
   if (qp < 1 || qp > kMaxQp) return StatusBadQuant;
-  Clear(pBlock);
+  ClearBlock(pBlock);
   StoreUniform store = Reconstruction(pBlock, qp, !modifiedQuant, true);
   return DecodeBlock<false>(modifiedQuant, ppStream, pBitPos, pLastIndex, store, zel::kScanZigzag.data(), -1);
 }
@@ -131,7 +130,7 @@ ZelStatus zeliReconstructCoeffsIntra_H263_1u16s(const uint8_t** ppStream, int32_
   if (qp < 1 || qp > kMaxQp) return StatusBadQuant;
   if (advancedIntra) {
     // Annex I reconstructs every level, the DC among them, as 2 qp l.
-    Clear(pBlock);
+    ClearBlock(pBlock);
     StoreUniform store = Reconstruction(pBlock, qp, false, false);
     return DecodeBlock<true>(modifiedQuant, ppStream, pBitPos, pLastIndex, store,
                              ScanOf(scanType, true, zel::kScanZigzag.data()), -1);
@@ -144,7 +143,7 @@ ZelStatus zeliReconstructCoeffsIntra_H263_1u16s(const uint8_t** ppStream, int32_
   ++*ppStream;
   ZelStatus status = StatusOk;
   if (acCoded) {
-    Clear(pBlock);
+    ClearBlock(pBlock);
     StoreUniform store = Reconstruction(pBlock, qp, !modifiedQuant, true);
     status = DecodeBlock<false>(modifiedQuant, ppStream, pBitPos, pLastIndex, store, zel::kScanZigzag.data(), 0);
   } else {

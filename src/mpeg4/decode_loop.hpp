@@ -11,6 +11,7 @@
 #include "mpeg4/byte_reader.hpp"
 #include "mpeg4/code_tables.hpp"
 #include "mpeg4/quant_record.hpp"
+#include "simd/vec.hpp"
 
 namespace zel::mpeg4 {
 
@@ -81,6 +82,12 @@ ZelStatus DecodeCodes(ByteReader& reader, const Syntax& next, Store& store, cons
   *pLastIndex = pos;
   reader.Save(ppStream, pBitPos);
   return StatusOk;
+}
+
+// Clears the 64 entries with whole-register stores.
+inline void ClearBlock(std::int16_t* block) {
+  using V = simd::Vec<std::int16_t, simd::kLanes<std::int16_t>>;
+  for (int i = 0; i < 64; i += V::kN) simd::Store(block + i, simd::Zero<V>());
 }
 
 // ---- Store policies ----

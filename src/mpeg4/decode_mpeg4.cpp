@@ -29,7 +29,7 @@ const auto& TcoefLimits() {
 
 // ISO/IEC 14496-2 7.4.1.3: a table code and its sign, or the escape and one of its three modes.
 template <bool Intra>
-Code ReadVlc(ByteReader& r) {
+[[gnu::always_inline]] inline Code ReadVlc(ByteReader& r) {
   const auto& lookup = TcoefLookup<Intra>();
   VlcEntry e = lookup.Find(r.Peek(kTcoefWindow));
   if (e.kind == kNoCode) return kInvalidCode;
@@ -83,7 +83,7 @@ const auto& ReversibleBackward() {
 // ISO/IEC 14496-2 Table B-23: a reversible code and its sign, or the escape "00001", last, run (6 bits), marker,
 // magnitude (11 bits), marker, "0000" and the sign.
 template <bool Intra>
-Code ReadReversible(ByteReader& r) {
+[[gnu::always_inline]] inline Code ReadReversible(ByteReader& r) {
   const VlcEntry e = ReversibleForward<Intra>().Find(r.Peek(kReversibleWindow));
   if (e.kind == kNoCode) return kInvalidCode;
   if (e.kind != kEscape) {
@@ -102,10 +102,12 @@ ZelStatus DecodeLevels(const std::uint8_t** ppStream, std::int32_t* pBitPos, std
   ByteReader reader(*ppStream, *pBitPos);
   StoreLevels store{block};
   if (reversible)
-    return DecodeCodes<Overrun::kReportsReached>(reader, ReadReversible<Intra>, store, scan, start, ppStream, pBitPos,
-                                                 pLastIndex);
-  return DecodeCodes<Overrun::kReportsReached>(reader, ReadVlc<Intra>, store, scan, start, ppStream, pBitPos,
-                                               pLastIndex);
+    return DecodeCodes<Overrun::kReportsReached>(
+        reader, [](ByteReader & r) __attribute__((always_inline)) { return ReadReversible<Intra>(r); }, store, scan,
+        start, ppStream, pBitPos, pLastIndex);
+  return DecodeCodes<Overrun::kReportsReached>(
+      reader, [](ByteReader & r) __attribute__((always_inline)) { return ReadVlc<Intra>(r); }, store, scan, start,
+      ppStream, pBitPos, pLastIndex);
 }
 
 // Reads codes backward from the block's final code to the last code of the preceding block, storing them
@@ -162,9 +164,9 @@ ZelStatus DecodeBackward(const std::uint8_t** ppStream, std::int32_t* pBitPos, s
 }
 
 // Clears the block, keeping entry 0 when the DC was coded apart; returns the start position.
-int ClearBlock(std::int16_t* block, bool keepDc) {
+int ClearKeeping(std::int16_t* block, bool keepDc) {
   const std::int16_t dc = block[0];
-  std::memset(block, 0, 64 * sizeof(std::int16_t));
+  ClearBlock(block);
   if (!keepDc) return -1;
   block[0] = dc;
   return 0;
@@ -180,7 +182,7 @@ ZelStatus zeliDecodeCoeffsIntra_MPEG4_1u16s(const uint8_t** ppStream, int32_t* p
                                             int32_t scanType) {
   if (PositionMissing(ppStream, pBitPos) || !pBlock || !pLastIndex) return StatusNullPointer;
   if (OffsetInvalid(pBitPos)) return StatusBadBitOffset;
-  const int start = ClearBlock(pBlock, dcCodedApart);
+  const int start = ClearKeeping(pBlock, dcCodedApart);
   return DecodeLevels<true>(ppStream, pBitPos, pBlock, pLastIndex, reversible, start,
                             ScanOf(scanType, true, kNoScan.data()));
 }
@@ -189,7 +191,7 @@ ZelStatus zeliDecodeCoeffsInter_MPEG4_1u16s(const uint8_t** ppStream, int32_t* p
                                             int32_t* pLastIndex, int32_t reversible, int32_t scanType) {
   if (PositionMissing(ppStream, pBitPos) || !pBlock || !pLastIndex) return StatusNullPointer;
   if (OffsetInvalid(pBitPos)) return StatusBadBitOffset;
-  const int start = ClearBlock(pBlock, false);
+  const int start = ClearKeeping(pBlock, false);
   return DecodeLevels<false>(ppStream, pBitPos, pBlock, pLastIndex, reversible, start,
                              ScanOf(scanType, false, kNoScan.data()));
 }
@@ -220,7 +222,7 @@ ZelStatus zeliDecodeCoeffsIntraRVLCBack_MPEG4_1u16s(const uint8_t** ppStream, in
                                                     int32_t* pLastIndex, int32_t dcCodedApart) {
   if (PositionMissing(ppStream, pBitPos) || !pBlock || !pLastIndex) return StatusNullPointer;
   if (OffsetInvalid(pBitPos)) return StatusBadBitOffset;
-  const int start = ClearBlock(pBlock, dcCodedApart);
+  const int start = ClearKeeping(pBlock, dcCodedApart);
   return DecodeBackward<true>(ppStream, pBitPos, pBlock, pLastIndex, start);
 }
 
@@ -228,7 +230,7 @@ ZelStatus zeliDecodeCoeffsInterRVLCBack_MPEG4_1u16s(const uint8_t** ppStream, in
                                                     int32_t* pLastIndex) {
   if (PositionMissing(ppStream, pBitPos) || !pBlock || !pLastIndex) return StatusNullPointer;
   if (OffsetInvalid(pBitPos)) return StatusBadBitOffset;
-  const int start = ClearBlock(pBlock, false);
+  const int start = ClearKeeping(pBlock, false);
   return DecodeBackward<false>(ppStream, pBitPos, pBlock, pLastIndex, start);
 }
 
@@ -240,7 +242,7 @@ ZelStatus zeliReconstructCoeffsInter_MPEG4_1u16s(const uint8_t** ppStream, int32
   const std::uint8_t* scan = scanType == zel::kAlternateVertical ? zel::kScanAltVert.data() : zel::kScanZigzag.data();
   if (reversible) {
     // The record is examined only once the block has been decoded.
-    ClearBlock(pBlock, false);
+    ClearKeeping(pBlock, false);
     const ZelStatus decoded = DecodeLevels<false>(ppStream, pBitPos, pBlock, pLastIndex, true, -1, scan);
     if (decoded != StatusOk) return decoded;
     return zeliQuantInvInter_MPEG4_16s_C1I(pBlock, 63, pSpecBuffer, qp);
@@ -249,14 +251,17 @@ ZelStatus zeliReconstructCoeffsInter_MPEG4_1u16s(const uint8_t** ppStream, int32
   const auto& record = *QuantRecordIn<const Mpeg4QuantInvRecord>(pSpecBuffer);
   if (!HasTag(record.tag, kTagQuantInvInter)) return StatusWrongRecord;
   if (!QuantInBound(qp, record.sampleBits)) return StatusBadQuant;
-  ClearBlock(pBlock, false);
+  ClearKeeping(pBlock, false);
   ByteReader reader(*ppStream, *pBitPos);
   const int low = ResultLow(record.sampleBits), high = ResultHigh(record.sampleBits);
   if (record.matrixGiven) {
     StoreWeighted store{pBlock, record.weight, qp, low, high};
-    return DecodeCodes<Overrun::kReportsReached>(reader, ReadVlc<false>, store, scan, -1, ppStream, pBitPos,
-                                                 pLastIndex);
+    return DecodeCodes<Overrun::kReportsReached>(
+        reader, [](ByteReader & r) __attribute__((always_inline)) { return ReadVlc<false>(r); }, store, scan, -1,
+        ppStream, pBitPos, pLastIndex);
   }
   StoreUniform store{pBlock, 2 * qp, qp & 1 ? qp : qp - 1, low, high};
-  return DecodeCodes<Overrun::kReportsReached>(reader, ReadVlc<false>, store, scan, -1, ppStream, pBitPos, pLastIndex);
+  return DecodeCodes<Overrun::kReportsReached>(
+      reader, [](ByteReader & r) __attribute__((always_inline)) { return ReadVlc<false>(r); }, store, scan, -1,
+      ppStream, pBitPos, pLastIndex);
 }

@@ -24,7 +24,7 @@ constexpr bool Escaped(int run, int level) {
 }
 
 // A table code and its sign, else the 20-bit escape with run and the low 8 bits of the level.
-void PutTcoeff(ByteWriter& w, int run, int value) {
+[[gnu::always_inline]] inline void PutTcoeff(ByteWriter& w, int run, int value) {
   const int level = std::abs(value);
   const CodeWord* c = kH261Encoder.Find(0, run, level);
   if (c && !Escaped(run, level)) return PutCode(w, *c, value < 0);

@@ -13,7 +13,7 @@ constexpr int kExtendedFrom = 128;            // magnitudes that need the Annex 
 // ITU-T H.263 5.4.2: a table code, else the 22-bit escape with last, run and the low 8 bits of the level; with
 // modified quantisation (Annex T.4) large magnitudes write level -128 and the 11-bit extended level.
 template <bool ModifiedQuant, const auto& Codes>
-void PutTcoef(ByteWriter& w, bool last, int run, int value) {
+[[gnu::always_inline]] inline void PutTcoef(ByteWriter& w, bool last, int run, int value) {
   const int level = std::abs(value);
   if (const CodeWord* c = Codes.Find(last, run, level)) return PutCode(w, *c, value < 0);
   const bool extended = ModifiedQuant && level >= kExtendedFrom;
@@ -25,8 +25,15 @@ void PutTcoef(ByteWriter& w, bool last, int run, int value) {
 template <const auto& Codes>
 ZelStatus Encode(const std::int16_t* block, std::uint8_t** ppStream, std::int32_t* pBitPos, int count,
                  bool modifiedQuant, int start, const std::uint8_t* scan) {
-  if (modifiedQuant) return EncodeLevels(block, ppStream, pBitPos, scan, start, count, PutTcoef<true, Codes>);
-  return EncodeLevels(block, ppStream, pBitPos, scan, start, count, PutTcoef<false, Codes>);
+  if (modifiedQuant)
+    return EncodeLevels(
+        block, ppStream, pBitPos, scan, start, count,
+        [](ByteWriter & w, bool last, int run, int level)
+            __attribute__((always_inline)) { PutTcoef<true, Codes>(w, last, run, level); });
+  return EncodeLevels(
+      block, ppStream, pBitPos, scan, start, count,
+      [](ByteWriter & w, bool last, int run, int level)
+          __attribute__((always_inline)) { PutTcoef<false, Codes>(w, last, run, level); });
 }
 
 }  // namespace

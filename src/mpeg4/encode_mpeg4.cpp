@@ -30,7 +30,7 @@ const auto& ReversibleCodes() {
 // ISO/IEC 14496-2 7.4.1.3, in the order the modes are tried: a table code; escape mode 1, the level beyond LMAX;
 // mode 2, the run beyond RMAX + 1; mode 3, 30 bits of fixed length.
 template <bool Intra>
-void PutVlc(ByteWriter& w, bool last, int run, int value) {
+[[gnu::always_inline]] inline void PutVlc(ByteWriter& w, bool last, int run, int value) {
   const auto& t = TcoefCodes<Intra>();
   const int level = std::abs(value);
   const bool negative = value < 0;
@@ -60,7 +60,7 @@ void PutVlc(ByteWriter& w, bool last, int run, int value) {
 // ISO/IEC 14496-2 Table B-23: a reversible code, else the escape "00001", last, run (6 bits), marker, magnitude
 // (11 bits), marker, "0000" and the sign.
 template <bool Intra>
-void PutReversible(ByteWriter& w, bool last, int run, int value) {
+[[gnu::always_inline]] inline void PutReversible(ByteWriter& w, bool last, int run, int value) {
   const int level = std::abs(value);
   const bool negative = value < 0;
   if (const CodeWord* c = ReversibleCodes<Intra>().Find(last, run, level)) return PutCode(w, *c, negative);
@@ -71,8 +71,15 @@ void PutReversible(ByteWriter& w, bool last, int run, int value) {
 template <bool Intra>
 ZelStatus Encode(const std::int16_t* block, std::uint8_t** ppStream, std::int32_t* pBitPos, int count, bool reversible,
                  int start, const std::uint8_t* scan) {
-  if (reversible) return EncodeLevels(block, ppStream, pBitPos, scan, start, count, PutReversible<Intra>);
-  return EncodeLevels(block, ppStream, pBitPos, scan, start, count, PutVlc<Intra>);
+  if (reversible)
+    return EncodeLevels(
+        block, ppStream, pBitPos, scan, start, count,
+        [](ByteWriter & w, bool last, int run, int level)
+            __attribute__((always_inline)) { PutReversible<Intra>(w, last, run, level); });
+  return EncodeLevels(
+      block, ppStream, pBitPos, scan, start, count,
+      [](ByteWriter & w, bool last, int run, int level)
+          __attribute__((always_inline)) { PutVlc<Intra>(w, last, run, level); });
 }
 
 // -1 no scan, 1 alternate vertical, 2 alternate horizontal where allowed, anything else zigzag.
