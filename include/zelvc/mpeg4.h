@@ -196,7 +196,7 @@ ZELVC_API ZelStatus zeliDecodeCoeffsIntra_H263_1u16s(const uint8_t** ppStream, i
                                                      int32_t* pLastIndex, int32_t advancedIntra, int32_t modifiedQuant,
                                                      int32_t scanType);
 /* The 8-bit intra DC: code 255 gives 128, codes 0 and 128 are invalid (nothing written). On success the
- * pointer moves one byte on and the offset stays. Reads 2 bytes. */
+ * pointer moves one byte on and the offset stays. Reads up to 4 bytes from the pointer. */
 ZELVC_API ZelStatus zeliDecodeDCIntra_H263_1u16s(const uint8_t** ppStream, int32_t* pBitPos, int16_t* pDcValue);
 
 /* Decode one block and reconstruct each level l as F = 2 qp l + sgn(l) qp' (qp' = qp, or qp - 1 for even qp),

@@ -10,8 +10,8 @@ namespace {
 constexpr std::uint32_t kEscape = 0b000001;  // 6 bits
 constexpr std::uint32_t kEndOfBlock = 0b10;
 
-// Pairs that have codes in H.261 Table 5 but that this encoder writes with the escape, as the encoders that
-// stored streams come from do; the escape codes them validly.
+// Pairs that have codes in H.261 Table 5 but lie outside this encoder's code set (run + 2 level below 12 for
+// levels 3 to 5, runs up to 10 for level 2): it writes them with the escape, which codes them validly.
 struct Pair {
   int run, level;
 };
