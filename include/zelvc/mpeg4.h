@@ -49,7 +49,7 @@ enum { ZelScanNone = -1 };
  * An escape mode 1 or 2 followed by the escape code, a fixed-length escape with a marker bit 0 or with level
  * -2048 (intra also 0), a reversible escape with a bad marker, level 0 or tail, or a run past position 63 is an
  * invalid code; for a run past 63 the last index is the position it reached (64 or more).
- * Consumes at most 64 codes of at most 30 bits (1920 bits); reads as the conventions say. */
+ * Consumes at most 64 codes of at most 30 bits (1920 bits, 241 bytes from the pointer), and reads up to 4 more. */
 ZELVC_API ZelStatus zeliDecodeCoeffsIntra_MPEG4_1u16s(const uint8_t** ppStream, int32_t* pBitPos, int16_t* pBlock,
                                                       int32_t* pLastIndex, int32_t reversible, int32_t dcCodedApart,
                                                       int32_t scanType);
@@ -59,7 +59,8 @@ ZELVC_API ZelStatus zeliDecodeCoeffsInter_MPEG4_1u16s(const uint8_t** ppStream, 
 /* The intra DC differential: a dct_dc_size code (luminance when chromaBlock is 0, chrominance otherwise), the
  * differential of that many bits and, above size 8, a marker bit. Writes *pDcValue (-4095..4095).
  * StatusBadCoefficientCode: no size code (more than 10 zeros luminance, 11 chrominance), nothing written; a
- * marker bit 0, with *pDcValue already written. The position is then unchanged. Consumes at most 25 bits. */
+ * marker bit 0, with *pDcValue already written. The position is then unchanged. Consumes at most 25 bits (4 bytes),
+ * and reads up to 4 more. */
 ZELVC_API ZelStatus zeliDecodeDCIntra_MPEG4_1u16s(const uint8_t** ppStream, int32_t* pBitPos, int16_t* pDcValue,
                                                   int32_t chromaBlock);
 
@@ -73,7 +74,8 @@ ZELVC_API ZelStatus zeliDecodeDCIntra_MPEG4_1u16s(const uint8_t** ppStream, int3
  * the last index is that of the final code.
  * StatusBadCoefficientCode: a bad code or escape, a final code with last 0, runs that pass the start; the last
  * index is then the entry the next value would have taken and the block holds the values unshifted.
- * Consumes at most 65 codes of at most 30 bits. */
+ * Reads at most 65 codes of at most 30 bits (1950 bits, 245 bytes down from the pointer), and up to 4 bytes
+ * below. */
 ZELVC_API ZelStatus zeliDecodeCoeffsIntraRVLCBack_MPEG4_1u16s(const uint8_t** ppStream, int32_t* pBitPos,
                                                               int16_t* pBlock, int32_t* pLastIndex,
                                                               int32_t dcCodedApart);
@@ -101,7 +103,8 @@ ZELVC_API ZelStatus zeliReconstructCoeffsInter_MPEG4_1u16s(const uint8_t** ppStr
  * nonzero the walk starts at scan position 1 and nonzeroCount counts only the AC levels.
  * A block with fewer nonzero levels than nonzeroCount is coded completely, its last nonzero level marked last;
  * one with none writes nothing and returns StatusOutOfRange. nonzeroCount outside 1..64 (1..63 with
- * dcCodedApart) is StatusOutOfRange. Writes at most 64 codes of at most 30 bits (1920 bits). */
+ * dcCodedApart) is StatusOutOfRange. Writes at most 64 codes of at most 30 bits (1920 bits, 241 bytes from the
+ * pointer). */
 ZELVC_API ZelStatus zeliEncodeCoeffsIntra_MPEG4_16s1u(const int16_t* pBlock, uint8_t** ppStream, int32_t* pBitPos,
                                                       int32_t nonzeroCount, int32_t reversible, int32_t dcCodedApart,
                                                       int32_t scanType);
@@ -110,7 +113,7 @@ ZELVC_API ZelStatus zeliEncodeCoeffsInter_MPEG4_16s1u(const int16_t* pBlock, uin
 
 /* The intra DC differential: its size code (chrominance when chromaBlock is exactly 1, else luminance), its low
  * size bits (of dcValue - 1 when negative) and above size 8 a marker bit 1. Values beyond -4095..4095 are coded
- * as the nearer end of that range. Writes at most 25 bits. */
+ * as the nearer end of that range. Writes at most 25 bits (4 bytes). */
 ZELVC_API ZelStatus zeliEncodeDCIntra_MPEG4_16s1u(int16_t dcValue, uint8_t** ppStream, int32_t* pBitPos,
                                                   int32_t chromaBlock);
 
@@ -189,7 +192,8 @@ ZELVC_API ZelStatus zeliQuantInvIntra_MPEG4_16s_C1I(int16_t* pBlock, int32_t las
  * level -128 announces an 11-bit extended level (-1024..1023). The intra decoder uses the Annex I table when
  * advancedIntra is nonzero; otherwise codes start at scan position 1 and entry 0 keeps the caller's value (the DC
  * of zeliDecodeDCIntra_H263_1u16s), also on failure. Escape levels 0 (and -128 without modifiedQuant), windows
- * without a code and runs past position 63 are invalid. Consumes at most 64 codes of at most 33 bits. */
+ * without a code and runs past position 63 are invalid. Consumes at most 64 codes of at most 33 bits with
+ * modifiedQuant (2112 bits, 265 bytes from the pointer), 22 bits without (177 bytes), and reads up to 4 more. */
 ZELVC_API ZelStatus zeliDecodeCoeffsInter_H263_1u16s(const uint8_t** ppStream, int32_t* pBitPos, int16_t* pBlock,
                                                      int32_t* pLastIndex, int32_t modifiedQuant, int32_t scanType);
 ZELVC_API ZelStatus zeliDecodeCoeffsIntra_H263_1u16s(const uint8_t** ppStream, int32_t* pBitPos, int16_t* pBlock,
@@ -243,13 +247,15 @@ ZELVC_API ZelStatus zeliQuantInvIntra_H263_16s_C1I(int16_t* pBlock, int32_t last
  * without advancedIntra starts at scan position 1 (the DC goes apart); with it, at position 0 with the Annex I
  * table. A block with fewer nonzero levels than nonzeroCount is coded completely, its last one marked last;
  * one with none writes nothing and returns StatusOutOfRange; nonzeroCount outside 1..64 is StatusOutOfRange.
- * Writes at most 64 codes of at most 33 bits. */
+ * Writes at most 64 codes of at most 33 bits with modifiedQuant (265 bytes from the pointer), 22 bits without
+ * (177 bytes). */
 ZELVC_API ZelStatus zeliEncodeCoeffsInter_H263_16s1u(const int16_t* pBlock, uint8_t** ppStream, int32_t* pBitPos,
                                                      int32_t nonzeroCount, int32_t modifiedQuant, int32_t scanType);
 ZELVC_API ZelStatus zeliEncodeCoeffsIntra_H263_16s1u(const int16_t* pBlock, uint8_t** ppStream, int32_t* pBitPos,
                                                      int32_t nonzeroCount, int32_t advancedIntra, int32_t modifiedQuant,
                                                      int32_t scanType);
-/* The 8-bit intra DC code: 255 for 128, else the low 8 bits of dcValue (1..254 expected). Writes 8 bits. */
+/* The 8-bit intra DC code: 255 for 128, else the low 8 bits of dcValue (1..254 expected). Writes 8 bits (2 bytes
+ * at most). */
 ZELVC_API ZelStatus zeliEncodeDCIntra_H263_16s1u(int16_t dcValue, uint8_t** ppStream, int32_t* pBitPos);
 
 /* ---- H.261 coefficient decoding and reconstruction ----
@@ -261,7 +267,8 @@ ZELVC_API ZelStatus zeliEncodeDCIntra_H263_16s1u(int16_t dcValue, uint8_t** ppSt
  * the AC codes fail, the pointer then keeping the one-byte advance), through the zigzag scan or, with scanType
  * -1, in scan order. The reconstructions use the zigzag scan, store F = 2 qp l + sgn(l) qp' clamped to
  * -2048..2047 (qp 1..31, else StatusBadQuant) and 8 x DC (1024 for code 255); on failure their position is
- * unchanged. Consumes at most 8 + 64 x 20 + 2 bits. */
+ * unchanged. Consumes at most 64 x 20 + 2 bits (inter; intra 8 + 63 x 20 + 2), 162 bytes from the pointer, and
+ * reads up to 4 more. */
 ZELVC_API ZelStatus zeliDecodeCoeffsInter_H261_1u16s(const uint8_t** ppStream, int32_t* pBitPos, int16_t* pBlock,
                                                      int32_t* pLastIndex, int32_t scanType);
 ZELVC_API ZelStatus zeliDecodeCoeffsIntra_H261_1u16s(const uint8_t** ppStream, int32_t* pBitPos, int16_t* pBlock,
@@ -278,7 +285,8 @@ ZELVC_API ZelStatus zeliReconstructCoeffsIntra_H261_1u16s(const uint8_t** ppStre
  * intra block opens with its 8-bit DC code (255 for 128, else the low 8 bits). Pairs outside the encoder's
  * code set, which leaves (run 1, level 6), (run 1, level 7) and (run 2, level 5) to the escape, take the 20-bit
  * escape with the low 8 bits of the level (levels -127..127). A block with fewer nonzero values is coded
- * completely. nonzeroCount outside 1..64: StatusOutOfRange. Writes at most 8 + 64 x 20 + 2 bits. */
+ * completely. nonzeroCount outside 1..64: StatusOutOfRange. Writes at most 64 x 20 + 2 bits (inter; intra 8 +
+ * 63 x 20 + 2), 162 bytes from the pointer. */
 ZELVC_API ZelStatus zeliEncodeCoeffsInter_H261_16s1u(const int16_t* pBlock, uint8_t** ppStream, int32_t* pBitPos,
                                                      int32_t nonzeroCount, int32_t scanType);
 ZELVC_API ZelStatus zeliEncodeCoeffsIntra_H261_16s1u(const int16_t* pBlock, uint8_t** ppStream, int32_t* pBitPos,
