@@ -15,9 +15,17 @@ using I16 = simd::Vec<std::int16_t, simd::kLanes<std::int16_t>>;
 using U16 = simd::Vec<std::uint16_t, simd::kLanes<std::uint16_t>>;
 inline constexpr int kLanes16 = I16::kN;
 
-// 65536 / (2 qp) + 1 for qp 2..32: (x R) >> 16 is the fixed-point x / (2 qp). For qp 1, 32768 halves exactly
-// in the same form.
-inline std::uint16_t QuantReciprocal(int qp) { return std::uint16_t(qp == 1 ? 32768 : 65536 / (2 * qp) + 1); }
+// R(qp) = 65536 / (2 qp) + 1 for qp 1..31: (x R) >> 16 is the fixed-point x / (2 qp), whose rounding is part of
+// the quantisers' results.
+inline constexpr int kLargestFixedPointQp = 31;
+inline constexpr std::array<std::uint16_t, kLargestFixedPointQp + 1> kFixedReciprocal = [] {
+  std::array<std::uint16_t, kLargestFixedPointQp + 1> r{};
+  for (int qp = 1; qp <= kLargestFixedPointQp; ++qp) r[std::size_t(qp)] = std::uint16_t(65536 / (2 * qp) + 1);
+  return r;
+}();
+
+// The H.263 method's reciprocal: R(qp), and for qp 1 32768, which halves exactly in the same form. qp 1..31.
+inline std::uint16_t QuantReciprocal(int qp) { return qp == 1 ? 32768 : kFixedReciprocal[std::size_t(qp)]; }
 
 // All ones in the lanes that are not zero.
 template <class V>
@@ -42,7 +50,7 @@ int QuantiseBlock(std::int16_t* block, ForwardRule rule) {
   using namespace simd;
   const U16 subtract = Splat<U16>(rule.subtract), add = Splat<U16>(rule.add), cap = Splat<U16>(rule.cap);
   const U16 reciprocal = Splat<U16>(rule.reciprocal), limit = Splat<U16>(rule.limit);
-  I16 zeros = Zero<I16>();
+  int nonzero = 0;
   for (int i = 0; i < 64; i += kLanes16) {
     const I16 c = Load<kLanes16>(block + i);
     const I16 sign = c >> 15;
@@ -51,9 +59,9 @@ int QuantiseBlock(std::int16_t* block, ForwardRule rule) {
     const I16 l = BitCast<std::int16_t>(Min(MulHigh(m, reciprocal), limit));
     const I16 out = (l ^ sign) - sign;
     Store(block + i, out);
-    zeros += out == Zero<I16>();
+    nonzero += CountTrue(NonZero(out));
   }
-  return 64 + ReduceAdd(zeros);
+  return nonzero;
 }
 
 // The reciprocals of a forward record as 16-bit lanes: the low half of each; only W = 1 (weight field 0) has
@@ -70,7 +78,7 @@ inline int QuantiseBlockWeighted(std::int16_t* block, const std::uint16_t* halfW
                                  const std::uint32_t* reciprocals, std::uint16_t reciprocal, std::uint16_t bias) {
   using namespace simd;
   const U16 r = Splat<U16>(reciprocal), b = Splat<U16>(bias), limit = Splat<U16>(2047);
-  I16 zeros = Zero<I16>();
+  int nonzero = 0;
   for (int i = 0; i < 64; i += kLanes16) {
     const I16 c = Load<kLanes16>(block + i);
     const I16 sign = c >> 15;
@@ -81,9 +89,9 @@ inline int QuantiseBlockWeighted(std::int16_t* block, const std::uint16_t* halfW
     const I16 l = BitCast<std::int16_t>(Min(MulHigh(t + b, r), limit));
     const I16 out = (l ^ sign) - sign;
     Store(block + i, out);
-    zeros += out == Zero<I16>();
+    nonzero += CountTrue(NonZero(out));
   }
-  return 64 + ReduceAdd(zeros);
+  return nonzero;
 }
 
 // The entries from 0 up to the end of the group of four that holds entry lastIndex.

@@ -13,8 +13,8 @@ constexpr int kMaxLevel = 2047;
 // Weighted inverse quantisation runs in 16-bit lanes while W qp fits 16 bits.
 constexpr int kLargestVectorQp = 65535 / 255;
 
-// 65536 / (2 qp) + 1, the weighted rule's reciprocal (for qp 1 too).
-std::uint16_t WeightedReciprocal(int qp) { return std::uint16_t(65536 / (2 * qp) + 1); }
+// R(qp), the weighted rule's reciprocal (for qp 1 too); qp 1..31.
+std::uint16_t WeightedReciprocal(int qp) { return kFixedReciprocal[std::size_t(qp)]; }
 
 // The offset of the intra weighted rule, (3 qp + 2) / 4.
 int IntraBias(int qp) { return (3 * qp + 2) / 4; }

@@ -621,4 +621,23 @@ Vec<uint16_t, 2 * N> PackLowHalves(Vec<uint32_t, N> a, Vec<uint32_t, N> b) {
 #endif
 }
 
+// The number of lanes of a mask (all bits of a lane set or none) that are set.
+template <class T, int N>
+int CountTrue(Vec<T, N> mask) {
+#if defined(ZELVC_SIMD_X86)
+  constexpr int bits = Vec<T, N>::kBytes;
+  std::uint32_t m;
+  if constexpr (Vec<T, N>::kRawBytes == 32)
+    m = std::uint32_t(_mm256_movemask_epi8(detail::Reg(mask)));
+  else
+    m = std::uint32_t(_mm_movemask_epi8(detail::Reg(mask)));
+  if constexpr (bits < 32) m &= (1u << bits) - 1;
+  return __builtin_popcount(m) / int(sizeof(T));
+#else
+  int count = 0;
+  for (int i = 0; i < N; ++i) count += mask[i] != 0;
+  return count;
+#endif
+}
+
 }  // namespace zel::simd

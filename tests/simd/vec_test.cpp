@@ -156,6 +156,19 @@ TEST(Vec, UnsignedMulHigh) {
                                           [](uint32_t a, uint32_t b) { return uint16_t((a * b) >> 16); });
 }
 
+TEST(Vec, CountTrue) {
+  zt::Rng rng(9);
+  for (int trial = 0; trial < 100; ++trial) {
+    const auto a = Random<int16_t, kLanes<int16_t>>(rng), b = Random<int16_t, kLanes<int16_t>>(rng);
+    const auto narrowA = Random<uint8_t, 8>(rng), narrowB = Random<uint8_t, 8>(rng);
+    int wide = 0, narrow = 0;
+    for (int i = 0; i < kLanes<int16_t>; ++i) wide += (a[i] & 3) == (b[i] & 3);
+    for (int i = 0; i < 8; ++i) narrow += (narrowA[i] & 1) == (narrowB[i] & 1);
+    EXPECT_EQ(CountTrue((a & int16_t(3)) == (b & int16_t(3))), wide);
+    EXPECT_EQ(CountTrue((narrowA & uint8_t(1)) == (narrowB & uint8_t(1))), narrow);
+  }
+}
+
 TEST(Vec, PackLowHalves) {
   zt::Rng rng(8);
   constexpr int n = kLanes<uint32_t>;
