@@ -39,16 +39,12 @@ void PutFirstInter(ByteWriter& w, int value) {
     PutTcoeff(w, 0, value);
 }
 
-// Scan positions 1..63 until `count` values are coded, then the end of block.
-void EncodeRest(ByteWriter& w, const std::int16_t* block, const std::uint8_t* scan, int coded, int run, int count) {
-  for (int pos = 1; pos < 64 && coded < count; ++pos) {
-    const int value = block[scan[pos]];
-    if (!value) {
-      ++run;
-      continue;
-    }
-    PutTcoeff(w, run, value);
-    run = 0, ++coded;
+// Scan positions 1..63 until `count` values are coded, runs counting the positions after `previous`, then the
+// end of block.
+void EncodeRest(ByteWriter& w, const std::int16_t* block, const std::uint8_t* scan, int coded, int previous,
+                int count) {
+  if (coded < count) {
+    WalkLevels(block, scan, 1, previous, count - coded, [&](bool, int run, int value) { PutTcoeff(w, run, value); });
   }
   w.Put(kEndOfBlock, 2);
 }
@@ -68,7 +64,7 @@ ZelStatus zeliEncodeCoeffsInter_H261_16s1u(const int16_t* pBlock, uint8_t** ppSt
   ByteWriter w(*ppStream, *pBitPos);
   const int first = pBlock[0];
   if (first) PutFirstInter(w, first);
-  EncodeRest(w, pBlock, H261Scan(scanType), first ? 1 : 0, first ? 0 : 1, nonzeroCount);
+  EncodeRest(w, pBlock, H261Scan(scanType), first ? 1 : 0, first ? 0 : -1, nonzeroCount);
   w.Finish(ppStream, pBitPos);
   return StatusOk;
 }

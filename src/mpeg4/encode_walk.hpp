@@ -4,6 +4,7 @@
 
 #include <zelvc/types.h>
 
+#include <bit>
 #include <cstdint>
 
 #include "mpeg4/byte_writer.hpp"
@@ -13,23 +14,23 @@
 namespace zel::mpeg4 {
 
 // Calls emit(last, run, level) for the nonzero levels from scan position `start` on, up to and including the
-// count-th, which is marked last. A block with fewer is coded completely, its last nonzero level marked last.
-// Returns the number of levels emitted.
+// count-th, which is marked last; runs count the positions after `previous` (usually start - 1). A block with
+// fewer is coded completely, its last nonzero level marked last. Returns the number of levels emitted.
 template <class Emit>
-int WalkLevels(const std::int16_t* block, const std::uint8_t* scan, int start, int count, Emit emit) {
-  int emitted = 0, run = 0, heldRun = 0, held = 0;
-  for (int pos = start; pos < 64; ++pos) {
-    const int level = block[scan[pos]];
-    if (!level) {
-      ++run;
-      continue;
-    }
-    // A level is held back until the next one shows that it is not the block's last.
-    if (held) emit(false, heldRun, held);
-    held = level, heldRun = run, run = 0;
-    if (++emitted == count) break;
+int WalkLevels(const std::int16_t* block, const std::uint8_t* scan, int start, int previous, int count, Emit emit) {
+  // The nonzero positions as bits, found without a branch per position.
+  std::uint64_t nonzero = 0;
+  for (int pos = start; pos < 64; ++pos) nonzero |= std::uint64_t(block[scan[pos]] != 0) << pos;
+  int emitted = 0;
+  while (nonzero) {
+    const int pos = std::countr_zero(nonzero);
+    nonzero &= nonzero - 1;
+    const bool last = !nonzero || emitted + 1 == count;
+    emit(last, pos - previous - 1, block[scan[pos]]);
+    ++emitted;
+    previous = pos;
+    if (last) break;
   }
-  if (held) emit(true, heldRun, held);
   return emitted;
 }
 
@@ -48,8 +49,8 @@ template <class Put>
 ZelStatus EncodeLevels(const std::int16_t* block, std::uint8_t** ppStream, std::int32_t* pBitPos,
                        const std::uint8_t* scan, int start, int count, const Put& put) {
   ByteWriter writer(*ppStream, *pBitPos);
-  const int emitted =
-      WalkLevels(block, scan, start, count, [&](bool last, int run, int level) { put(writer, last, run, level); });
+  const int emitted = WalkLevels(block, scan, start, start - 1, count,
+                                 [&](bool last, int run, int level) { put(writer, last, run, level); });
   if (!emitted) return StatusOutOfRange;
   writer.Finish(ppStream, pBitPos);
   return StatusOk;
