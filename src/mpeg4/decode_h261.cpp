@@ -1,7 +1,5 @@
 #include <zelvc/mpeg4.h>
 
-#include <cstring>
-
 #include "mpeg4/decode_loop.hpp"
 
 namespace zel::mpeg4 {

@@ -1,7 +1,6 @@
 #include <zelvc/mpeg4.h>
 
 #include <climits>
-#include <cstring>
 
 #include "mpeg4/decode_loop.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "mpeg4/byte_writer.hpp"
 #include "mpeg4/code_tables.hpp"
-#include "mpeg4/decode_loop.hpp"
+#include "mpeg4/coeff_block.hpp"
 
 namespace zel::mpeg4 {
 

@@ -169,12 +169,15 @@ Backward Stream(const char* bits) {
   return {ct::Bytes(s), int(s.size())};
 }
 
+// The stream in a buffer guarded just below the four bytes before the data: the reader may go no lower.
 ZelStatus DecodeBack(const Backward& b, bool intra, int apart, int16_t* block, int32_t* last, int* stoppedAt) {
-  const uint8_t* p = b.bytes.data() + (b.endBit - 1) / 8;
+  zt::Guarded<uint8_t> bytes(b.bytes.size(), zt::Guard::Before);
+  std::copy(b.bytes.begin(), b.bytes.end(), bytes.begin());
+  const uint8_t* p = bytes.data() + (b.endBit - 1) / 8;
   int32_t offset = (b.endBit - 1) % 8;
   const ZelStatus s = intra ? zeliDecodeCoeffsIntraRVLCBack_MPEG4_1u16s(&p, &offset, block, last, apart)
                             : zeliDecodeCoeffsInterRVLCBack_MPEG4_1u16s(&p, &offset, block, last);
-  *stoppedAt = int(p - b.bytes.data()) * 8 + offset;
+  *stoppedAt = int(p - bytes.data()) * 8 + offset;
   return s;
 }
 
