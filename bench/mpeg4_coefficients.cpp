@@ -155,20 +155,17 @@ BENCHMARK(EncodeMpeg4Reversible);
 BENCHMARK(EncodeH263);
 BENCHMARK(EncodeH261);
 
-// One block per call, restored outside the clock every 64 calls.
+// One block per call, each a fresh copy of one of 64 blocks; the 128-byte copy is inside the time.
 template <class Quantise>
 void QuantiseBlocks(benchmark::State& state, int scale, Quantise quantise) {
   const auto source = Coefficients(scale);
-  auto blocks = source;
+  alignas(32) std::array<int16_t, 64> block;
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(quantise(blocks[i].data()));
-    if (++i == 64) {
-      state.PauseTiming();
-      std::copy(source.begin(), source.begin() + 64, blocks.begin());
-      i = 0;
-      state.ResumeTiming();
-    }
+    block = source[i];
+    i = (i + 1) % 64;
+    benchmark::DoNotOptimize(quantise(block.data()));
+    benchmark::ClobberMemory();
   }
 }
 
