@@ -587,7 +587,7 @@ Vec<uint64_t, (N + 7) / 8> SumsAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
 #endif
 }
 
-// ---- Added for VC-1 ----
+// ---- Added for VC-1 and MPEG-4 coefficients ----
 
 // The high 16 bits of the 32-bit products of unsigned 16-bit lanes.
 template <int N>
@@ -640,6 +640,45 @@ Vec<T, N> ConcatEven(Vec<T, N> a, Vec<T, N> b) {
   static_assert(Vec<T, N>::kBytes == Vec<T, N>::kRawBytes, "whole registers");
   const auto pick = [](std::size_t i) { return int(i < std::size_t(N / 2) ? 2 * i : N + 2 * (i - N / 2)); };
   return detail::Permute(a, b, pick);
+}
+
+// ---- Added for mpeg4 coefficients ----
+
+// The low 16 bits of each lane of a, then of b.
+template <int N>
+Vec<uint16_t, 2 * N> PackLowHalves(Vec<uint32_t, N> a, Vec<uint32_t, N> b) {
+  using R = Vec<uint16_t, 2 * N>;
+  static_assert(R::kBytes >= 16 && R::kRawBytes == Vec<uint32_t, N>::kRawBytes);
+#if defined(ZELVC_SIMD_X86)
+  // Each low half sign-extended, so that the signed saturating pack keeps it.
+  const auto x = detail::Reg(BitCast<int32_t>(a) << 16 >> 16), y = detail::Reg(BitCast<int32_t>(b) << 16 >> 16);
+  if constexpr (R::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_permute4x64_epi64(_mm256_packs_epi32(x, y), 0xD8));
+  else
+    return detail::FromReg<R>(_mm_packs_epi32(x, y));
+#else
+  const auto pick = [](std::size_t i) { return int(2 * i); };
+  return detail::Permute(BitCast<uint16_t>(a), BitCast<uint16_t>(b), pick);
+#endif
+}
+
+// The number of lanes of a mask (all bits of a lane set or none) that are set.
+template <class T, int N>
+int CountTrue(Vec<T, N> mask) {
+#if defined(ZELVC_SIMD_X86)
+  constexpr int bits = Vec<T, N>::kBytes;
+  std::uint32_t m;
+  if constexpr (Vec<T, N>::kRawBytes == 32)
+    m = std::uint32_t(_mm256_movemask_epi8(detail::Reg(mask)));
+  else
+    m = std::uint32_t(_mm_movemask_epi8(detail::Reg(mask)));
+  if constexpr (bits < 32) m &= (1u << bits) - 1;
+  return __builtin_popcount(m) / int(sizeof(T));
+#else
+  int count = 0;
+  for (int i = 0; i < N; ++i) count += mask[i] != 0;
+  return count;
+#endif
 }
 
 }  // namespace zel::simd

@@ -170,4 +170,30 @@ TEST(Vec, UnsignedHighProductsBytePairsAndGroupBroadcasts) {
   EXPECT_EQ(Lanes(BroadcastInGroups<2, 1>(Load<8>(in.data()))), (std::array<int16_t, 8>{1, 1, 3, 3, 5, 5, 7, 7}));
 }
 
+TEST(Vec, CountTrue) {
+  zt::Rng rng(9);
+  for (int trial = 0; trial < 100; ++trial) {
+    const auto a = Random<int16_t, kLanes<int16_t>>(rng), b = Random<int16_t, kLanes<int16_t>>(rng);
+    const auto narrowA = Random<uint8_t, 8>(rng), narrowB = Random<uint8_t, 8>(rng);
+    int wide = 0, narrow = 0;
+    for (int i = 0; i < kLanes<int16_t>; ++i) wide += (a[i] & 3) == (b[i] & 3);
+    for (int i = 0; i < 8; ++i) narrow += (narrowA[i] & 1) == (narrowB[i] & 1);
+    EXPECT_EQ(CountTrue((a & int16_t(3)) == (b & int16_t(3))), wide);
+    EXPECT_EQ(CountTrue((narrowA & uint8_t(1)) == (narrowB & uint8_t(1))), narrow);
+  }
+}
+
+TEST(Vec, PackLowHalves) {
+  zt::Rng rng(8);
+  constexpr int n = kLanes<uint32_t>;
+  for (int trial = 0; trial < 50; ++trial) {
+    const auto a = Random<uint32_t, n>(rng), b = Random<uint32_t, n>(rng);
+    const auto packed = Lanes(PackLowHalves(a, b));
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(packed[i], uint16_t(a[i]));
+      EXPECT_EQ(packed[n + i], uint16_t(b[i]));
+    }
+  }
+}
+
 }  // namespace
