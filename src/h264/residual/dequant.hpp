@@ -78,4 +78,21 @@ simd::Vec<Coef, N> ScaleLevels(simd::Vec<Coef, N> c, simd::Vec<std::int16_t, N> 
   }
 }
 
+// The 16 levels of a 4x4 block scaled by the rule with the LevelScale table ls (raster).
+template <class B>
+[[gnu::always_inline]] inline B ScaleBlock4x4(B b, const std::int16_t* ls, LevelScaleRule rule) {
+  using namespace simd;
+  if constexpr (sizeof(typename B::Coef) == 2) {
+    const auto pair = [&](auto c, const std::int16_t* l) {
+      const Vec<std::int16_t, 8> s = Load<8>(l);
+      if (rule.shift <= 0) return (c * s) << -rule.shift;
+      return Combine(ScaleLevels(LowerHalf(c), LowerHalf(s), rule), ScaleLevels(UpperHalf(c), UpperHalf(s), rule));
+    };
+    return {pair(b.r01, ls), pair(b.r23, ls + 8)};
+  } else {
+    for (int i = 0; i < 4; ++i) b.rows[i] = ScaleLevels(b.rows[i], Load<4>(ls + 4 * i), rule);
+    return b;
+  }
+}
+
 }  // namespace zel::h264

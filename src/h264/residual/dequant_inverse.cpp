@@ -131,28 +131,21 @@ C DcResidual(C dc) {
 template <class T>
 void AddPred4x4(Plane<const T> pred, Plane<T> dst, typename Depth<T>::Coef* c, const typename Depth<T>::Coef* pDC,
                 bool hasAc, const i16* ls, LevelScaleRule rule, i32 maxSample) {
-  using namespace simd;
   using Coef = typename Depth<T>::Coef;
-  constexpr Arith A = Depth<T>::kArith;
-  const auto add = [&](const Rows4<A>& r) {
-    for (int i = 0; i < 4; ++i) {
-      if constexpr (sizeof(T) == 1)
-        Store(dst.Row(i), AddClamped(Load<4>(pred.Row(i)), r[i]));
-      else
-        Store(dst.Row(i), AddClamped(Load<4>(pred.Row(i)), r[i], maxSample, -65535));
-    }
+  using B = Block4<Depth<T>::kArith>;
+  const auto add = [&](const B& r) {
+    if constexpr (sizeof(T) == 1) AddBlock4x4(pred, dst, r);
+    else AddBlock4x4(pred, dst, r, maxSample, -65535);
   };
   const Coef dc = pDC ? *pDC : StoreAs<Coef>(rule.Apply(Wrap32(int64_t(c[0]) * ls[0])));
   if (!hasAc) {
-    const auto v = Splat<Vec<Coef, 4>>(DcResidual(dc));
-    add({v, v, v, v});
+    add(B::Splat(DcResidual(dc)));
     return;
   }
-  Rows4<A> d = LoadRows4(c);
-  for (int i = 0; i < 4; ++i) d[i] = ScaleLevels(d[i], Load<4>(ls + 4 * i), rule);
-  d[0].raw[0] = dc;
-  const Rows4<A> r = InverseTransform4x4<A>(d);
-  StoreRows4(c, r);
+  B d = ScaleBlock4x4(B::Load(c), ls, rule);
+  SetDc(d, dc);
+  const B r = InverseTransform4x4(d);
+  r.Store(c);
   add(r);
 }
 
@@ -187,11 +180,12 @@ ZelStatus zeliDequantTransformResidual_H264_16s_C1I(int16_t* pSrcDst, int32_t st
     for (int i = 0; i < 4; ++i) simd::Store(block.Row(i), r);
     return StatusOk;
   }
-  Rows4<Arith::Wrap16> d;
-  for (int i = 0; i < 4; ++i) d[i] = simd::Load<4>(block.Row(i)) * simd::Load<4>(kFlatDequant4x4[qp].data() + 4 * i);
-  d[0].raw[0] = dc;
-  const Rows4<Arith::Wrap16> r = InverseTransform4x4<Arith::Wrap16>(d);
-  for (int i = 0; i < 4; ++i) simd::Store(block.Row(i), r[i]);
+  using B = Block4<Arith::Wrap16>;
+  const auto rows = [&](int i) { return simd::Combine(simd::Load<4>(block.Row(i)), simd::Load<4>(block.Row(i + 1))); };
+  B d{rows(0) * simd::Load<8>(kFlatDequant4x4[qp].data()), rows(2) * simd::Load<8>(kFlatDequant4x4[qp].data() + 8)};
+  SetDc(d, dc);
+  const B r = InverseTransform4x4(d);
+  for (int i = 0; i < 4; ++i) simd::Store(block.Row(i), r.Row(i));
   return StatusOk;
 }
 
@@ -217,11 +211,12 @@ ZelStatus zeliDequantTransformResidual_SISP_H264_16s_C1I(int16_t* pSrcDst, const
             : pPredCoeffs[p];
     d[p] = Wrap16(Requantise(s, qs, c));
   }
-  const Rows4<Arith::Wrap16> r = InverseTransform4x4<Arith::Wrap16>(LoadRows4(d));
-  for (int i = 0; i < 4; ++i) {
-    const auto clamped = simd::Clamp(r[i], simd::Zero<simd::Vec<i16, 4>>(), simd::Splat<simd::Vec<i16, 4>>(255));
-    simd::Store(pSrcDst + 4 * i, clamped);
-  }
+  using B = Block4<Arith::Wrap16>;
+  using P = B::Pair;
+  const B r = InverseTransform4x4(B::Load(d));
+  const B clamped{simd::Clamp(r.r01, simd::Zero<P>(), simd::Splat<P>(255)),
+                  simd::Clamp(r.r23, simd::Zero<P>(), simd::Splat<P>(255))};
+  clamped.Store(pSrcDst);
   return StatusOk;
 }
 

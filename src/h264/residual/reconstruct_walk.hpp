@@ -134,7 +134,7 @@ struct Depth {
   static constexpr Arith kArith = sizeof(T) == 1 ? Arith::Wrap16 : Arith::Wide32;
   std::int32_t maxSample;
 
-  void Add4x4(Plane<T> block, const Rows4<kArith>& r) const {
+  void Add4x4(Plane<T> block, const Block4<kArith>& r) const {
     if constexpr (sizeof(T) == 1)
       AddBlock4x4(block, r);
     else
@@ -179,21 +179,20 @@ std::int32_t DcOnlyResidual(C dc) {
 [[gnu::always_inline]] inline void FlatAdd4x4(Plane<const std::uint8_t> pred, Plane<std::uint8_t> dst,
                                               std::int16_t* levels, const std::int16_t* dc, int qp, bool hasAc,
                                               bool writeBack) {
-  using namespace simd;
+  using B = Block4<Arith::Saturate16>;
   const std::int16_t* scale = kFlatDequant4x4[qp].data();
   const std::int16_t dcValue = dc ? *dc : Wrap16(std::int32_t(levels[0]) * scale[0]);
-  Rows4<Arith::Saturate16> r;
   if (!hasAc) {
-    const auto v = Splat<Vec<std::int16_t, 4>>(std::int16_t(Wrap16(dcValue + 32) >> 6));
-    r = {v, v, v, v};
-  } else {
-    Rows4<Arith::Saturate16> d;
-    for (int i = 0; i < 4; ++i) d[i] = Load<4>(levels + 4 * i) * Load<4>(scale + 4 * i);
-    d[0].raw[0] = dcValue;
-    r = InverseTransform4x4<Arith::Saturate16>(d);
-    if (writeBack) StoreRows4(levels, r);
+    AddBlock4x4(pred, dst, B::Splat(std::int16_t(Wrap16(dcValue + 32) >> 6)));
+    return;
   }
-  for (int i = 0; i < 4; ++i) Store(dst.Row(i), AddClamped(Load<4>(pred.Row(i)), r[i]));
+  B d = B::Load(levels);
+  d.r01 = d.r01 * simd::Load<8>(scale);
+  d.r23 = d.r23 * simd::Load<8>(scale + 8);
+  SetDc(d, dcValue);
+  const B r = InverseTransform4x4(d);
+  if (writeBack) r.Store(levels);
+  AddBlock4x4(pred, dst, r);
 }
 
 // ---- 4x4 blocks with LevelScale ----
@@ -220,24 +219,26 @@ bool HasAc(const C* levels, int count) {
 template <class T>
 [[gnu::always_inline]] inline void AddScaled4x4(Plane<T> block, typename Depth<T>::Coef* c, const LevelScale4x4& s,
                                                 const typename Depth<T>::Coef* dc, DcOnly dcOnly, Depth<T> depth) {
-  using namespace simd;
-  constexpr Arith A = Depth<T>::kArith;
-  Rows4<A> d = LoadRows4(c);
+  using B = Block4<Depth<T>::kArith>;
+  B d = B::Load(c);
   if (s.bypass) {
-    if (dc) d[0].raw[0] = c[0] = *dc;
+    if (dc) {
+      c[0] = *dc;
+      SetDc(d, *dc);
+    }
     depth.Add4x4(block, d);
     return;
   }
   const bool keep = dcOnly == DcOnly::KeepDequantised && !HasAc(c, 16);
-  for (int i = 0; i < 4; ++i) d[i] = ScaleLevels(d[i], Load<4>(s.ls + 4 * i), s.rule);
-  if (dc) d[0].raw[0] = *dc;
+  d = ScaleBlock4x4(d, s.ls, s.rule);
+  if (dc) SetDc(d, *dc);
   if (keep) {
-    StoreRows4(c, d);
-    depth.AddDc(block, DcOnlyResidual(d[0][0]));
+    d.Store(c);
+    depth.AddDc(block, DcOnlyResidual(dc ? *dc : d.Row(0)[0]));
     return;
   }
-  const Rows4<A> r = InverseTransform4x4<A>(d);
-  StoreRows4(c, r);
+  const B r = InverseTransform4x4(d);
+  r.Store(c);
   depth.Add4x4(block, r);
 }
 

@@ -53,47 +53,128 @@ template <int N>
 
 // ---- 4x4 ----
 
+// A 4x4 block of coefficients. 16-bit: rows 0|1 and 2|3 in two registers. 32-bit: one register per row.
 template <Arith A>
-using Rows4 = std::array<simd::Vec<CoefOf<A>, 4>, 4>;
+struct Block4;
 
-template <class C>
-Rows4<sizeof(C) == 2 ? Arith::Wrap16 : Arith::Wide32> LoadRows4(const C* p) {
-  return {simd::Load<4>(p), simd::Load<4>(p + 4), simd::Load<4>(p + 8), simd::Load<4>(p + 12)};
-}
-
-template <class C, class R>
-void StoreRows4(C* p, const R& rows) {
-  for (int i = 0; i < 4; ++i) simd::Store(p + 4 * i, rows[i]);
-}
-
-// Clause 8.5.12.2 with the rounding of 8.5.12: d in raster rows, the residual r in raster rows.
 template <Arith A>
-[[gnu::always_inline]] inline Rows4<A> InverseTransform4x4(Rows4<A> d) {
-  using namespace simd;
-  using V = Vec<CoefOf<A>, 4>;
-  simd::Transpose(d);  // lanes are rows: the horizontal pass works down the vectors
-  {
-    const V e = Add<A>(d[0], d[2]), f = Sub<A>(d[0], d[2]);
-    const V g = Sub<A>(d[1] >> 1, d[3]), h = Add<A>(d[1], d[3] >> 1);
-    d = {Add<A>(e, h), Add<A>(f, g), Sub<A>(f, g), Sub<A>(e, h)};
+  requires(A != Arith::Wide32)
+struct Block4<A> {
+  using Coef = std::int16_t;
+  using Pair = simd::Vec<std::int16_t, 8>;
+  Pair r01, r23;
+
+  static Block4 Load(const Coef* p) { return {simd::Load<8>(p), simd::Load<8>(p + 8)}; }
+  static Block4 Splat(Coef v) {
+    const Pair x = simd::Splat<Pair>(v);
+    return {x, x};
   }
-  simd::Transpose(d);
-  V e = Add<A>(d[0], d[2]), f = Sub<A>(d[0], d[2]);
-  const V g = Sub<A>(d[1] >> 1, d[3]), h = Add<A>(d[1], d[3] >> 1);
-  if constexpr (A == Arith::Saturate16) {
-    e = AddSaturated(e, Splat<V>(32));
-    f = AddSaturated(f, Splat<V>(32));
-    return {AddSaturated(e, h) >> 6, AddSaturated(f, g) >> 6, SubSaturated(f, g) >> 6, SubSaturated(e, h) >> 6};
-  } else if constexpr (A == Arith::Wrap16) {
-    using W = Vec<std::int32_t, 4>;
-    const W e32 = Widen<std::int32_t>(e) + 32, f32 = Widen<std::int32_t>(f) + 32;
-    const W g32 = Widen<std::int32_t>(g), h32 = Widen<std::int32_t>(h);
-    return {Truncate<std::int16_t>((e32 + h32) >> 6), Truncate<std::int16_t>((f32 + g32) >> 6),
-            Truncate<std::int16_t>((f32 - g32) >> 6), Truncate<std::int16_t>((e32 - h32) >> 6)};
+  void Store(Coef* p) const {
+    simd::Store(p, r01);
+    simd::Store(p + 8, r23);
+  }
+  simd::Vec<Coef, 4> Row(int i) const {
+    const Pair pair = i < 2 ? r01 : r23;
+    return i % 2 ? simd::UpperHalf(pair) : simd::LowerHalf(pair);
+  }
+};
+
+template <>
+struct Block4<Arith::Wide32> {
+  using Coef = std::int32_t;
+  std::array<simd::Vec<std::int32_t, 4>, 4> rows;
+
+  static Block4 Load(const Coef* p) {
+    return {{simd::Load<4>(p), simd::Load<4>(p + 4), simd::Load<4>(p + 8), simd::Load<4>(p + 12)}};
+  }
+  static Block4 Splat(Coef v) {
+    const auto x = simd::Splat<simd::Vec<std::int32_t, 4>>(v);
+    return {{x, x, x, x}};
+  }
+  void Store(Coef* p) const {
+    for (int i = 0; i < 4; ++i) simd::Store(p + 4 * i, rows[i]);
+  }
+  simd::Vec<Coef, 4> Row(int i) const { return rows[i]; }
+};
+
+// Lane 0 of v replaced by x.
+template <class V>
+[[gnu::always_inline]] inline V WithLane0(V v, typename V::Lane x) {
+  V keep = simd::Splat<V>(typename V::Lane(-1)), first = simd::Zero<V>();
+  keep.raw[0] = 0;
+  first.raw[0] = x;
+  return (v & keep) | first;
+}
+
+template <Arith A>
+[[gnu::always_inline]] inline void SetDc(Block4<A>& b, CoefOf<A> dc) {
+  if constexpr (A == Arith::Wide32) b.rows[0] = WithLane0(b.rows[0], dc);
+  else b.r01 = WithLane0(b.r01, dc);
+}
+
+// The 64-bit halves of two registers: (a.low, b.low) or (a.high, b.high).
+template <class V>
+[[gnu::always_inline]] inline V LowHalves(V a, V b) {
+  using namespace simd;
+  return BitCast<typename V::Lane>(InterleaveLower(BitCast<std::uint64_t>(a), BitCast<std::uint64_t>(b)));
+}
+template <class V>
+[[gnu::always_inline]] inline V HighHalves(V a, V b) {
+  using namespace simd;
+  return BitCast<typename V::Lane>(InterleaveUpper(BitCast<std::uint64_t>(a), BitCast<std::uint64_t>(b)));
+}
+
+// Rows (0|1, 2|3) become columns (0|1, 2|3), and back.
+template <class V>
+[[gnu::always_inline]] inline void TransposePairs(V& p01, V& p23) {
+  using namespace simd;
+  const V a = InterleaveLower(p01, p23), b = InterleaveUpper(p01, p23);
+  p01 = InterleaveLower(a, b);
+  p23 = InterleaveUpper(a, b);
+}
+
+// Clause 8.5.12.2 with the rounding of 8.5.12, on the coefficients d; returns the residual r.
+template <Arith A>
+[[gnu::always_inline]] inline Block4<A> InverseTransform4x4(Block4<A> d) {
+  using namespace simd;
+  if constexpr (A == Arith::Wide32) {
+    using V = Vec<std::int32_t, 4>;
+    auto& r = d.rows;
+    Transpose(r);  // lanes are rows: the horizontal pass works down the vectors
+    {
+      const V e = r[0] + r[2], f = r[0] - r[2], g = (r[1] >> 1) - r[3], h = r[1] + (r[3] >> 1);
+      r = {e + h, f + g, f - g, e - h};
+    }
+    Transpose(r);
+    const V e = r[0] + r[2] + 32, f = r[0] - r[2] + 32, g = (r[1] >> 1) - r[3], h = r[1] + (r[3] >> 1);
+    return {{(e + h) >> 6, (f + g) >> 6, (f - g) >> 6, (e - h) >> 6}};
   } else {
-    e = e + 32;
-    f = f + 32;
-    return {(e + h) >> 6, (f + g) >> 6, (f - g) >> 6, (e - h) >> 6};
+    using P = typename Block4<A>::Pair;
+    // One pass on (x0|x1, x2|x3): (e|f) and (h|g), where e, f, g, h are the butterflies of x0..x3.
+    const auto butterflies = [](P x01, P x23, P& ef, P& hg) {
+      const P even = Add<A>(x01, x23), odd = Sub<A>(x01, x23);
+      const P h = Add<A>(x01, x23 >> 1), g = Sub<A>(x01 >> 1, x23);
+      ef = LowHalves(even, odd);
+      hg = HighHalves(h, g);
+    };
+    P ef, hg;
+    TransposePairs(d.r01, d.r23);
+    butterflies(d.r01, d.r23, ef, hg);
+    P o01 = Add<A>(ef, hg), o32 = Sub<A>(ef, hg);                // columns 0|1 and 3|2 of the row results
+    P o23 = LowHalves(HighHalves(o32, o32), o32);                 // columns 2|3
+    TransposePairs(o01, o23);
+    butterflies(o01, o23, ef, hg);
+    if constexpr (A == Arith::Saturate16) {
+      ef = AddSaturated(ef, Splat<P>(32));
+      const P r01 = AddSaturated(ef, hg) >> 6, r32 = SubSaturated(ef, hg) >> 6;
+      return {r01, LowHalves(HighHalves(r32, r32), r32)};
+    } else {
+      using W = Vec<std::int32_t, 4>;
+      const W e = Widen<std::int32_t>(LowerHalf(ef)) + 32, f = Widen<std::int32_t>(UpperHalf(ef)) + 32;
+      const W h = Widen<std::int32_t>(LowerHalf(hg)), g = Widen<std::int32_t>(UpperHalf(hg));
+      const auto pack = [](W x, W y) { return Combine(Truncate<std::int16_t>(x >> 6), Truncate<std::int16_t>(y >> 6)); };
+      return {pack(e + h, f + g), pack(f - g, e - h)};
+    }
   }
 }
 
@@ -203,26 +284,43 @@ template <int N>
   return simd::SaturateToInt16((v << 16) >> 16);
 }
 
-// The residual rows added to a 4x4 block of the plane in place.
-template <class R>
-[[gnu::always_inline]] inline void AddBlock4x4(Plane<std::uint8_t> block, const R& r) {
-  for (int i = 0; i < 4; ++i) simd::Store(block.Row(i), AddClamped(simd::Load<4>(block.Row(i)), r[i]));
+// The residual added to a 4x4 block: pred and dst may be one block.
+template <Arith A>
+[[gnu::always_inline]] inline void AddBlock4x4(Plane<const std::uint8_t> pred, Plane<std::uint8_t> dst,
+                                               const Block4<A>& r) {
+  using namespace simd;
+  const auto pair = [&](int i, typename Block4<A>::Pair residual) {
+    const Vec<std::uint8_t, 8> p = Combine(Load<4>(pred.Row(i)), Load<4>(pred.Row(i + 1)));
+    const Vec<std::uint8_t, 8> out = AddClamped(p, residual);
+    Store(dst.Row(i), LowerHalf(out));
+    Store(dst.Row(i + 1), UpperHalf(out));
+  };
+  pair(0, r.r01);
+  pair(2, r.r23);
 }
 
-template <class R>
-[[gnu::always_inline]] inline void AddBlock4x4(Plane<std::uint16_t> block, const R& r, std::int32_t maxSample) {
-  for (int i = 0; i < 4; ++i) simd::Store(block.Row(i), AddClamped(simd::Load<4>(block.Row(i)), r[i], maxSample));
+template <Arith A>
+[[gnu::always_inline]] inline void AddBlock4x4(Plane<std::uint8_t> block, const Block4<A>& r) {
+  AddBlock4x4(Plane<const std::uint8_t>(block), block, r);
+}
+
+inline void AddBlock4x4(Plane<const std::uint16_t> pred, Plane<std::uint16_t> dst, const Block4<Arith::Wide32>& r,
+                        std::int32_t maxSample, std::int32_t rLow) {
+  for (int i = 0; i < 4; ++i)
+    simd::Store(dst.Row(i), AddClamped(simd::Load<4>(pred.Row(i)), r.rows[i], maxSample, rLow));
+}
+
+inline void AddBlock4x4(Plane<std::uint16_t> block, const Block4<Arith::Wide32>& r, std::int32_t maxSample) {
+  AddBlock4x4(block, block, r, maxSample, -maxSample);
 }
 
 // One residual value r for all 16 samples.
 inline void AddDc4x4(Plane<std::uint8_t> block, std::int16_t r) {
-  const auto v = simd::Splat<simd::Vec<std::int16_t, 4>>(r);
-  AddBlock4x4(block, std::array{v, v, v, v});
+  AddBlock4x4(block, Block4<Arith::Wrap16>::Splat(r));
 }
 
 inline void AddDc4x4(Plane<std::uint16_t> block, std::int32_t r, std::int32_t maxSample) {
-  const auto v = simd::Splat<simd::Vec<std::int32_t, 4>>(r);
-  AddBlock4x4(block, std::array{v, v, v, v}, maxSample);
+  AddBlock4x4(block, Block4<Arith::Wide32>::Splat(r), maxSample);
 }
 
 // Adds r = (h + 32) >> 6 of an 8x8 block (32-bit lanes) to 8-bit or deep samples.
