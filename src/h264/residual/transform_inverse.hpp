@@ -204,7 +204,7 @@ template <int Strips = kStrips8>
   if constexpr (Strips == 1) {
     std::array<Strip8, 8> rows;
     for (int i = 0; i < 8; ++i) rows[i] = b[i][0];
-    simd::Transpose(rows);
+    simd::Transpose8x8(rows);
     for (int i = 0; i < 8; ++i) b[i][0] = rows[i];
   } else {
     Block8 t;
