@@ -585,7 +585,6 @@ Vec<uint64_t, (N + 7) / 8> SumsAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
 #endif
 }
 
-
 // ---- Added for h264 residual ----
 
 // Rows become columns: eight vectors of eight 32-bit lanes. The same as Transpose; on avx2 by in-lane

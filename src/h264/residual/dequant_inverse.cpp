@@ -77,11 +77,12 @@ template <class C>
 ZelStatus ChromaDc2x2(C* v, i32 qp, const i16* pLevelScale, std::uint32_t qpLimit) {
   if (!v) return StatusNullPointer;
   if (QpAbove(qp, qpLimit)) return StatusOutOfRange;
-  Hadamard2x2(v, kWide);  // the 16-bit inputs cannot leave 32 bits
+  i32 f[4] = {v[0], v[1], v[2], v[3]};  // the transform of 16-bit levels is held in 32 bits
+  Hadamard2x2(f, kWide);
   const i32 ls = DcLevelScale(pLevelScale, qp);
   const int shift = qp / 6 - 5;
   for (int k = 0; k < 4; ++k) {
-    const i32 product = Wrap32(int64_t(v[k]) * ls);
+    const i32 product = Wrap32(int64_t(f[k]) * ls);
     v[k] = StoreAs<C>(shift >= 0 ? Wrap32(int64_t(std::uint32_t(product) << shift)) : product >> -shift);
   }
   return StatusOk;
@@ -105,10 +106,12 @@ template <class C>
 ZelStatus LumaDc4x4(C* v, i32 qp, const i16* pLevelScale, std::uint32_t qpLimit) {
   if (!v) return StatusNullPointer;
   if (QpAbove(qp, qpLimit)) return StatusOutOfRange;
-  Hadamard4x4(v, kWide);
+  i32 f[16];
+  for (int k = 0; k < 16; ++k) f[k] = v[k];
+  Hadamard4x4(f, kWide);
   const i32 ls = DcLevelScale(pLevelScale, qp);
   const LevelScaleRule rule = LevelScaleRule::Of8x8(qp);
-  for (int k = 0; k < 16; ++k) v[k] = StoreAs<C>(rule.Apply(Wrap32(int64_t(v[k]) * ls)));
+  for (int k = 0; k < 16; ++k) v[k] = StoreAs<C>(rule.Apply(Wrap32(int64_t(f[k]) * ls)));
   return StatusOk;
 }
 
@@ -134,8 +137,10 @@ void AddPred4x4(Plane<const T> pred, Plane<T> dst, typename Depth<T>::Coef* c, c
   using Coef = typename Depth<T>::Coef;
   using B = Block4<Depth<T>::kArith>;
   const auto add = [&](const B& r) {
-    if constexpr (sizeof(T) == 1) AddBlock4x4(pred, dst, r);
-    else AddBlock4x4(pred, dst, r, maxSample, -65535);
+    if constexpr (sizeof(T) == 1)
+      AddBlock4x4(pred, dst, r);
+    else
+      AddBlock4x4(pred, dst, r, maxSample, -65535);
   };
   const Coef dc = pDC ? *pDC : StoreAs<Coef>(rule.Apply(Wrap32(int64_t(c[0]) * ls[0])));
   if (!hasAc) {

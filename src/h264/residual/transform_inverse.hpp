@@ -58,8 +58,7 @@ template <Arith A>
 struct Block4;
 
 template <Arith A>
-  requires(A != Arith::Wide32)
-struct Block4<A> {
+requires(A != Arith::Wide32) struct Block4<A> {
   using Coef = std::int16_t;
   using Pair = simd::Vec<std::int16_t, 8>;
   Pair r01, r23;
@@ -108,8 +107,10 @@ template <class V>
 
 template <Arith A>
 [[gnu::always_inline]] inline void SetDc(Block4<A>& b, CoefOf<A> dc) {
-  if constexpr (A == Arith::Wide32) b.rows[0] = WithLane0(b.rows[0], dc);
-  else b.r01 = WithLane0(b.r01, dc);
+  if constexpr (A == Arith::Wide32)
+    b.rows[0] = WithLane0(b.rows[0], dc);
+  else
+    b.r01 = WithLane0(b.r01, dc);
 }
 
 // The 64-bit halves of two registers: (a.low, b.low) or (a.high, b.high).
@@ -160,8 +161,8 @@ template <Arith A>
     P ef, hg;
     TransposePairs(d.r01, d.r23);
     butterflies(d.r01, d.r23, ef, hg);
-    P o01 = Add<A>(ef, hg), o32 = Sub<A>(ef, hg);                // columns 0|1 and 3|2 of the row results
-    P o23 = LowHalves(HighHalves(o32, o32), o32);                 // columns 2|3
+    P o01 = Add<A>(ef, hg), o32 = Sub<A>(ef, hg);  // columns 0|1 and 3|2 of the row results
+    P o23 = LowHalves(HighHalves(o32, o32), o32);  // columns 2|3
     TransposePairs(o01, o23);
     butterflies(o01, o23, ef, hg);
     if constexpr (A == Arith::Saturate16) {
@@ -172,7 +173,9 @@ template <Arith A>
       using W = Vec<std::int32_t, 4>;
       const W e = Widen<std::int32_t>(LowerHalf(ef)) + 32, f = Widen<std::int32_t>(UpperHalf(ef)) + 32;
       const W h = Widen<std::int32_t>(LowerHalf(hg)), g = Widen<std::int32_t>(UpperHalf(hg));
-      const auto pack = [](W x, W y) { return Combine(Truncate<std::int16_t>(x >> 6), Truncate<std::int16_t>(y >> 6)); };
+      const auto pack = [](W x, W y) {
+        return Combine(Truncate<std::int16_t>(x >> 6), Truncate<std::int16_t>(y >> 6));
+      };
       return {pack(e + h, f + g), pack(f - g, e - h)};
     }
   }
@@ -315,9 +318,7 @@ inline void AddBlock4x4(Plane<std::uint16_t> block, const Block4<Arith::Wide32>&
 }
 
 // One residual value r for all 16 samples.
-inline void AddDc4x4(Plane<std::uint8_t> block, std::int16_t r) {
-  AddBlock4x4(block, Block4<Arith::Wrap16>::Splat(r));
-}
+inline void AddDc4x4(Plane<std::uint8_t> block, std::int16_t r) { AddBlock4x4(block, Block4<Arith::Wrap16>::Splat(r)); }
 
 inline void AddDc4x4(Plane<std::uint16_t> block, std::int32_t r, std::int32_t maxSample) {
   AddBlock4x4(block, Block4<Arith::Wide32>::Splat(r), maxSample);
