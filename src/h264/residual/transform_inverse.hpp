@@ -202,18 +202,18 @@ Block8 LoadBlock8(const C* p) {
   return b;
 }
 
-template <int Strips = kStrips8>
-[[gnu::always_inline]] inline void TransposeBlock8(Block8& b) {
+template <class V, std::size_t Strips>
+[[gnu::always_inline]] inline void TransposeBlock8(std::array<std::array<V, Strips>, 8>& b) {
   if constexpr (Strips == 1) {
-    std::array<Strip8, 8> rows;
+    std::array<V, 8> rows;
     for (int i = 0; i < 8; ++i) rows[i] = b[i][0];
     simd::Transpose8x8(rows);
     for (int i = 0; i < 8; ++i) b[i][0] = rows[i];
   } else {
-    Block8 t;
+    std::array<std::array<V, Strips>, 8> t;
     for (int bi = 0; bi < 2; ++bi)
       for (int bj = 0; bj < 2; ++bj) {
-        std::array<Strip8, 4> q = {b[4 * bi][bj], b[4 * bi + 1][bj], b[4 * bi + 2][bj], b[4 * bi + 3][bj]};
+        std::array<V, 4> q = {b[4 * bi][bj], b[4 * bi + 1][bj], b[4 * bi + 2][bj], b[4 * bi + 3][bj]};
         simd::Transpose(q);
         for (int k = 0; k < 4; ++k) t[4 * bj + k][bi] = q[k];
       }
@@ -332,20 +332,20 @@ inline Block8 Round8x8(const Block8& h) {
   return r;
 }
 
-template <int Strips = kStrips8>
-inline void AddBlock8x8(Plane<const std::uint8_t> pred, Plane<std::uint8_t> dst, const Block8& r) {
-  using namespace simd;
-  for (int i = 0; i < 8; ++i) {
-    Vec<std::int16_t, 8> row;
-    if constexpr (Strips == 1)
-      row = SaturateToInt16(r[i][0]);
-    else
-      row = Combine(SaturateToInt16(r[i][0]), SaturateToInt16(r[i][1]));
-    Store(dst.Row(i), AddClamped(Load<8>(pred.Row(i)), row));
-  }
+// A row of strips as eight 16-bit lanes (the values lie in 16 bits or saturate).
+template <class V, std::size_t Strips>
+[[gnu::always_inline]] inline simd::Vec<std::int16_t, 8> RowToInt16(const std::array<V, Strips>& row) {
+  if constexpr (Strips == 1)
+    return simd::SaturateToInt16(row[0]);
+  else
+    return simd::Combine(simd::SaturateToInt16(row[0]), simd::SaturateToInt16(row[1]));
 }
 
-inline void AddBlock8x8(Plane<std::uint8_t> block, const Block8& r) { AddBlock8x8<>(block, block, r); }
+inline void AddBlock8x8(Plane<const std::uint8_t> pred, Plane<std::uint8_t> dst, const Block8& r) {
+  for (int i = 0; i < 8; ++i) simd::Store(dst.Row(i), AddClamped(simd::Load<8>(pred.Row(i)), RowToInt16(r[i])));
+}
+
+inline void AddBlock8x8(Plane<std::uint8_t> block, const Block8& r) { AddBlock8x8(block, block, r); }
 
 inline void AddBlock8x8(Plane<std::uint16_t> block, const Block8& r, std::int32_t maxSample) {
   for (int i = 0; i < 8; ++i)
