@@ -128,10 +128,10 @@ bool PredictIntra4x4(Plane<T> block, int mode, std::uint32_t availability, int m
       break;
     }
   }
-  for (int y = 0; y < 4; ++y) {
-    T row[4] = {T(p[y][0]), T(p[y][1]), T(p[y][2]), T(p[y][3])};
-    simd::Store(block.Row(y), simd::Load<4>(row));
-  }
+  // Rows built in registers: a load of samples just stored one by one would wait for them.
+  using Row = simd::Vec<T, 4>;
+  for (int y = 0; y < 4; ++y)
+    simd::Store(block.Row(y), Row{typename Row::Raw{T(p[y][0]), T(p[y][1]), T(p[y][2]), T(p[y][3])}});
   return warned;
 }
 
@@ -295,22 +295,23 @@ void PredictIntra8x8(Plane<T> block, int mode, const Reference8x8& r, Neighbours
   const auto L = [&e](int y) { return e[7 - y]; };  // L(-1) is the corner
   const auto A = [](int u, int v) { return (u + v + 1) >> 1; };
   const auto B = [](int u, int v, int w) { return (u + 2 * v + w + 2) >> 2; };
-  T out[8][8];
+  // Samples go straight to the plane: a row loaded from samples just stored one by one would wait for them.
+  const auto put = [block](int x, int y, int v) { block.Row(y)[x] = T(v); };
+  using Row = simd::Vec<T, 8>;
   switch (mode) {
-    case 0:
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) out[y][x] = T(t[x]);
+    case 0: {
+      const Row row{typename Row::Raw{T(t[0]), T(t[1]), T(t[2]), T(t[3]), T(t[4]), T(t[5]), T(t[6]), T(t[7])}};
+      for (int y = 0; y < 8; ++y) simd::Store(block.Row(y), row);
       break;
+    }
     case 1:
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) out[y][x] = T(L(y));
+      for (int y = 0; y < 8; ++y) simd::Store(block.Row(y), simd::Splat<Row>(T(L(y))));
       break;
     case 2: {
       int st = 0, sl = 0;
       for (int i = 0; i < 8; ++i) st += t[i], sl += L(i);
       const int dc = n.top && n.left ? (st + sl + 8) >> 4 : n.top ? (st + 4) >> 3 : n.left ? (sl + 4) >> 3 : mid;
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) out[y][x] = T(dc);
+      FillRows<8>(block, 8, T(dc));
       break;
     }
     case 3: {
@@ -318,14 +319,14 @@ void PredictIntra8x8(Plane<T> block, int mode, const Reference8x8& r, Neighbours
       for (int k = 0; k < 14; ++k) d[k] = B(t[k], t[k + 1], t[k + 2]);
       d[14] = (t[14] + 3 * t[15] + 2) >> 2;
       for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) out[y][x] = T(d[x + y]);
+        for (int x = 0; x < 8; ++x) put(x, y, d[x + y]);
       break;
     }
     case 4: {
       int d[15];  // d[7 + x - y]
       for (int k = 0; k < 15; ++k) d[k] = B(e[k], e[k + 1], e[k + 2]);
       for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) out[y][x] = T(d[7 + x - y]);
+        for (int x = 0; x < 8; ++x) put(x, y, d[7 + x - y]);
       break;
     }
     case 5:
@@ -341,7 +342,7 @@ void PredictIntra8x8(Plane<T> block, int mode, const Reference8x8& r, Neighbours
             v = B(L(0), L(-1), t[0]);
           else
             v = B(L(y - 2 * x - 1), L(y - 2 * x - 2), L(y - 2 * x - 3));
-          out[y][x] = T(v);
+          put(x, y, v);
         }
       break;
     case 6:
@@ -357,14 +358,14 @@ void PredictIntra8x8(Plane<T> block, int mode, const Reference8x8& r, Neighbours
             v = B(L(0), L(-1), t[0]);
           else
             v = B(t[x - 2 * y - 1], t[x - 2 * y - 2], t[x - 2 * y - 3]);
-          out[y][x] = T(v);
+          put(x, y, v);
         }
       break;
     case 7:
       for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
           const int k = x + (y >> 1);
-          out[y][x] = T(y % 2 == 0 ? A(t[k], t[k + 1]) : B(t[k], t[k + 1], t[k + 2]));
+          put(x, y, y % 2 == 0 ? A(t[k], t[k + 1]) : B(t[k], t[k + 1], t[k + 2]));
         }
       break;
     default:
@@ -380,11 +381,10 @@ void PredictIntra8x8(Plane<T> block, int mode, const Reference8x8& r, Neighbours
             v = (L(6) + 3 * L(7) + 2) >> 2;
           else
             v = L(7);
-          out[y][x] = T(v);
+          put(x, y, v);
         }
       break;
   }
-  for (int y = 0; y < 8; ++y) simd::Store(block.Row(y), simd::Load<8>(out[y]));
 }
 
 }  // namespace zel::h264

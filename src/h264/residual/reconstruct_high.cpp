@@ -190,7 +190,7 @@ ZelStatus zeliReconstructLumaInter4x4_H264High_32s16u_IP1R(const ZelReconstructP
     const int n = __builtin_ctz(left) - 1;
     i32* c = stream.Take(16);
     stream.Store();
-    AddScaled4x4(mb.At(BlockX(n), BlockY(n)), c, scale, nullptr, DcOnly::KeepDequantised, depth);
+    AddScaled4x4(mb.At(BlockX(n), BlockY(n)), c, scale, nullptr, DcOnly::Transform, depth);
   }
   return StatusOk;
 }

@@ -19,18 +19,13 @@ bool QpAbove(std::int32_t qp, std::uint32_t limit) { return std::uint32_t(qp) > 
 // The flat luma DC block (8.5.10): Hadamard with saturating butterflies, rows then columns, then
 // (f scale + shift) >> shift saturated to 16 bits.
 void FlatLumaDc(i16* dc, int qp) {
-  const auto pass = [](i16* v, int stride) {
-    const i16 s01 = Saturate16(v[0] + v[stride]), d01 = Saturate16(v[0] - v[stride]);
-    const i16 s23 = Saturate16(v[2 * stride] + v[3 * stride]), d23 = Saturate16(v[2 * stride] - v[3 * stride]);
-    v[0] = Saturate16(s01 + s23);
-    v[stride] = Saturate16(s01 - s23);
-    v[2 * stride] = Saturate16(d01 - d23);
-    v[3 * stride] = Saturate16(d01 + d23);
-  };
-  for (int i = 0; i < 4; ++i) pass(dc + 4 * i, 1);
-  for (int j = 0; j < 4; ++j) pass(dc + j, 4);
+  using namespace simd;
+  using B = Block4<Arith::Saturate16>;
+  const B f = HadamardSaturating4x4(B::Load(dc));
   const std::int32_t scale = FlatLumaDcScale(qp), shift = FlatLumaDcShift(qp);
-  for (int k = 0; k < 16; ++k) dc[k] = Saturate16((dc[k] * scale + shift) >> shift);
+  const auto scaled = [&](Vec<i16, 4> x) { return SaturateToInt16((Widen<std::int32_t>(x) * scale + shift) >> shift); };
+  const auto pair = [&](B::Pair x) { return Combine(scaled(LowerHalf(x)), scaled(UpperHalf(x))); };
+  B{pair(f.r01), pair(f.r23)}.Store(dc);
 }
 
 template <int Blocks>

@@ -181,6 +181,27 @@ template <Arith A>
   }
 }
 
+// The 4x4 Hadamard transform of the Intra 16x16 luma DC (8.5.10), rows then columns, each butterfly
+// saturating to 16 bits: (a0 + a1) + (a2 + a3), (a0 + a1) - (a2 + a3), (a0 - a1) - (a2 - a3), (a0 - a1) + (a2 - a3).
+inline Block4<Arith::Saturate16> HadamardSaturating4x4(Block4<Arith::Saturate16> b) {
+  using namespace simd;
+  using P = Block4<Arith::Saturate16>::Pair;
+  // On (x0|x1, x2|x3), vectors across the other direction: the four outputs as (0|1, 2|3).
+  const auto pass = [](P& x01, P& x23) {
+    const P x02 = LowHalves(x01, x23), x13 = HighHalves(x01, x23);
+    const P sums = AddSaturated(x02, x13), differences = SubSaturated(x02, x13);  // (s01|s23), (d01|d23)
+    const P firsts = LowHalves(sums, differences), seconds = HighHalves(sums, differences);
+    const P plus = AddSaturated(firsts, seconds), minus = SubSaturated(firsts, seconds);  // (o0|o3), (o1|o2)
+    x01 = LowHalves(plus, minus);
+    x23 = HighHalves(minus, plus);
+  };
+  TransposePairs(b.r01, b.r23);
+  pass(b.r01, b.r23);
+  TransposePairs(b.r01, b.r23);
+  pass(b.r01, b.r23);
+  return b;
+}
+
 // ---- 8x8 ----
 
 // The block as 8 rows of 8 / kStrip strips of 32-bit lanes.
