@@ -35,6 +35,16 @@ template <class T>
 bool PredictIntra4x4(Plane<T> block, int mode, std::uint32_t availability, int mid) {
   const bool hasTop = availability & kHasTop, hasLeft = availability & kHasLeft;
   const bool hasCorner = availability & kHasTopLeft, hasTopRight = availability & kHasTopRight;
+  using Row = simd::Vec<T, 4>;
+  if (mode == 0) {
+    const Row top = hasTop ? simd::Load<4>(block.Row(-1)) : simd::Splat<Row>(T(mid));
+    for (int y = 0; y < 4; ++y) simd::Store(block.Row(y), top);
+    return !hasTop;
+  }
+  if (mode == 1) {
+    for (int y = 0; y < 4; ++y) simd::Store(block.Row(y), simd::Splat<Row>(hasLeft ? block.Row(y)[-1] : T(mid)));
+    return !hasLeft;
+  }
   // e: L3 L2 L1 L0 Q T0 .. T7.
   int e[13];
   const T* above = block.Row(-1);
@@ -129,7 +139,6 @@ bool PredictIntra4x4(Plane<T> block, int mode, std::uint32_t availability, int m
     }
   }
   // Rows built in registers: a load of samples just stored one by one would wait for them.
-  using Row = simd::Vec<T, 4>;
   for (int y = 0; y < 4; ++y)
     simd::Store(block.Row(y), Row{typename Row::Raw{T(p[y][0]), T(p[y][1]), T(p[y][2]), T(p[y][3])}});
   return warned;
