@@ -295,103 +295,73 @@ Reference8x8 FilterReference8x8(Plane<T> block, Neighbours8x8 n, int mid) {
 // The nine Intra 8x8 modes (8.3.2.2.2 to 8.3.2.2.10) from the filtered reference.
 template <class T>
 void PredictIntra8x8(Plane<T> block, int mode, const Reference8x8& r, Neighbours8x8 n, int mid) {
-  // e: p'[-1, 7] .. p'[-1, 0], p'[-1, -1], p'[0, -1] .. p'[15, -1]; index 8 is the corner.
-  int e[25];
-  for (int y = 0; y < 8; ++y) e[7 - y] = r.left[y];
-  e[8] = r.corner;
-  for (int x = 0; x < 16; ++x) e[9 + x] = r.top[x];
-  const int* t = e + 9;
-  const auto L = [&e](int y) { return e[7 - y]; };  // L(-1) is the corner
-  const auto A = [](int u, int v) { return (u + v + 1) >> 1; };
-  const auto B = [](int u, int v, int w) { return (u + 2 * v + w + 2) >> 2; };
-  // Samples go straight to the plane: a row loaded from samples just stored one by one would wait for them.
-  const auto put = [block](int x, int y, int v) { block.Row(y)[x] = T(v); };
+  // e[1 + i]: p'[-1, 7] .. p'[-1, 0] for i = 0..7, p'[-1, -1] at i = 8, p'[0..15, -1] at i = 9..24; each end
+  // repeated once, so that the three-tap sums at the ends give (3 a + b + 2) >> 2.
+  int e[27];
+  for (int y = 0; y < 8; ++y) e[1 + 7 - y] = r.left[y];
+  e[1 + 8] = r.corner;
+  for (int x = 0; x < 16; ++x) e[1 + 9 + x] = r.top[x];
+  e[0] = e[1];
+  e[26] = e[25];
+  // Two- and three-tap filters centred on edge index c.
+  const auto a = [&e](int c) { return (e[1 + c] + e[2 + c] + 1) >> 1; };
+  const auto b = [&e](int c) { return (e[c] + 2 * e[1 + c] + e[2 + c] + 2) >> 2; };
   using Row = simd::Vec<T, 8>;
+  // Every mode below is a function of the sample position alone; unrolled, each index is a constant.
+  const auto fill = [block](auto value) {
+#pragma GCC unroll 8
+    for (int y = 0; y < 8; ++y) {
+      T* row = block.Row(y);
+#pragma GCC unroll 8
+      for (int x = 0; x < 8; ++x) row[x] = T(value(x, y));
+    }
+  };
   switch (mode) {
     case 0: {
+      const int* t = r.top;
       const Row row{typename Row::Raw{T(t[0]), T(t[1]), T(t[2]), T(t[3]), T(t[4]), T(t[5]), T(t[6]), T(t[7])}};
       for (int y = 0; y < 8; ++y) simd::Store(block.Row(y), row);
       break;
     }
     case 1:
-      for (int y = 0; y < 8; ++y) simd::Store(block.Row(y), simd::Splat<Row>(T(L(y))));
+      for (int y = 0; y < 8; ++y) simd::Store(block.Row(y), simd::Splat<Row>(T(r.left[y])));
       break;
     case 2: {
       int st = 0, sl = 0;
-      for (int i = 0; i < 8; ++i) st += t[i], sl += L(i);
+      for (int i = 0; i < 8; ++i) st += r.top[i], sl += r.left[i];
       const int dc = n.top && n.left ? (st + sl + 8) >> 4 : n.top ? (st + 4) >> 3 : n.left ? (sl + 4) >> 3 : mid;
       FillRows<8>(block, 8, T(dc));
       break;
     }
-    case 3: {
-      int d[15];
-      for (int k = 0; k < 14; ++k) d[k] = B(t[k], t[k + 1], t[k + 2]);
-      d[14] = (t[14] + 3 * t[15] + 2) >> 2;
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) put(x, y, d[x + y]);
+    case 3:  // diagonal down-left; at (7, 7) the end repeated gives (p'[14] + 3 p'[15] + 2) >> 2
+      fill([&](int x, int y) { return b(10 + x + y); });
       break;
-    }
-    case 4: {
-      int d[15];  // d[7 + x - y]
-      for (int k = 0; k < 15; ++k) d[k] = B(e[k], e[k + 1], e[k + 2]);
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) put(x, y, d[7 + x - y]);
+    case 4:  // diagonal down-right
+      fill([&](int x, int y) { return b(8 + x - y); });
       break;
-    }
-    case 5:
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-          const int z = 2 * x - y, k = x - (y >> 1);
-          int v;
-          if (z >= 0 && z % 2 == 0)
-            v = A(t[k - 1], t[k]);
-          else if (z >= 0)
-            v = B(t[k - 2], t[k - 1], t[k]);
-          else if (z == -1)
-            v = B(L(0), L(-1), t[0]);
-          else
-            v = B(L(y - 2 * x - 1), L(y - 2 * x - 2), L(y - 2 * x - 3));
-          put(x, y, v);
-        }
+    case 5:  // vertical-right, by z = 2x - y
+      fill([&](int x, int y) {
+        const int z = 2 * x - y, k = x - (y >> 1);
+        return z >= 0 ? (z % 2 == 0 ? a(8 + k) : b(8 + k)) : z == -1 ? b(8) : b(9 - y + 2 * x);
+      });
       break;
-    case 6:
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-          const int z = 2 * y - x, k = y - (x >> 1);
-          int v;
-          if (z >= 0 && z % 2 == 0)
-            v = A(L(k - 1), L(k));
-          else if (z >= 0)
-            v = B(L(k - 2), L(k - 1), L(k));
-          else if (z == -1)
-            v = B(L(0), L(-1), t[0]);
-          else
-            v = B(t[x - 2 * y - 1], t[x - 2 * y - 2], t[x - 2 * y - 3]);
-          put(x, y, v);
-        }
+    case 6:  // horizontal-down, by z = 2y - x
+      fill([&](int x, int y) {
+        const int z = 2 * y - x, k = y - (x >> 1);
+        return z >= 0 ? (z % 2 == 0 ? a(7 - k) : b(8 - k)) : z == -1 ? b(8) : b(7 + x - 2 * y);
+      });
       break;
-    case 7:
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-          const int k = x + (y >> 1);
-          put(x, y, y % 2 == 0 ? A(t[k], t[k + 1]) : B(t[k], t[k + 1], t[k + 2]));
-        }
+    case 7:  // vertical-left
+      fill([&](int x, int y) {
+        const int k = x + (y >> 1);
+        return y % 2 == 0 ? a(9 + k) : b(10 + k);
+      });
       break;
-    default:
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-          const int z = x + 2 * y, k = y + (x >> 1);
-          int v;
-          if (z < 13 && z % 2 == 0)
-            v = A(L(k), L(k + 1));
-          else if (z < 13)
-            v = B(L(k), L(k + 1), L(k + 2));
-          else if (z == 13)
-            v = (L(6) + 3 * L(7) + 2) >> 2;
-          else
-            v = L(7);
-          put(x, y, v);
-        }
+    default:  // horizontal-up, by z = x + 2y
+      fill([&](int x, int y) {
+        const int z = x + 2 * y, k = y + (x >> 1);
+        return z > 13 ? e[1] : z == 13 ? b(0) : z % 2 == 0 ? a(6 - k) : b(6 - k);
+      });
       break;
   }
 }
