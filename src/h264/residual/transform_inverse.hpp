@@ -353,13 +353,19 @@ inline Block8 Round8x8(const Block8& h) {
   return r;
 }
 
-// A row of strips as eight 16-bit lanes (the values lie in 16 bits or saturate).
+// A row of strips as eight 16-bit lanes, each strip mapped by f first (the values then lie in 16 bits or
+// saturate).
+template <class V, std::size_t Strips, class F>
+[[gnu::always_inline]] inline simd::Vec<std::int16_t, 8> RowToInt16(const std::array<V, Strips>& row, F f) {
+  if constexpr (Strips == 1)
+    return simd::SaturateToInt16(f(row[0]));
+  else
+    return simd::Combine(simd::SaturateToInt16(f(row[0])), simd::SaturateToInt16(f(row[1])));
+}
+
 template <class V, std::size_t Strips>
 [[gnu::always_inline]] inline simd::Vec<std::int16_t, 8> RowToInt16(const std::array<V, Strips>& row) {
-  if constexpr (Strips == 1)
-    return simd::SaturateToInt16(row[0]);
-  else
-    return simd::Combine(simd::SaturateToInt16(row[0]), simd::SaturateToInt16(row[1]));
+  return RowToInt16(row, [](V x) { return x; });
 }
 
 inline void AddBlock8x8(Plane<const std::uint8_t> pred, Plane<std::uint8_t> dst, const Block8& r) {
@@ -386,5 +392,7 @@ void StoreBlock8(C* p, const Block8& b) {
         simd::Store(p + 8 * i + kStrip8 * s, b[i][s]);
     }
 }
+
+
 
 }  // namespace zel::h264
