@@ -209,9 +209,11 @@ enum class DcOnly { Transform, KeepDequantised };
 // Whether any of the levels after the first is nonzero, as read from the stream.
 template <class C>
 bool HasAc(const C* levels, int count) {
-  C any = 0;
-  for (int k = 1; k < count; ++k) any |= levels[k];
-  return any != 0;
+  constexpr int kN = 16 / int(sizeof(C));  // one 16-byte register
+  auto any = WithLane0(simd::Load<kN>(levels), C(0));
+  for (int k = kN; k < count; k += kN) any = any | simd::Load<kN>(levels + k);
+  const auto halves = simd::BitCast<std::uint64_t>(any);
+  return (halves[0] | halves[1]) != 0;
 }
 
 // Dequantises the 16 levels of a coded block in place, sets position 0 to *dc when given, then transforms

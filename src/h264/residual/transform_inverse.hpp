@@ -393,6 +393,4 @@ void StoreBlock8(C* p, const Block8& b) {
     }
 }
 
-
-
 }  // namespace zel::h264
