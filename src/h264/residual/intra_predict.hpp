@@ -32,7 +32,7 @@ template <int Width, class T>
 // Predicts the 4x4 block by `mode` (0..8). Missing top, left or corner samples read by the mode become `mid`
 // and make it return true; missing top-right samples are four copies of the fourth sample above.
 template <class T>
-bool PredictIntra4x4(Plane<T> block, int mode, std::uint32_t availability, int mid) {
+[[gnu::always_inline]] inline bool PredictIntra4x4(Plane<T> block, int mode, std::uint32_t availability, int mid) {
   const bool hasTop = availability & kHasTop, hasLeft = availability & kHasLeft;
   const bool hasCorner = availability & kHasTopLeft, hasTopRight = availability & kHasTopRight;
   using Row = simd::Vec<T, 4>;
@@ -46,10 +46,14 @@ bool PredictIntra4x4(Plane<T> block, int mode, std::uint32_t availability, int m
     return !hasLeft;
   }
   // e: L3 L2 L1 L0 Q T0 .. T7.
+  // Gathered one by one into what stay registers once the loops below are unrolled.
   int e[13];
   const T* above = block.Row(-1);
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) e[5 + i] = hasTop ? above[i] : mid;
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) e[9 + i] = hasTopRight ? above[4 + i] : e[8];
+#pragma GCC unroll 4
   for (int j = 0; j < 4; ++j) e[3 - j] = hasLeft ? block.Row(j)[-1] : mid;
   e[4] = hasCorner ? above[-1] : mid;
   const int* t = e + 5;
@@ -61,16 +65,6 @@ bool PredictIntra4x4(Plane<T> block, int mode, std::uint32_t availability, int m
   int p[4][4];
   bool warned = false;
   switch (mode) {
-    case 0:
-      warned = !hasTop;
-      for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) p[y][x] = t[x];
-      break;
-    case 1:
-      warned = !hasLeft;
-      for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) p[y][x] = L(y);
-      break;
     case 2: {
       int dc = mid;
       const int st = t[0] + t[1] + t[2] + t[3], sl = L(0) + L(1) + L(2) + L(3);
@@ -80,19 +74,25 @@ bool PredictIntra4x4(Plane<T> block, int mode, std::uint32_t availability, int m
         dc = (st + 2) >> 2;
       else if (hasLeft)
         dc = (sl + 2) >> 2;
+#pragma GCC unroll 4
       for (int y = 0; y < 4; ++y)
+#pragma GCC unroll 4
         for (int x = 0; x < 4; ++x) p[y][x] = dc;
       break;
     }
     case 3:
       warned = !hasTop;
+#pragma GCC unroll 4
       for (int y = 0; y < 4; ++y)
+#pragma GCC unroll 4
         for (int x = 0; x < 4; ++x)
           p[y][x] = x + y == 6 ? (t[6] + 3 * t[7] + 2) >> 2 : B(t[x + y], t[x + y + 1], t[x + y + 2]);
       break;
     case 4:
       warned = !hasTop || !hasLeft || !hasCorner;
+#pragma GCC unroll 4
       for (int y = 0; y < 4; ++y)
+#pragma GCC unroll 4
         for (int x = 0; x < 4; ++x) p[y][x] = B(e[3 + x - y], e[4 + x - y], e[5 + x - y]);
       break;
     case 5: {
@@ -121,6 +121,7 @@ bool PredictIntra4x4(Plane<T> block, int mode, std::uint32_t availability, int m
     }
     case 7:
       warned = !hasTop;
+#pragma GCC unroll 4
       for (int x = 0; x < 4; ++x) {
         p[0][x] = A(t[x], t[x + 1]);
         p[1][x] = B(t[x], t[x + 1], t[x + 2]);
@@ -133,7 +134,9 @@ bool PredictIntra4x4(Plane<T> block, int mode, std::uint32_t availability, int m
       const int l3 = L(3), last = (L(2) + 3 * l3 + 2) >> 2;
       const int r[10] = {
           A(L(0), L(1)), B(L(0), L(1), L(2)), A(L(1), L(2)), B(L(1), L(2), l3), A(L(2), l3), last, l3, l3, l3, l3};
+#pragma GCC unroll 4
       for (int y = 0; y < 4; ++y)
+#pragma GCC unroll 4
         for (int x = 0; x < 4; ++x) p[y][x] = r[2 * y + x];
       break;
     }
