@@ -45,6 +45,14 @@ template <class T>
     for (int y = 0; y < 4; ++y) simd::Store(block.Row(y), simd::Splat<Row>(hasLeft ? block.Row(y)[-1] : T(mid)));
     return !hasLeft;
   }
+  if (mode == 2) {
+    const T* above = block.Row(-1);
+    const int st = hasTop ? above[0] + above[1] + above[2] + above[3] : 0;
+    const int sl = hasLeft ? block.Row(0)[-1] + block.Row(1)[-1] + block.Row(2)[-1] + block.Row(3)[-1] : 0;
+    const int dc = hasTop && hasLeft ? (st + sl + 4) >> 3 : hasTop ? (st + 2) >> 2 : hasLeft ? (sl + 2) >> 2 : mid;
+    for (int y = 0; y < 4; ++y) simd::Store(block.Row(y), simd::Splat<Row>(T(dc)));
+    return false;
+  }
   // e: L3 L2 L1 L0 Q T0 .. T7.
   // Gathered one by one into what stay registers once the loops below are unrolled.
   int e[13];
@@ -65,21 +73,6 @@ template <class T>
   int p[4][4];
   bool warned = false;
   switch (mode) {
-    case 2: {
-      int dc = mid;
-      const int st = t[0] + t[1] + t[2] + t[3], sl = L(0) + L(1) + L(2) + L(3);
-      if (hasTop && hasLeft)
-        dc = (st + sl + 4) >> 3;
-      else if (hasTop)
-        dc = (st + 2) >> 2;
-      else if (hasLeft)
-        dc = (sl + 2) >> 2;
-#pragma GCC unroll 4
-      for (int y = 0; y < 4; ++y)
-#pragma GCC unroll 4
-        for (int x = 0; x < 4; ++x) p[y][x] = dc;
-      break;
-    }
     case 3:
       warned = !hasTop;
 #pragma GCC unroll 4
