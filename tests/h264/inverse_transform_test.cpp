@@ -427,4 +427,44 @@ TEST(TransformLuma8x8InvAddPred, MatchesTheModel) {
   EXPECT_EQ(std::vector<int16_t>(c + 56, c + 64), (std::vector<int16_t>{12, 10, 6, 3, -3, -6, -10, -12}));
 }
 
+// Levels of one magnitude and random signs, at and around the magnitudes up to which the 8x8 transforms may
+// run in 16-bit lanes: the results must not tell the paths apart.
+TEST(TransformLuma8x8InvAddPred, ExactAroundTheNarrowBounds) {
+  zt::Rng rng(18);
+  for (const int magnitude : {4095, 4096, 4159, 4160, 4161, 9361, 9362, 9363, 1170, 1171}) {
+    for (int trial = 0; trial < 300; ++trial) {
+      std::array<i64, 64> c;
+      for (i64& v : c) v = rng.Chance(50) ? magnitude : -magnitude;
+      if (trial % 3 == 0)
+        for (i64& v : c) v = rng.Chance(30) ? v : 0;
+      uint8_t pred[64], dst[64];
+      for (uint8_t& p : pred) p = uint8_t(rng.Uniform(0, 255));
+      int16_t coeffs[64];
+      for (int k = 0; k < 64; ++k) coeffs[k] = int16_t(c[k]);
+      ASSERT_EQ(zeliTransformLuma8x8InvAddPred_H264_16s8u_C1R(pred, 8, coeffs, dst, 8), StatusOk);
+      auto h = rm::Idct8(c, false);
+      for (int k = 0; k < 64; ++k) {
+        ASSERT_EQ(coeffs[k], rm::W16(h[k])) << magnitude;
+        ASSERT_EQ(dst[k], std::clamp<i64>((rm::W16(h[k]) + 64 * pred[k] + 32) >> 6, 0, 255)) << magnitude;
+      }
+      // The macroblock form with d = c (QP 36, LevelScale 1), whose row results keep their low 16 bits.
+      int16_t ones[64];
+      std::fill(ones, ones + 64, int16_t(1));
+      uint8_t mb[16 * 16];
+      for (uint8_t& p : mb) p = uint8_t(rng.Uniform(0, 255));
+      const std::vector<uint8_t> before(mb, mb + 256);
+      int16_t levels[64];
+      for (int k = 0; k < 64; ++k) levels[k] = int16_t(c[k]);
+      int16_t* pointer = levels;
+      ASSERT_EQ(zeliReconstructLumaInter8x8MB_H264_16s8u_C1R(&pointer, mb, 16, 1, 36, ones, 0), StatusOk);
+      const auto r = rm::Idct8(c, true);
+      for (int k = 0; k < 64; ++k) {
+        const i64 residual = rm::W16((r[k] + 32) >> 6);
+        ASSERT_EQ(levels[k], residual) << magnitude;
+        ASSERT_EQ(mb[16 * (k / 8) + k % 8], std::clamp<i64>(before[16 * (k / 8) + k % 8] + residual, 0, 255));
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -320,12 +320,14 @@ ZelStatus zeliTransformLuma8x8InvAddPred_H264_16s8u_C1R(const uint8_t* pPred, in
   if (!pPred || !pCoeffs || !pDst) return StatusNullPointer;
   const Plane<const u8> pred = Plane<const u8>::Bytes(pPred, predStep);
   const Plane<u8> dst = Plane<u8>::Bytes(pDst, dstStep);
-  const Block8 h = InverseTransform8x8<false>(LoadBlock8(pCoeffs));
+  Block16 d;
+  for (int i = 0; i < 8; ++i) d[i] = simd::Load<8>(pCoeffs + 8 * i);
+  Block8 wide;
+  if (!InverseTransform8x8Narrow<false>(d, wide))
+    for (int i = 0; i < 8; ++i) d[i] = RowToInt16(wide[i], [](Strip8 x) { return (x << 16) >> 16; });
   for (int i = 0; i < 8; ++i) {
-    const simd::Vec<i16, 8> h16 = RowToInt16(h[i], [](Strip8 x) { return (x << 16) >> 16; });
-    simd::Store(pCoeffs + 8 * i, h16);
-    const simd::Vec<i16, 8> r = ((h16 >> 1) + 16) >> 5;  // (h + 32) >> 6 without leaving 16 bits
-    simd::Store(dst.Row(i), AddClamped(simd::Load<8>(pred.Row(i)), r));
+    simd::Store(pCoeffs + 8 * i, d[i]);
+    simd::Store(dst.Row(i), AddClamped(simd::Load<8>(pred.Row(i)), Round16(d[i])));
   }
   return StatusOk;
 }

@@ -287,7 +287,23 @@ void AddScaled8x8(Plane<T> block, typename Depth<T>::Coef* c, const LevelScale8x
     depth.AddDc8x8(block, DcOnlyResidual(b[0][0][0]));
     return;
   }
-  const Block8 r = Round8x8(InverseTransform8x8<k8Bit>(b));
+  if constexpr (k8Bit) {
+    Block16 d;
+    for (int i = 0; i < 8; ++i) d[i] = RowToInt16(b[i]);  // the dequantised values lie in 16 bits
+    Block8 wide;
+    if (InverseTransform8x8Narrow<true>(d, wide)) {
+      for (int i = 0; i < 8; ++i) {
+        const Row16 r = Round16(d[i]);
+        simd::Store(c + 8 * i, r);
+        simd::Store(block.Row(i), AddClamped(simd::Load<8>(block.Row(i)), r));
+      }
+      return;
+    }
+    b = wide;
+  } else {
+    b = InverseTransform8x8<false>(b);
+  }
+  const Block8 r = Round8x8(b);
   StoreBlock8(c, r);
   depth.Add8x8(block, r);
 }

@@ -242,13 +242,14 @@ template <class V, std::size_t Strips>
   }
 }
 
-// The one-dimensional transform of clause 8.5.13.2 on eight vectors, in 32-bit wrapping lanes.
-[[gnu::always_inline]] inline void Transform8(std::array<Strip8, 8>& d) {
-  const Strip8 a0 = d[0] + d[4], a4 = d[0] - d[4], a2 = (d[2] >> 1) - d[6], a6 = d[2] + (d[6] >> 1);
-  const Strip8 b0 = a0 + a6, b2 = a4 + a2, b4 = a4 - a2, b6 = a0 - a6;
-  const Strip8 a1 = d[5] - d[3] - d[7] - (d[7] >> 1), a3 = d[1] + d[7] - d[3] - (d[3] >> 1);
-  const Strip8 a5 = d[7] - d[1] + d[5] + (d[5] >> 1), a7 = d[3] + d[5] + d[1] + (d[1] >> 1);
-  const Strip8 b1 = a1 + (a7 >> 2), b7 = a7 - (a1 >> 2), b3 = a3 + (a5 >> 2), b5 = (a3 >> 2) - a5;
+// The one-dimensional transform of clause 8.5.13.2 on eight vectors, in wrapping lanes.
+template <class V>
+[[gnu::always_inline]] inline void Transform8(std::array<V, 8>& d) {
+  const V a0 = d[0] + d[4], a4 = d[0] - d[4], a2 = (d[2] >> 1) - d[6], a6 = d[2] + (d[6] >> 1);
+  const V b0 = a0 + a6, b2 = a4 + a2, b4 = a4 - a2, b6 = a0 - a6;
+  const V a1 = d[5] - d[3] - d[7] - (d[7] >> 1), a3 = d[1] + d[7] - d[3] - (d[3] >> 1);
+  const V a5 = d[7] - d[1] + d[5] + (d[5] >> 1), a7 = d[3] + d[5] + d[1] + (d[1] >> 1);
+  const V b1 = a1 + (a7 >> 2), b7 = a7 - (a1 >> 2), b3 = a3 + (a5 >> 2), b5 = (a3 >> 2) - a5;
   d = {b0 + b7, b2 + b5, b4 + b3, b6 + b1, b6 - b1, b4 - b3, b2 - b5, b0 - b7};
 }
 
@@ -272,6 +273,58 @@ template <bool RowsWrap16>
   }
   return b;
 }
+
+// ---- 8x8 in 16-bit lanes, where that is exact ----
+
+using Row16 = simd::Vec<std::int16_t, 8>;
+using Block16 = std::array<Row16, 8>;
+
+// Whether every lane of the eight rows lies in -bound..bound.
+inline bool WithinBound(const Block16& b, std::int16_t bound) {
+  using namespace simd;
+  Row16 high = b[0], low = b[0];
+  for (int i = 1; i < 8; ++i) high = Max(high, b[i]), low = Min(low, b[i]);
+  const auto outside =
+      BitCast<std::uint64_t>((high > Splat<Row16>(bound)) | (low < Splat<Row16>(std::int16_t(-bound))));
+  return (outside[0] | outside[1]) == 0;
+}
+
+inline Block8 WidenBlock(const Block16& b) {
+  std::int16_t values[64];
+  for (int i = 0; i < 8; ++i) simd::Store(values + 8 * i, b[i]);
+  return LoadBlock8(values);
+}
+
+// h of InverseTransform8x8<RowsWrap16> from 16-bit d. With inputs within 9362 every value of a pass but its
+// results fits 16 bits, so 16-bit wrapping lanes give the results' low 16 bits exactly; within 4160 the
+// results fit too. The 8-bit reconstruction (RowsWrap16) needs the low 16 bits of the row results and the
+// whole h; the single-block export the whole row results and the low 16 bits of h. Returns true with h (or
+// its low 16 bits) in d where the inputs allow, else false with the whole h in wide.
+template <bool RowsWrap16>
+[[gnu::always_inline]] inline bool InverseTransform8x8Narrow(Block16& d, Block8& wide) {
+  if (!WithinBound(d, RowsWrap16 ? 9362 : 4160)) {
+    wide = InverseTransform8x8<RowsWrap16>(WidenBlock(d));
+    return false;
+  }
+  simd::Transpose(d);
+  Transform8(d);
+  simd::Transpose(d);  // rows of the row-pass results
+  if (WithinBound(d, RowsWrap16 ? 4095 : 9362)) {
+    Transform8(d);
+    return true;
+  }
+  wide = WidenBlock(d);
+  for (int s = 0; s < kStrips8; ++s) {
+    std::array<Strip8, 8> v;
+    for (int i = 0; i < 8; ++i) v[i] = wide[i][s];
+    Transform8(v);
+    for (int i = 0; i < 8; ++i) wide[i][s] = v[i];
+  }
+  return false;
+}
+
+// (h + 32) >> 6 of 16-bit h without leaving 16 bits.
+inline Row16 Round16(Row16 h) { return ((h >> 1) + 16) >> 5; }
 
 // ---- Adding a residual to the prediction ----
 
