@@ -304,12 +304,14 @@ void PredictIntra8x8(Plane<T> block, int mode, const Reference8x8& r, Neighbours
   const auto b = [&e](int c) { return (e[c] + 2 * e[1 + c] + e[2 + c] + 2) >> 2; };
   using Row = simd::Vec<T, 8>;
   // Every mode below is a function of the sample position alone; unrolled, each index is a constant.
+  // Each row is built in a register: the residual that follows loads it whole, and a load of samples stored
+  // one by one would wait for them.
   const auto fill = [block](auto value) {
 #pragma GCC unroll 8
     for (int y = 0; y < 8; ++y) {
-      T* row = block.Row(y);
-#pragma GCC unroll 8
-      for (int x = 0; x < 8; ++x) row[x] = T(value(x, y));
+      const Row row{typename Row::Raw{T(value(0, y)), T(value(1, y)), T(value(2, y)), T(value(3, y)),
+                                      T(value(4, y)), T(value(5, y)), T(value(6, y)), T(value(7, y))}};
+      simd::Store(block.Row(y), row);
     }
   };
   switch (mode) {
