@@ -309,8 +309,8 @@ void PredictIntra8x8(Plane<T> block, int mode, const Reference8x8& r, Neighbours
   const auto fill = [block](auto value) {
 #pragma GCC unroll 8
     for (int y = 0; y < 8; ++y) {
-      const Row row{typename Row::Raw{T(value(0, y)), T(value(1, y)), T(value(2, y)), T(value(3, y)),
-                                      T(value(4, y)), T(value(5, y)), T(value(6, y)), T(value(7, y))}};
+      const Row row{typename Row::Raw{T(value(0, y)), T(value(1, y)), T(value(2, y)), T(value(3, y)), T(value(4, y)),
+                                      T(value(5, y)), T(value(6, y)), T(value(7, y))}};
       simd::Store(block.Row(y), row);
     }
   };

@@ -181,15 +181,15 @@ std::int32_t DcOnlyResidual(C dc) {
                                               bool writeBack) {
   using B = Block4<Arith::Saturate16>;
   const std::int16_t* scale = kFlatDequant4x4[qp].data();
-  const std::int16_t dcValue = dc ? *dc : Wrap16(std::int32_t(levels[0]) * scale[0]);
   if (!hasAc) {
+    const std::int16_t dcValue = dc ? *dc : Wrap16(std::int32_t(levels[0]) * scale[0]);
     AddBlock4x4(pred, dst, B::Splat(std::int16_t(Wrap16(dcValue + 32) >> 6)));
     return;
   }
   B d = B::Load(levels);
   d.r01 = d.r01 * simd::Load<8>(scale);
   d.r23 = d.r23 * simd::Load<8>(scale + 8);
-  SetDc(d, dcValue);
+  if (dc) SetDc(d, *dc);
   const B r = InverseTransform4x4(d);
   if (writeBack) r.Store(levels);
   AddBlock4x4(pred, dst, r);
