@@ -681,4 +681,35 @@ int CountTrue(Vec<T, N> mask) {
 #endif
 }
 
+// ---- Added for h264 residual ----
+
+// Rows become columns: eight vectors of eight 32-bit lanes. The same as Transpose; on avx2 by in-lane
+// interleaving and one exchange of 128-bit halves, where the general form would cross halves at every round.
+template <class T>
+[[gnu::always_inline]] inline void Transpose8x8(std::array<Vec<T, 8>, 8>& rows) {
+  static_assert(sizeof(T) == 4);
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  using V = Vec<T, 8>;
+  const auto r = [&rows](int i) { return detail::Reg(rows[i]); };
+  const __m256i t0 = _mm256_unpacklo_epi32(r(0), r(1)), t1 = _mm256_unpackhi_epi32(r(0), r(1));
+  const __m256i t2 = _mm256_unpacklo_epi32(r(2), r(3)), t3 = _mm256_unpackhi_epi32(r(2), r(3));
+  const __m256i t4 = _mm256_unpacklo_epi32(r(4), r(5)), t5 = _mm256_unpackhi_epi32(r(4), r(5));
+  const __m256i t6 = _mm256_unpacklo_epi32(r(6), r(7)), t7 = _mm256_unpackhi_epi32(r(6), r(7));
+  const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+  const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+  const __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+  const __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+  rows[0] = detail::FromReg<V>(_mm256_permute2x128_si256(u0, u4, 0x20));
+  rows[1] = detail::FromReg<V>(_mm256_permute2x128_si256(u1, u5, 0x20));
+  rows[2] = detail::FromReg<V>(_mm256_permute2x128_si256(u2, u6, 0x20));
+  rows[3] = detail::FromReg<V>(_mm256_permute2x128_si256(u3, u7, 0x20));
+  rows[4] = detail::FromReg<V>(_mm256_permute2x128_si256(u0, u4, 0x31));
+  rows[5] = detail::FromReg<V>(_mm256_permute2x128_si256(u1, u5, 0x31));
+  rows[6] = detail::FromReg<V>(_mm256_permute2x128_si256(u2, u6, 0x31));
+  rows[7] = detail::FromReg<V>(_mm256_permute2x128_si256(u3, u7, 0x31));
+#else
+  Transpose(rows);
+#endif
+}
+
 }  // namespace zel::simd

@@ -196,4 +196,20 @@ TEST(Vec, PackLowHalves) {
   }
 }
 
+// ---- Added for h264 residual ----
+
+template <int N>
+void ExpectTranspose8x8() {
+  if constexpr (N == 8) {
+    using V = Vec<int32_t, N>;
+    std::array<V, 8> square;
+    for (int r = 0; r < 8; ++r) square[r] = V{{0, 1, 2, 3, 4, 5, 6, 7}} + (1000 * r - 4000);
+    Transpose8x8(square);
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) ASSERT_EQ(square[r][c], 1000 * c - 4000 + r) << r << ", " << c;
+  }
+}
+
+TEST(Vec, Transpose8x8OfWideLanes) { ExpectTranspose8x8<kLanes<int32_t>>(); }
+
 }  // namespace
