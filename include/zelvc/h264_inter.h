@@ -95,6 +95,35 @@ typedef struct ZelInterpolateBlockParams {
 ZELVC_API ZelStatus zeliInterpolateLumaBlock_H264_8u_P1R(const ZelInterpolateBlockParams* pParams);
 ZELVC_API ZelStatus zeliInterpolateLumaBlock_H264_16u_P1R(const ZelInterpolateBlockParams* pParams);
 
+/* Chroma, 8-bit: blockSize width 2, 4 or 8; height even and at least 2, a multiple of 4 for width 8.
+ * Statuses, in this order: StatusNullPointer (pSrc, pDst); StatusBadMode (dx or dy outside 0..7);
+ * StatusBadSize; StatusOk. Steps are not checked. */
+ZELVC_API ZelStatus zeliInterpolateChroma_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                                      int32_t dstStep, int32_t dx, int32_t dy, Size blockSize);
+
+/* Chroma, 16-bit: width and height each 2, 4, 8 or 16; bitDepth is not used.
+ * Statuses, in this order: StatusNullPointer (pParams, pSrc, pDst); StatusBadStep (srcStep, then dstStep
+ * below 8, whatever the width); StatusBadMode (dx, then dy outside 0..7); StatusBadSize; StatusOk. */
+ZELVC_API ZelStatus zeliInterpolateChroma_H264_16u_C1R(const ZelInterpolateParams_16u* pParams);
+
+/* Chroma at the top or bottom picture edge, as the luma forms above are to theirs; 8-bit heights at most 16. */
+ZELVC_API ZelStatus zeliInterpolateChromaTop_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                                         int32_t dstStep, int32_t dx, int32_t dy, int32_t outsideRows,
+                                                         Size blockSize);
+ZELVC_API ZelStatus zeliInterpolateChromaBottom_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                                            int32_t dstStep, int32_t dx, int32_t dy,
+                                                            int32_t outsideRows, Size blockSize);
+ZELVC_API ZelStatus zeliInterpolateChromaTop_H264_16u_C1R(const ZelInterpolateParams_16u* pParams, int32_t outsideRows);
+ZELVC_API ZelStatus zeliInterpolateChromaBottom_H264_16u_C1R(const ZelInterpolateParams_16u* pParams,
+                                                             int32_t outsideRows);
+
+/* The U and V blocks of a partition, from pSrc[0] and pSrc[1] into pDst[0] and pDst[1], both with the same
+ * vector, in eighth samples. Blocks of an even width 2..14 and an even height 2..16.
+ * Statuses, in this order: StatusNullPointer (pParams, pSrc[0], pSrc[1], pDst[0], pDst[1]); StatusBadSize (the
+ * block size, or a frame width or height below 1 where the area leaves the planes); StatusOk. */
+ZELVC_API ZelStatus zeliInterpolateChromaBlock_H264_8u_P2R(const ZelInterpolateBlockParams* pParams);
+ZELVC_API ZelStatus zeliInterpolateChromaBlock_H264_16u_P2R(const ZelInterpolateBlockParams* pParams);
+
 #ifdef __cplusplus
 }
 #endif
