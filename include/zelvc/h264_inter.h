@@ -124,6 +124,113 @@ ZELVC_API ZelStatus zeliInterpolateChromaBottom_H264_16u_C1R(const ZelInterpolat
 ZELVC_API ZelStatus zeliInterpolateChromaBlock_H264_8u_P2R(const ZelInterpolateBlockParams* pParams);
 ZELVC_API ZelStatus zeliInterpolateChromaBlock_H264_16u_P2R(const ZelInterpolateBlockParams* pParams);
 
+/* ==== Deblocking ====
+ *
+ * The H.264 in-loop filter (8.7) on the edges of one block, in place; the caller derives bS, alpha, beta and
+ * tc0 (8.7.2) and these operations apply the sample filters (8.7.2.3, 8.7.2.4). On a line across an edge,
+ * p3..p0 lie before it (p0 next to it) and q0..q3 from it on; q0 of the block's first edge is the block's
+ * sample (0, 0), so its p samples lie outside the block: rows (horizontal edges) or columns (vertical
+ * edges) -4..-1 for luma, -2..-1 for chroma, which must be there whenever that edge has a non-zero bS. An
+ * edge whose bS values are all 0 is passed over and none of its samples is read; edges are filtered in
+ * order, each reading what the one before wrote. A line changes only if |p0 - q0| < alpha,
+ * |p1 - p0| < beta and |q1 - q0| < beta.
+ *
+ * Luma, bS below 4: tc = tc0 + ap + aq (ap = |p2 - p0| < beta, aq = |q2 - q0| < beta), formed in the
+ * sample width (8 or 16 bits) and wrapping there; p0, q0 move by the clipped delta and are clamped to the
+ * sample range; p1 (q1) moves by at most tc0 where ap (aq). bS 4: the strong filter, p0..p2 (q0..q2)
+ * where ap (aq) and |p0 - q0| < (alpha >> 2) + 2, else p0 (q0) alone by three taps. Chroma, bS below 4:
+ * tc = tc0 + 1 (wrapping alike); bS 4: p0 and q0 by three taps. Only p2..q2 (luma) or p0, q0 (chroma) change;
+ * the filtered lines' other samples in the area read may be written back unchanged.
+ *
+ * A group of lines is the lines along an edge that share one bS and one tc0: for luma macroblocks four
+ * columns (horizontal edges) or rows (vertical edges). Thresholds: [0] of pAlpha and pBeta is for the
+ * block's first edge, [1] for its other edges, unless stated otherwise. 16-bit thresholds are already
+ * scaled for the depth and are used as given; bitDepth bounds the filtered samples, 0..2^bitDepth - 1
+ * (depths above 16 as 16). Steps: bytes for 8-bit samples, samples for 16-bit ones; not checked.
+ * Statuses: StatusNullPointer if a pointer is null (in the order of the arguments, or of the record's
+ * fields), else StatusOk. */
+
+/* The arguments of the 16-bit deblocking operations. pAlpha, pBeta: 2 values each; pThresholds: tc0 values,
+ * pBs: bS bytes 0..4, as many as the operation reads. */
+typedef struct ZelDeblockParams_16u {
+  uint16_t* pSrcDst;
+  int32_t srcDstStep;
+  const uint16_t* pAlpha;
+  const uint16_t* pBeta;
+  const uint16_t* pThresholds;
+  const uint8_t* pBs;
+  int32_t bitDepth;
+} ZelDeblockParams_16u;
+
+/* The same for 8-bit samples and thresholds. */
+typedef struct ZelDeblockParams_8u {
+  uint8_t* pSrcDst;
+  int32_t srcDstStep;
+  const uint8_t* pAlpha;
+  const uint8_t* pBeta;
+  const uint8_t* pThresholds;
+  const uint8_t* pBs;
+} ZelDeblockParams_8u;
+
+/* Luma of a 16x16 macroblock: edge e (0..3) at row (horizontal) or column (vertical) 4e; group k of edge e
+ * has bS pBs[4e + k] and tc0 pThresholds[4e + k]. The 8-bit forms give a bS of 4 the strong filter on edge
+ * 0 only (the bS-below-4 filter on internal edges, with that group's tc0); the 16-bit forms on every edge.
+ * The vertical 8-bit form reads and writes columns -4..-1 only when edge 0 has a non-zero bS. */
+ZELVC_API ZelStatus zeliFilterDeblockingLuma_HorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep,
+                                                                  const uint8_t* pAlpha, const uint8_t* pBeta,
+                                                                  const uint8_t* pThresholds, const uint8_t* pBs);
+ZELVC_API ZelStatus zeliFilterDeblockingLuma_VerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep,
+                                                                  const uint8_t* pAlpha, const uint8_t* pBeta,
+                                                                  const uint8_t* pThresholds, const uint8_t* pBs);
+ZELVC_API ZelStatus zeliFilterDeblockingLumaHorEdge_H264_16u_C1IR(const ZelDeblockParams_16u* pParams);
+ZELVC_API ZelStatus zeliFilterDeblockingLumaVerEdge_H264_16u_C1IR(const ZelDeblockParams_16u* pParams);
+
+/* Chroma of a 4:2:0 macroblock, 8x8: edges at rows (horizontal) or columns (vertical) 0 and 4, groups of two
+ * lines. Edge 0 takes bS pBs[0..3] and tc0 pThresholds[0..3]; edge 1 bS pBs[8..11] and tc0
+ * pThresholds[4..7] (the luma bS layout's edges 0 and 2). Horizontal: row 0 gets the strong filter where
+ * all four of its bS are 4 (the 8-bit form) or its first bS is 4 (the 16-bit form; then all eight columns,
+ * whatever the other three bS); row 4 never. Vertical: a group with a bS of 4 gets it, on both edges, with
+ * thresholds [e] for column 4e. */
+ZELVC_API ZelStatus zeliFilterDeblockingChroma_HorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep,
+                                                                    const uint8_t* pAlpha, const uint8_t* pBeta,
+                                                                    const uint8_t* pThresholds, const uint8_t* pBs);
+ZELVC_API ZelStatus zeliFilterDeblockingChroma_VerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep,
+                                                                    const uint8_t* pAlpha, const uint8_t* pBeta,
+                                                                    const uint8_t* pThresholds, const uint8_t* pBs);
+ZELVC_API ZelStatus zeliFilterDeblockingChromaHorEdge_H264_16u_C1IR(const ZelDeblockParams_16u* pParams);
+ZELVC_API ZelStatus zeliFilterDeblockingChromaVerEdge_H264_16u_C1IR(const ZelDeblockParams_16u* pParams);
+
+/* Chroma of a 4:2:2 macroblock, 8 wide and 16 tall. Horizontal: edges at rows 0, 4, 8, 12, groups of two
+ * columns, bS pBs[4e + k] and tc0 pThresholds[4e + k]; where an edge's first bS is 4, all its eight columns
+ * get the strong filter, whatever the other three bS. Vertical: edges at columns 0 and 4, groups of four
+ * rows, bS pBs[8e + k], tc0 pThresholds[4e + k], thresholds [e]; a group with a bS of 4 gets the strong
+ * filter. */
+ZELVC_API ZelStatus zeliFilterDeblockingChroma422HorEdge_H264_8u_C1IR(const ZelDeblockParams_8u* pParams);
+ZELVC_API ZelStatus zeliFilterDeblockingChroma422VerEdge_H264_8u_C1IR(const ZelDeblockParams_8u* pParams);
+ZELVC_API ZelStatus zeliFilterDeblockingChroma422HorEdge_H264_16u_C1IR(const ZelDeblockParams_16u* pParams);
+ZELVC_API ZelStatus zeliFilterDeblockingChroma422VerEdge_H264_16u_C1IR(const ZelDeblockParams_16u* pParams);
+
+/* Not provided: return StatusNotSupported for any argument, null included, and touch nothing. */
+ZELVC_API ZelStatus zeliFilterDeblockingChroma422VerEdgeMBAFF_H264_8u_C1IR(const ZelDeblockParams_8u* pParams);
+ZELVC_API ZelStatus zeliFilterDeblockingChroma422VerEdgeMBAFF_H264_16u_C1IR(const ZelDeblockParams_16u* pParams);
+
+/* One piece of a vertical left edge in an MBAFF picture: rows r at pSrcDst + r * srcDstStep (a field's rows
+ * with twice the picture step), q0 of row r at its column 0. Luma: rows 0..7, bS pBs[r >> 1], tc0
+ * pThresholds[r >> 1]; chroma: rows 0..3, bS pBs[r], tc0 pThresholds[r]. A bS of 4 gets the strong
+ * filter. One alpha and beta: the 8-bit forms take them as values (any, also above 255), the 16-bit forms
+ * use pAlpha[0] and pBeta[0]. Statuses: StatusNullPointer (8-bit: pSrcDst, pThresholds, pBs; 16-bit luma:
+ * pParams, pSrcDst, pAlpha, pBeta, pThresholds, pBs; 16-bit chroma: pParams, pSrcDst, pThresholds, pBs,
+ * pAlpha, pBeta); StatusOk, at once without reading a sample when alpha is 0 or the four bS are 0. */
+ZELVC_API ZelStatus zeliFilterDeblockingLuma_VerEdge_MBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep,
+                                                                        uint32_t alpha, uint32_t beta,
+                                                                        const uint8_t* pThresholds, const uint8_t* pBs);
+ZELVC_API ZelStatus zeliFilterDeblockingChroma_VerEdge_MBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep,
+                                                                          uint32_t alpha, uint32_t beta,
+                                                                          const uint8_t* pThresholds,
+                                                                          const uint8_t* pBs);
+ZELVC_API ZelStatus zeliFilterDeblockingLumaVerEdgeMBAFF_H264_16u_C1IR(const ZelDeblockParams_16u* pParams);
+ZELVC_API ZelStatus zeliFilterDeblockingChromaVerEdgeMBAFF_H264_16u_C1IR(const ZelDeblockParams_16u* pParams);
+
 #ifdef __cplusplus
 }
 #endif
