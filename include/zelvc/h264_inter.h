@@ -124,6 +124,100 @@ ZELVC_API ZelStatus zeliInterpolateChromaBottom_H264_16u_C1R(const ZelInterpolat
 ZELVC_API ZelStatus zeliInterpolateChromaBlock_H264_8u_P2R(const ZelInterpolateBlockParams* pParams);
 ZELVC_API ZelStatus zeliInterpolateChromaBlock_H264_16u_P2R(const ZelInterpolateBlockParams* pParams);
 
+/* ==== Averaging and weighted prediction ====
+ *
+ * Sample by sample over blocks that the caller has already predicted; a from the first block, b from the
+ * second. The destination may be one of the sources (each row is read before it is written); it must not
+ * overlap them otherwise. 8-bit steps in bytes, 16-bit steps in samples. */
+
+/* dst = (a + b + 1) >> 1 over width x height samples, each 2..16 (odd ones too); writes nothing outside
+ * the block. The P2P1R form has one step for all three blocks.
+ * Statuses, in this order: StatusNullPointer (pSrc1, pSrc2, pDst); StatusBadSize (width, then height
+ * outside 2..16); StatusOk. */
+ZELVC_API ZelStatus zeliInterpolateBlock_H264_8u_P2P1R(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst,
+                                                       int32_t width, int32_t height, int32_t step);
+ZELVC_API ZelStatus zeliInterpolateBlock_H264_8u_P3P1R(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst,
+                                                       int32_t width, int32_t height, int32_t src1Step,
+                                                       int32_t src2Step, int32_t dstStep);
+
+/* The arguments of the 16-bit two-block operations: blocks of width x height samples, steps in samples;
+ * results are clamped to 0..2^bitDepth - 1 (depths above 16 as 16, below 1 to 0). */
+typedef struct ZelBidirParams_16u {
+  const uint16_t* pSrc1;
+  int32_t srcStep1;
+  const uint16_t* pSrc2;
+  int32_t srcStep2;
+  uint16_t* pDst;
+  int32_t dstStep;
+  int32_t width;
+  int32_t height;
+  int32_t bitDepth;
+} ZelBidirParams_16u;
+
+/* Weighted prediction, H.264 8.4.2.3, in 32-bit arithmetic that wraps as 32-bit integers do, each result
+ * clamped to 0..255 (8-bit) or 0..2^bitDepth - 1 (16-bit):
+ *   implicit:       (a w1 + b w2 + 32) >> 6
+ *   explicit:       ((a w1 + b w2 + 2^logWD) >> (logWD + 1)) + ((o1 + o2 + 1) >> 1)
+ *   unidirectional: ((a weight + r) >> logWD) + offset, r = 2^(logWD - 1), or 0 for logWD 0
+ *   weighted average: ((a w1 + b w2 + r) >> shift) + offset into the second block, r = 2^(shift - 1), or 0.
+ * Weights may be negative; offsets are used as given (16-bit: already scaled for the depth). logWD (H.264:
+ * 0..7) and shift are not checked: shift counts are taken as clamped to 0..31, logWD of the explicit
+ * forms to 0..30.
+ * Sizes: width and height each 2, 4, 8 or 16, except zeliBiDirWeightBlockImplicit_H264_8u_P3P1R (any size;
+ * nothing is written when either is below 1) and zeliBidir_H264_16u_P2P1R (each 2..16).
+ * Statuses, in this order: StatusNullPointer (the block pointers, the record first); StatusBadStep (a step
+ * below the width; compared as unsigned, so that a negative step passes, except by the 16-bit two-block
+ * forms and zeliWeightedAverage_H264_8u_C1IR, which compare as signed; the implicit P3P1R form and
+ * zeliBidir_H264_16u_P2P1R do not check steps); StatusBadSize; StatusOk. */
+ZELVC_API ZelStatus zeliBiDirWeightBlockImplicit_H264_8u_P2P1R(const uint8_t* pSrc1, const uint8_t* pSrc2,
+                                                               uint8_t* pDst, int32_t srcStep, int32_t dstStep,
+                                                               int32_t w1, int32_t w2, int32_t width, int32_t height);
+ZELVC_API ZelStatus zeliBiDirWeightBlockImplicit_H264_8u_P3P1R(const uint8_t* pSrc1, const uint8_t* pSrc2,
+                                                               uint8_t* pDst, int32_t srcStep1, int32_t srcStep2,
+                                                               int32_t dstStep, int32_t w1, int32_t w2, int32_t width,
+                                                               int32_t height);
+ZELVC_API ZelStatus zeliBiDirWeightBlock_H264_8u_P2P1R(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst,
+                                                       int32_t srcStep, int32_t dstStep, int32_t logWD, int32_t w1,
+                                                       int32_t o1, int32_t w2, int32_t o2, int32_t width,
+                                                       int32_t height);
+ZELVC_API ZelStatus zeliBiDirWeightBlock_H264_8u_P3P1R(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst,
+                                                       int32_t srcStep1, int32_t srcStep2, int32_t dstStep,
+                                                       int32_t logWD, int32_t w1, int32_t o1, int32_t w2, int32_t o2,
+                                                       int32_t width, int32_t height);
+ZELVC_API ZelStatus zeliBidirWeightImplicit_H264_16u_P2P1R(const ZelBidirParams_16u* pParams, int32_t w1, int32_t w2);
+ZELVC_API ZelStatus zeliBidirWeight_H264_16u_P2P1R(const ZelBidirParams_16u* pParams, int32_t logWD, int32_t w1,
+                                                   int32_t o1, int32_t w2, int32_t o2);
+/* (a + b + 1) >> 1; bitDepth is not used. */
+ZELVC_API ZelStatus zeliBidir_H264_16u_P2P1R(const ZelBidirParams_16u* pParams);
+/* In place; the two names are one operation. */
+ZELVC_API ZelStatus zeliUniDirWeightBlock_H264_8u_C1R(uint8_t* pSrcDst, int32_t srcDstStep, int32_t logWD,
+                                                      int32_t weight, int32_t offset, int32_t width, int32_t height);
+ZELVC_API ZelStatus zeliUniDirWeightBlock_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, int32_t logWD,
+                                                       int32_t weight, int32_t offset, int32_t width, int32_t height);
+ZELVC_API ZelStatus zeliUnidirWeight_H264_16u_IP2P1R(uint16_t* pSrcDst, int32_t srcDstStep, int32_t logWD,
+                                                     int32_t weight, int32_t offset, int32_t width, int32_t height,
+                                                     int32_t bitDepth);
+/* Both blocks have the step srcDstStep. */
+ZELVC_API ZelStatus zeliWeightedAverage_H264_8u_C1IR(const uint8_t* pSrc1, uint8_t* pSrcDst, int32_t srcDstStep,
+                                                     int32_t w1, int32_t w2, int32_t shift, int32_t offset,
+                                                     int32_t width, int32_t height);
+
+/* ==== Plane expansion ==== */
+
+/* Surrounds a picture in place with `border` samples of replicated edge samples on each side (H.264
+ * 8.4.2.2: the sample at the clamped coordinates). pSrcDst: the picture's sample (0, 0), frame row 0 in
+ * every mode; the buffer holds rows -border..height + border - 1 and columns -border..width + border - 1.
+ * mode ZelExpandFrame fills the whole border from the frame; ZelExpandTopField only its even rows, from
+ * the top field (rows 0, 2, ..., height - 2); ZelExpandBottomField only its odd rows, from the bottom field
+ * (rows 1, 3, ..., height - 1), so that a call for each field fills all of it. Reads the picture, writes
+ * only the border. height: frame rows, even; srcDstStep in bytes, any sign.
+ * Statuses, in this order: StatusNullPointer; StatusBadSize (height odd or below 2, width below 1, border
+ * negative); StatusOk at once when border is 0 (mode is not looked at); StatusBadMode; StatusOk. */
+enum { ZelExpandFrame = 0, ZelExpandTopField = 1, ZelExpandBottomField = 2 };
+
+ZELVC_API ZelStatus zeliExpandPlane_H264_8u_C1R(uint8_t* pSrcDst, int32_t width, int32_t height, int32_t srcDstStep,
+                                                int32_t border, int32_t mode);
+
 /* ==== Deblocking ====
  *
  * The H.264 in-loop filter (8.7) on the edges of one block, in place; the caller derives bS, alpha, beta and

@@ -612,4 +612,12 @@ Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v) {
 #endif
 }
 
+// Lane i holds i.
+template <class V>
+V Iota() {
+  using T = typename V::Lane;
+  return [&]<std::size_t... I>(std::index_sequence<I...>) { return V{typename V::Raw{T(I)...}}; }
+  (std::make_index_sequence<V::kRawLanes>{});
+}
+
 }  // namespace zel::simd

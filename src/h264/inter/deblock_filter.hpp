@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "frame/plane.hpp"
@@ -54,13 +55,13 @@ struct ChromaLines {
 // The decision of 8.7.2.3 (eq. 8-460): the step across the edge is small against alpha, the steps beside it
 // small against beta. Masks: all ones where true.
 template <class V>
-V Decide(V p1, V p0, V q0, V q1, const Control<V>& c) {
+[[gnu::always_inline]] inline V Decide(V p1, V p0, V q0, V q1, const Control<V>& c) {
   return (Abs(p0 - q0) < c.alpha) & (Abs(p1 - p0) < c.beta) & (Abs(q1 - q0) < c.beta);
 }
 
 // delta of the bS-below-4 filters (8-467), and p0', q0' from it.
 template <class V>
-void ApplyDelta(V& p0, V& q0, V p1, V q1, V tc, V on, const Control<V>& c) {
+[[gnu::always_inline]] inline void ApplyDelta(V& p0, V& q0, V p1, V q1, V tc, V on, const Control<V>& c) {
   const V delta = Clamp((((q0 - p0) << 2) + (p1 - q1) + 4) >> 3, Zero<V>() - tc, tc);
   const V p0n = Clamp(p0 + delta, Zero<V>(), c.max), q0n = Clamp(q0 - delta, Zero<V>(), c.max);
   p0 = Select(on, p0n, p0);
@@ -69,7 +70,7 @@ void ApplyDelta(V& p0, V& q0, V p1, V q1, V tc, V on, const Control<V>& c) {
 
 // The luma filters: bS below 4 (8.7.2.3) and bS equal to 4 (8.7.2.4).
 template <class V>
-void FilterLuma(LumaLines<V>& l, const Control<V>& c) {
+[[gnu::always_inline]] inline void FilterLuma(LumaLines<V>& l, const Control<V>& c) {
   const auto [p3, p2, p1, p0, q0, q1, q2, q3] = l;
   const V decide = Decide(p1, p0, q0, q1, c);
   const V ap = Abs(p2 - p0) < c.beta, aq = Abs(q2 - q0) < c.beta;
@@ -102,7 +103,7 @@ void FilterLuma(LumaLines<V>& l, const Control<V>& c) {
 
 // The chroma filters: bS below 4, with tc = tc0 + 1, and bS equal to 4.
 template <class V>
-void FilterChroma(ChromaLines<V>& l, const Control<V>& c) {
+[[gnu::always_inline]] inline void FilterChroma(ChromaLines<V>& l, const Control<V>& c) {
   const auto [p1, p0, q0, q1] = l;
   const V decide = Decide(p1, p0, q0, q1, c);
   if (c.anyNormal) ApplyDelta(l.p0, l.q0, p1, q1, (c.tc0 + 1) & c.tcWrap, decide & c.normal, c);
@@ -136,28 +137,29 @@ void FilterEdge(Plane<T> q0, const Edge& edge, int maxValue) {
   constexpr std::int64_t kBound = std::int64_t(1) << (8 * sizeof(T));
   const auto threshold = [](std::int64_t v) { return Splat<V>(W(std::min(v, std::int64_t{kBound}))); };
   for (int first = 0; first < Lines; first += kL) {
-    alignas(32) W normal[kL], strong[kL], tc0[kL];
-    for (int i = 0; i < kL; ++i) {
-      const int g = (first + i) / kPerGroup;
-      normal[i] = edge.filter[g] == Filter::Normal ? W(-1) : W(0);
-      strong[i] = edge.filter[g] == Filter::Strong ? W(-1) : W(0);
-      tc0[i] = W(edge.tc0[g]);
-    }
-    Control<V> c{Load<kL>(normal),
-                 Load<kL>(strong),
-                 Load<kL>(tc0),
-                 threshold(edge.alpha),
-                 threshold(edge.beta),
-                 threshold((edge.alpha >> 2) + 2),
-                 Splat<V>(W(maxValue)),
-                 Splat<V>(kWrap),
-                 false,
-                 false};
+    // Lane i is line first + i, of group (first + i) / kPerGroup.
+    const V group = (Iota<V>() + W(first)) >> std::countr_zero(unsigned(kPerGroup));
+    const auto spread = [&](auto value) {
+      V lanes = Zero<V>();
+      for (int g = 0; g < 4; ++g) lanes = lanes | ((group == Splat<V>(W(g))) & Splat<V>(W(value(g))));
+      return lanes;
+    };
+    bool anyNormal = false, anyStrong = false;
     for (int g = first / kPerGroup; g < (first + kL) / kPerGroup; ++g) {
-      c.anyNormal |= edge.filter[g] == Filter::Normal;
-      c.anyStrong |= edge.filter[g] == Filter::Strong;
+      anyNormal |= edge.filter[g] == Filter::Normal;
+      anyStrong |= edge.filter[g] == Filter::Strong;
     }
-    if (!c.anyNormal && !c.anyStrong) continue;
+    if (!anyNormal && !anyStrong) continue;
+    const Control<V> c{spread([&](int g) { return edge.filter[g] == Filter::Normal ? -1 : 0; }),
+                       spread([&](int g) { return edge.filter[g] == Filter::Strong ? -1 : 0; }),
+                       spread([&](int g) { return edge.tc0[g]; }),
+                       threshold(edge.alpha),
+                       threshold(edge.beta),
+                       threshold((edge.alpha >> 2) + 2),
+                       Splat<V>(W(maxValue)),
+                       Splat<V>(kWrap),
+                       anyNormal,
+                       anyStrong};
     const auto row = [&](int r) { return q0.Row(r) + first; };
     const auto read = [&](int r) { return Widen<W>(Load<kL>(row(r))); };
     std::array<V, kRead> s;
