@@ -124,3 +124,40 @@ BENCHMARK(DeblockLuma16u<false>);
 BENCHMARK(DeblockLuma16u<true>);
 
 }  // namespace
+
+namespace {
+
+void UniDirWeight8u(benchmark::State& state) {
+  alignas(64) static std::array<uint8_t, kStep* kStep> plane = gPlane8;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zeliUniDirWeightBlock_H264_8u_C1IR(plane.data(), kStep, 5, 33, -3, 16, 16));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(UniDirWeight8u);
+
+void BiDirWeight8u(benchmark::State& state) {
+  alignas(64) static std::array<uint8_t, kStep* kStep> plane = gPlane8;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zeliBiDirWeightBlock_H264_8u_P2P1R(plane.data(), gPlane8.data() + 16, plane.data(), kStep,
+                                                                kStep, 5, 40, 3, 25, -5, 16, 16));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BiDirWeight8u);
+
+}  // namespace
+
+namespace {
+
+void ImplicitWeight8uApart(benchmark::State& state) {
+  alignas(64) static std::array<uint8_t, kStep* kStep> plane = gPlane8;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zeliBiDirWeightBlockImplicit_H264_8u_P2P1R(
+        gPlane8.data(), gPlane8.data() + 16, plane.data() + 2048, kStep, kStep, 20, 44, 16, 16));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(ImplicitWeight8uApart);
+
+}  // namespace

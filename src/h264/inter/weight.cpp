@@ -3,6 +3,7 @@
 #include <zelvc/h264_inter.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "h264/inter/luma_interpolation.hpp"
 #include "h264/inter/weighted_prediction.hpp"
@@ -17,11 +18,30 @@ bool IsWeightSide(std::int32_t side) { return side == 2 || side == 4 || side == 
 // Steps below the width, compared as unsigned (so a negative step passes) or signed.
 bool ShortStep(std::int32_t step, std::int32_t width) { return std::uint32_t(step) < std::uint32_t(width); }
 
+// For 8-bit samples, whether 16-bit lanes hold every intermediate of a w1 + b w2, its rounding by at most
+// 2^7 and an offset: the products of 255 by weights of at most 127 together stay within 32385.
+bool FitsSixteenBits(std::int64_t w1, std::int64_t w2, int shift, std::int64_t offset) {
+  return std::abs(w1) + std::abs(w2) <= 127 && shift <= 7 && std::abs(offset) <= 255;
+}
+
+// Runs combine in 16-bit lanes where they hold it, else in 32-bit lanes.
+template <class T, class Combine>
+void Combine8Or32(bool fits, Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height, int maxValue,
+                  Combine combine) {
+  if constexpr (sizeof(T) == 1) {
+    if (fits) return CombineBlocks<std::int16_t>(a, b, dst, width, height, maxValue, combine);
+  }
+  CombineBlocks<std::int32_t>(a, b, dst, width, height, maxValue, combine);
+}
+
 // (a w1 + b w2 + 32) >> 6.
 template <class T>
 void Implicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height, std::int32_t w1, std::int32_t w2,
               int maxValue) {
-  CombineBlocks(a, b, dst, width, height, maxValue, [=](auto x, auto y) { return (x * w1 + y * w2 + 32) >> 6; });
+  Combine8Or32(FitsSixteenBits(w1, w2, 6, 0), a, b, dst, width, height, maxValue, [=](auto x, auto y) {
+    using W = typename decltype(x)::Lane;
+    return (x * W(w1) + y * W(w2) + W(32)) >> 6;
+  });
 }
 
 // ((a w1 + b w2 + 2^logWD) >> (logWD + 1)) + ((o1 + o2 + 1) >> 1), logWD taken as 0..30.
@@ -30,8 +50,10 @@ void Explicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int h
               std::int32_t w1, std::int32_t o1, std::int32_t w2, std::int32_t o2, int maxValue) {
   const int shift = std::min(ShiftCount(logWD), 30);
   const std::int32_t round = std::int32_t(1) << shift, offset = (o1 + o2 + 1) >> 1;
-  CombineBlocks(a, b, dst, width, height, maxValue,
-                [=](auto x, auto y) { return ((x * w1 + y * w2 + round) >> (shift + 1)) + offset; });
+  Combine8Or32(FitsSixteenBits(w1, w2, shift, offset), a, b, dst, width, height, maxValue, [=](auto x, auto y) {
+    using W = typename decltype(x)::Lane;
+    return ((x * W(w1) + y * W(w2) + W(round)) >> (shift + 1)) + W(offset);
+  });
 }
 
 // ((a w1 + b w2 + r) >> shift) + offset, r half of 1 << shift (0 for a shift of 0), shift taken as 0..31.
@@ -41,8 +63,10 @@ void Weighted(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int h
               std::int32_t w1, std::int32_t w2, std::int32_t offset, int maxValue) {
   const int shift = ShiftCount(shiftBits);
   const std::int32_t round = shift ? std::int32_t(1) << (shift - 1) : 0;
-  CombineBlocks(a, b, dst, width, height, maxValue,
-                [=](auto x, auto y) { return ((x * w1 + y * w2 + round) >> shift) + offset; });
+  Combine8Or32(FitsSixteenBits(w1, w2, shift, offset), a, b, dst, width, height, maxValue, [=](auto x, auto y) {
+    using W = typename decltype(x)::Lane;
+    return ((x * W(w1) + y * W(w2) + W(round)) >> shift) + W(offset);
+  });
 }
 
 template <class T>
@@ -132,8 +156,8 @@ ZelStatus zeliBidir_H264_16u_P2P1R(const ZelBidirParams_16u* pParams) {
   const ZelBidirParams_16u* p = pParams;
   if (!p || !p->pSrc1 || !p->pSrc2 || !p->pDst) return StatusNullPointer;
   if (p->width < 2 || p->width > 16 || p->height < 2 || p->height > 16) return StatusBadSize;
-  zel::h264::CombineBlocks(In(p->pSrc1, p->srcStep1), In(p->pSrc2, p->srcStep2), Out(p->pDst, p->dstStep), p->width,
-                           p->height, 65535, [](auto x, auto y) { return (x + y + 1) >> 1; });
+  zel::h264::CombineBlocks<int32_t>(In(p->pSrc1, p->srcStep1), In(p->pSrc2, p->srcStep2), Out(p->pDst, p->dstStep),
+                                    p->width, p->height, 65535, [](auto x, auto y) { return (x + y + 1) >> 1; });
   return StatusOk;
 }
 

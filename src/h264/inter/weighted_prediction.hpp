@@ -14,29 +14,35 @@ namespace weight {
 
 using namespace simd;
 
-template <int N, class T>
-Vec<std::int32_t, N> Wide(const T* p) {
-  if constexpr (sizeof(T) == 1)
-    return Widen<std::int32_t>(Widen<std::int16_t>(Load<N>(p)));
+// The samples of a row as lanes of W.
+template <class W, int N, class T>
+Vec<W, N> Wide(const T* p) {
+  if constexpr (sizeof(W) == sizeof(T) * 2)
+    return Widen<W>(Load<N>(p));
   else
-    return Widen<std::int32_t>(Load<N>(p));
+    return Widen<W>(Widen<std::int16_t>(Load<N>(p)));
 }
 
 // 0..max, narrowed to the sample type.
-template <class T, int N>
-auto Clamped(Vec<std::int32_t, N> v, Vec<std::int32_t, N> max) {
-  if constexpr (sizeof(T) == 1)
+template <class T, class W, int N>
+auto Clamped(Vec<W, N> v, Vec<W, N> max) {
+  if constexpr (sizeof(T) == 1 && sizeof(W) == 2)
+    return ClampToBytes(v);
+  else if constexpr (sizeof(T) == 1)
     return ClampToBytes(SaturateToInt16(v));
   else
     return ClampToUint16(Min(v, max));
 }
 
-// f(N, x) over a row of `width` samples: strips of a register's 32-bit lanes, then of 4, 2 and 1.
-template <class F>
+// f(N, x) over a row of `width` samples: strips of a register's lanes of W, then of 8, 4, 2 and 1.
+template <class W, class F>
 [[gnu::always_inline]] inline void AcrossRow(int width, F f) {
-  constexpr int kMost = kLanes<std::int32_t>;
+  constexpr int kMost = kLanes<W>;
   int x = 0;
   for (; x + kMost <= width; x += kMost) f.template operator()<kMost>(x);
+  if constexpr (kMost > 8) {
+    if (width - x >= 8) f.template operator()<8>(x), x += 8;
+  }
   if constexpr (kMost > 4) {
     if (width - x >= 4) f.template operator()<4>(x), x += 4;
   }
@@ -46,19 +52,32 @@ template <class F>
 
 }  // namespace weight
 
-// dst(x, y) = combine(a(x, y), b(x, y)) clamped to 0..maxValue, combine taking and giving 32-bit lanes.
-// dst may be a or b: each row is read before it is written.
-template <class T, class Combine>
+// dst(x, y) = combine(a(x, y), b(x, y)) clamped to 0..maxValue, combine taking and giving lanes of W: 32-bit
+// lanes hold the standard's arithmetic for any argument, 16-bit lanes where the caller has shown that every
+// intermediate fits them. dst may be a or b: each row is read before it is written.
+template <class W, class T, class Combine>
 [[gnu::always_inline]] inline void CombineBlocks(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width,
                                                  int height, int maxValue, Combine combine) {
   using namespace simd;
-  for (int y = 0; y < height; ++y) {
-    weight::AcrossRow(width, [&]<int N>(int x) {
-      using V = Vec<std::int32_t, N>;
-      const V sum = combine(weight::Wide<N>(a.Row(y) + x), weight::Wide<N>(b.Row(y) + x));
-      Store(dst.Row(y) + x, weight::Clamped<T>(sum, Splat<V>(maxValue)));
+  const auto rows = [&](auto strips) {
+    for (int y = 0; y < height; ++y)
+      strips([&]<int N>(int x) {
+        using V = Vec<W, N>;
+        const V sum = combine(weight::Wide<W, N>(a.Row(y) + x), weight::Wide<W, N>(b.Row(y) + x));
+        Store(dst.Row(y) + x, weight::Clamped<T>(sum, Splat<V>(W(maxValue))));
+      });
+  };
+  // The H.264 partition widths without a test per row; any other width strip by strip.
+  const auto fixed = [&]<int Width>() {
+    rows([](auto strip) {
+      constexpr int kStrip = std::min(Width, kLanes<W>);
+      for (int x = 0; x < Width; x += kStrip) strip.template operator()<kStrip>(x);
     });
-  }
+  };
+  if (width == 16) return fixed.template operator()<16>();
+  if (width == 8) return fixed.template operator()<8>();
+  if (width == 4) return fixed.template operator()<4>();
+  rows([width](auto strip) { weight::AcrossRow<W>(width, strip); });
 }
 
 // A shift count made safe: 0..31.
