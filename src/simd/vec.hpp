@@ -620,4 +620,13 @@ V Iota() {
   (std::make_index_sequence<V::kRawLanes>{});
 }
 
+// Each lane of v repeated K times: lane i of the result is lane i / K of v.
+template <int K, class T, int N>
+Vec<T, N * K> Stretch(Vec<T, N> v) {
+  using R = Vec<T, N * K>;
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return R{typename R::Raw(__builtin_shufflevector(v.raw, v.raw, int(I / K < std::size_t(N) ? I / K : 0)...))};
+  }(std::make_index_sequence<R::kRawLanes>{});
+}
+
 }  // namespace zel::simd

@@ -23,53 +23,43 @@ auto Narrow(V v) {
     return ClampToUint16(v);
 }
 
-// One strip of N columns. X: a horizontal fraction (reads column N); Y: a vertical one (reads row height).
-// The row weighted across is formed once and serves as the lower row of one output and the upper of the next.
-template <class T, int N, bool X, bool Y>
+// One strip of N columns. The right and lower neighbours are read `right` samples and `down` rows away:
+// 1 where the fraction on that axis is not 0, else 0, so that a zero weight reads the sample itself and
+// nothing beyond the block. The row weighted across is formed once and serves as the lower row of one
+// output and the upper row of the next.
+template <class T, int N>
 [[gnu::always_inline]] inline void Strip(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
   using V = Vec<TapLane<T>, N>;
   using W = typename V::Lane;
-  if constexpr (!X && !Y) {
-    for (int y = 0; y < height; ++y) Store(dst.Row(y), Load<N>(src.Row(y)));
-  } else {
-    const V left = Splat<V>(W(8 - dx)), right = Splat<V>(W(dx)), upper = Splat<V>(W(8 - dy)), lower = Splat<V>(W(dy));
-    const auto across = [&](int y) {
-      const V p = luma::Samples<T, N>(src.Row(y));
-      if constexpr (X)
-        return p * left + luma::Samples<T, N>(src.Row(y) + 1) * right;
-      else
-        return p;
-    };
-    // The weights sum to 8 on each axis filtered.
-    constexpr int kShift = 3 * (int(X) + int(Y));
-    constexpr W kRound = W(1 << (kShift - 1));
-    if constexpr (Y) {
-      V above = across(0);
-      for (int y = 0; y < height; ++y) {
-        const V below = across(y + 1);
-        Store(dst.Row(y), Narrow((above * upper + below * lower + kRound) >> kShift));
-        above = below;
-      }
-    } else {
-      for (int y = 0; y < height; ++y) Store(dst.Row(y), Narrow((across(y) + kRound) >> kShift));
-    }
+  const V left = Splat<V>(W(8 - dx)), right = Splat<V>(W(dx)), upper = Splat<V>(W(8 - dy)), lower = Splat<V>(W(dy));
+  const int next = dx != 0, down = dy != 0;
+  const auto across = [&](int y) {
+    const T* row = src.Row(y);
+    return luma::Samples<T, N>(row) * left + luma::Samples<T, N>(row + next) * right;
+  };
+  V above = across(0);
+  for (int y = 0; y < height; ++y) {
+    const V below = across(y + down);
+    if (!down) above = below;
+    Store(dst.Row(y), Narrow((above * upper + below * lower + W(32)) >> 6));
+    above = below;
   }
 }
 
-template <class T, int Width, bool X, bool Y>
+template <class T, int Width>
 [[gnu::always_inline]] inline void Strips(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
   constexpr int kMost = kLanes<TapLane<T>>;
   constexpr int kStrip = Width >= kMost ? kMost : Width >= 8 ? 8 : Width >= 4 ? 4 : 2;
-  Strip<T, kStrip, X, Y>(src, dst, height, dx, dy);
-  if constexpr (Width > kStrip) Strips<T, Width - kStrip, X, Y>(src.At(kStrip, 0), dst.At(kStrip, 0), height, dx, dy);
+  Strip<T, kStrip>(src, dst, height, dx, dy);
+  if constexpr (Width > kStrip) Strips<T, Width - kStrip>(src.At(kStrip, 0), dst.At(kStrip, 0), height, dx, dy);
 }
 
 }  // namespace chroma
 
-// A Width x height block at eighth-sample position (dx, dy); X and Y tell whether dx and dy are nonzero.
-template <class T, int Width, bool X, bool Y>
+// A Width x height block at eighth-sample position (dx, dy).
+template <class T, int Width>
 [[gnu::flatten]] void InterpolateChroma(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
-  chroma::Strips<T, Width, X, Y>(src, dst, height, dx, dy);
+  chroma::Strips<T, Width>(src, dst, height, dx, dy);
 }
 
 template <class T>
@@ -77,16 +67,15 @@ using ChromaKernel = void (*)(Plane<const T>, Plane<T>, int, int, int);
 
 // Indexed by ChromaKernelIndex.
 template <class T>
-inline constexpr auto kChromaKernels = KernelTable<32>([]<int I> {
-  return ChromaKernel<T>(&InterpolateChroma<T, 2 * (I / 4 + 1), (I & 2) != 0, (I & 1) != 0>);
-});
+inline constexpr auto kChromaKernels =
+    KernelTable<8>([]<int I> { return ChromaKernel<T>(&InterpolateChroma<T, 2 * (I + 1)>); });
 
-// An even width 2..16; dx, dy 0..7.
-inline int ChromaKernelIndex(int width, int dx, int dy) { return 4 * (width / 2 - 1) + 2 * (dx != 0) + (dy != 0); }
+// An even width 2..16.
+inline int ChromaKernelIndex(int width) { return width / 2 - 1; }
 
 template <class T>
 void RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int dx, int dy) {
-  kChromaKernels<T>[ChromaKernelIndex(width, dx, dy)](src, dst, height, dx, dy);
+  kChromaKernels<T>[ChromaKernelIndex(width)](src, dst, height, dx, dy);
 }
 
 }  // namespace zel::h264

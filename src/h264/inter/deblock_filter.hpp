@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "frame/plane.hpp"
 #include "h264/inter/luma_interpolation.hpp"
@@ -137,21 +138,25 @@ void FilterEdge(Plane<T> q0, const Edge& edge, int maxValue) {
   constexpr std::int64_t kBound = std::int64_t(1) << (8 * sizeof(T));
   const auto threshold = [](std::int64_t v) { return Splat<V>(W(std::min(v, std::int64_t{kBound}))); };
   for (int first = 0; first < Lines; first += kL) {
-    // Lane i is line first + i, of group (first + i) / kPerGroup.
-    const V group = (Iota<V>() + W(first)) >> std::countr_zero(unsigned(kPerGroup));
+    // Lane i is line first + i, of group (first + i) / kPerGroup: kGroups groups of kRepeat lanes.
+    constexpr int kGroups = std::max(kL / kPerGroup, 1), kRepeat = kL / kGroups;
+    const int g0 = first / kPerGroup;
     const auto spread = [&](auto value) {
-      V lanes = Zero<V>();
-      for (int g = 0; g < 4; ++g) lanes = lanes | ((group == Splat<V>(W(g))) & Splat<V>(W(value(g))));
-      return lanes;
+      using G = Vec<W, kGroups>;
+      const G groups = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return G{typename G::Raw{W(value(g0 + int(I)))...}};
+      }(std::make_index_sequence<kGroups>{});
+      return Stretch<kRepeat>(groups);
     };
     bool anyNormal = false, anyStrong = false;
-    for (int g = first / kPerGroup; g < (first + kL) / kPerGroup; ++g) {
+    for (int g = g0; g < g0 + kGroups; ++g) {
       anyNormal |= edge.filter[g] == Filter::Normal;
       anyStrong |= edge.filter[g] == Filter::Strong;
     }
     if (!anyNormal && !anyStrong) continue;
-    const Control<V> c{spread([&](int g) { return edge.filter[g] == Filter::Normal ? -1 : 0; }),
-                       spread([&](int g) { return edge.filter[g] == Filter::Strong ? -1 : 0; }),
+    const V kind = spread([&](int g) { return int(edge.filter[g]); });
+    const Control<V> c{kind == Splat<V>(W(Filter::Normal)),
+                       kind == Splat<V>(W(Filter::Strong)),
                        spread([&](int g) { return edge.tc0[g]; }),
                        threshold(edge.alpha),
                        threshold(edge.beta),
