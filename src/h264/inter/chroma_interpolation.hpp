@@ -67,8 +67,9 @@ using ChromaKernel = void (*)(Plane<const T>, Plane<T>, int, int, int);
 
 // Indexed by ChromaKernelIndex.
 template <class T>
-inline constexpr auto kChromaKernels =
-    KernelTable<8>([]<int I> { return ChromaKernel<T>(&InterpolateChroma<T, 2 * (I + 1)>); });
+inline constexpr auto kChromaKernels = KernelTable<8>([]<int I> {
+  return ChromaKernel<T>(&InterpolateChroma<T, 2 * (I + 1)>);
+});
 
 // An even width 2..16.
 inline int ChromaKernelIndex(int width) { return width / 2 - 1; }

@@ -23,7 +23,7 @@ enum class StrongWhen {
 // An edge from its four bS bytes and tc0 values.
 template <class Threshold>
 Edge ChromaEdge(const std::uint8_t* bs, const Threshold* tc0, std::int64_t alpha, std::int64_t beta, StrongWhen when) {
-  Edge edge{{}, {}, alpha, beta};
+  Edge edge{{}, {}, deblock::Bounded(alpha), deblock::Bounded(beta)};
   const bool all4 = bs[0] == 4 && bs[1] == 4 && bs[2] == 4 && bs[3] == 4;
   for (int k = 0; k < 4; ++k) {
     const bool strong = when == StrongWhen::OwnBs4     ? bs[k] == 4

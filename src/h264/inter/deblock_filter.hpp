@@ -27,7 +27,7 @@ enum class Filter : std::uint8_t { None, Normal, Strong };  // none, bS below 4,
 struct Edge {
   std::array<Filter, 4> filter;
   std::array<int, 4> tc0;
-  std::int64_t alpha, beta;
+  std::int32_t alpha, beta;  // any value above the largest step between samples acts as that bound
 
   bool Skipped() const {
     return std::all_of(filter.begin(), filter.end(), [](Filter f) { return f == Filter::None; });
@@ -35,6 +35,9 @@ struct Edge {
 };
 
 // The edge's lanes and the limits of its sample type.
+// A threshold given as a wider value: beyond 2^16 every step between samples passes alike.
+inline std::int32_t Bounded(std::int64_t threshold) { return std::int32_t(std::min<std::int64_t>(threshold, 1 << 17)); }
+
 template <class V>
 struct Control {
   V normal, strong, tc0;
@@ -145,7 +148,8 @@ void FilterEdge(Plane<T> q0, const Edge& edge, int maxValue) {
       using G = Vec<W, kGroups>;
       const G groups = [&]<std::size_t... I>(std::index_sequence<I...>) {
         return G{typename G::Raw{W(value(g0 + int(I)))...}};
-      }(std::make_index_sequence<kGroups>{});
+      }
+      (std::make_index_sequence<kGroups>{});
       return Stretch<kRepeat>(groups);
     };
     bool anyNormal = false, anyStrong = false;
@@ -160,7 +164,7 @@ void FilterEdge(Plane<T> q0, const Edge& edge, int maxValue) {
                        spread([&](int g) { return edge.tc0[g]; }),
                        threshold(edge.alpha),
                        threshold(edge.beta),
-                       threshold((edge.alpha >> 2) + 2),
+                       threshold((std::int64_t(edge.alpha) >> 2) + 2),
                        Splat<V>(W(maxValue)),
                        Splat<V>(kWrap),
                        anyNormal,

@@ -66,7 +66,7 @@ ZelStatus Luma16u(Direction direction, const ZelDeblockParams_16u* p) {
 template <class T, class Threshold>
 void LumaPiece(Plane<T> q0, std::int64_t alpha, std::int64_t beta, const Threshold* tc0, const std::uint8_t* bs,
                int maxValue) {
-  Edge edge{{}, {}, alpha, beta};
+  Edge edge{{}, {}, deblock::Bounded(alpha), deblock::Bounded(beta)};
   for (int k = 0; k < 4; ++k) {
     edge.filter[k] = bs[k] == 0 ? Filter::None : bs[k] == 4 ? Filter::Strong : Filter::Normal;
     edge.tc0[k] = tc0[k];
