@@ -29,7 +29,8 @@ extern "C" {
 
 /* The arguments of the 16-bit interpolations. width and height in samples; dx, dy: luma quarter samples
  * 0..3, chroma eighth samples 0..7. bitDepth bounds the luma results, 0..2^bitDepth - 1 (depths above 16
- * clamp as 16 does, below 1 to 0); chroma needs no clamp and ignores it. */
+ * clamp as 16 does, below 1 to 0); the results are those of the formulas for samples within that range
+ * (samples above it give some values in it). Chroma needs no clamp and ignores bitDepth. */
 typedef struct ZelInterpolateParams_16u {
   const uint16_t* pSrc;
   int32_t srcStep;

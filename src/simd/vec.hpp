@@ -599,10 +599,11 @@ Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v) {
     return detail::FromReg<R>(_mm_packus_epi32(detail::Reg(v), detail::Reg(v)));
   }
 #elif defined(ZELVC_SIMD_X86)
-  // Signed saturation of v - 32768, moved back: the unsigned clamp.
-  const __m128i bias = _mm_set1_epi32(32768);
-  const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(detail::Reg(v), bias), _mm_sub_epi32(detail::Reg(v), bias));
-  return detail::FromReg<R>(_mm_xor_si128(packed, _mm_set1_epi16(-32768)));
+  // Negative lanes to 0, then signed saturation of v - 32768, moved back: the unsigned clamp.
+  const __m128i x = detail::Reg(v);
+  const __m128i positive = _mm_and_si128(x, _mm_cmpgt_epi32(x, _mm_setzero_si128()));
+  const __m128i biased = _mm_sub_epi32(positive, _mm_set1_epi32(32768));
+  return detail::FromReg<R>(_mm_xor_si128(_mm_packs_epi32(biased, biased), _mm_set1_epi16(-32768)));
 #else
   using V = Vec<int32_t, N>;
   const V clamped = Clamp(v, Zero<V>(), Splat<V>(65535));
@@ -626,7 +627,8 @@ Vec<T, N * K> Stretch(Vec<T, N> v) {
   using R = Vec<T, N * K>;
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     return R{typename R::Raw(__builtin_shufflevector(v.raw, v.raw, int(I / K < std::size_t(N) ? I / K : 0)...))};
-  }(std::make_index_sequence<R::kRawLanes>{});
+  }
+  (std::make_index_sequence<R::kRawLanes>{});
 }
 
 }  // namespace zel::simd

@@ -15,7 +15,7 @@ namespace {
 
 template <class T>
 void RunLuma(Plane<const T> src, Plane<T> dst, int width, int height, int dx, int dy, int maxValue) {
-  kLumaKernels<T>[LumaKernelIndex(width, dx, dy)](src, dst, height, maxValue);
+  kLumaKernels<T>[LumaKernelIndex<T>(width, dx, dy, maxValue)](src, dst, height, maxValue);
 }
 
 bool IsLumaSide(std::int32_t side) { return side == 4 || side == 8 || side == 16; }
