@@ -164,10 +164,7 @@ TEST(Vec, IotaAndStretch) {
   EXPECT_EQ(Lanes(Iota<Vec<int16_t, 8>>()), (std::array<int16_t, 8>{0, 1, 2, 3, 4, 5, 6, 7}));
   const Vec<int16_t, 4> groups{{7, -1, 30000, 5}};
   EXPECT_EQ(Lanes(Stretch<2>(groups)), (std::array<int16_t, 8>{7, 7, -1, -1, 30000, 30000, 5, 5}));
-  if constexpr (kLanes<int16_t> >= 16) {
-    const auto wide = Lanes(Stretch<4>(groups));
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(wide[i], groups[i / 4]);
-  }
+  EXPECT_EQ(Lanes(Stretch<4>(Vec<int16_t, 2>{{3, -4}})), (std::array<int16_t, 8>{3, 3, 3, 3, -4, -4, -4, -4}));
   EXPECT_EQ(Lanes(Stretch<4>(Vec<int32_t, 1>{{-9}})), (std::array<int32_t, 4>{-9, -9, -9, -9}));
 }
 
