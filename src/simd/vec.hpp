@@ -631,4 +631,18 @@ Vec<T, N * K> Stretch(Vec<T, N> v) {
   (std::make_index_sequence<R::kRawLanes>{});
 }
 
+// mask ? a : b, lane by lane, for masks whose lanes are all ones or all zeros: Select in one instruction
+// where the target has a byte blend.
+template <class V>
+V Blend(V mask, V a, V b) {
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
+  else
+    return detail::FromReg<V>(_mm_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
+#else
+  return Select(mask, a, b);
+#endif
+}
+
 }  // namespace zel::simd

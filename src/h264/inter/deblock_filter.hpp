@@ -67,9 +67,11 @@ template <class V>
 template <class V>
 [[gnu::always_inline]] inline void ApplyDelta(V& p0, V& q0, V p1, V q1, V tc, V on, const Control<V>& c) {
   const V delta = Clamp((((q0 - p0) << 2) + (p1 - q1) + 4) >> 3, Zero<V>() - tc, tc);
-  const V p0n = Clamp(p0 + delta, Zero<V>(), c.max), q0n = Clamp(q0 - delta, Zero<V>(), c.max);
-  p0 = Select(on, p0n, p0);
-  q0 = Select(on, q0n, q0);
+  // Narrowing to the sample type clamps at 0, and for 8-bit samples (in 16-bit lanes) at 255.
+  V p0n = p0 + delta, q0n = q0 - delta;
+  if constexpr (sizeof(typename V::Lane) > 2) p0n = Min(p0n, c.max), q0n = Min(q0n, c.max);
+  p0 = Blend(on, p0n, p0);
+  q0 = Blend(on, q0n, q0);
 }
 
 // The luma filters: bS below 4 (8.7.2.3) and bS equal to 4 (8.7.2.4).
@@ -85,8 +87,8 @@ template <class V>
     const V low = Zero<V>() - c.tc0;
     const V p1n = p1 + Clamp((p2 + mean - (p1 << 1)) >> 1, low, c.tc0);
     const V q1n = q1 + Clamp((q2 + mean - (q1 << 1)) >> 1, low, c.tc0);
-    l.p1 = Select(on & ap, p1n, l.p1);
-    l.q1 = Select(on & aq, q1n, l.q1);
+    l.p1 = Blend(on & ap, p1n, l.p1);
+    l.q1 = Blend(on & aq, q1n, l.q1);
     ApplyDelta(l.p0, l.q0, p1, q1, tc, on, c);
   }
   if (c.anyStrong) {
@@ -94,14 +96,14 @@ template <class V>
     const V small = Abs(p0 - q0) < c.smallGap;
     const V strongP = on & ap & small, strongQ = on & aq & small;
     const V middle = p0 + q0;
-    const V p0s = Select(strongP, (p2 + ((p1 + middle) << 1) + q1 + 4) >> 3, ((p1 << 1) + p0 + q1 + 2) >> 2);
-    const V q0s = Select(strongQ, (q2 + ((q1 + middle) << 1) + p1 + 4) >> 3, ((q1 << 1) + q0 + p1 + 2) >> 2);
-    l.p0 = Select(on, p0s, l.p0);
-    l.q0 = Select(on, q0s, l.q0);
-    l.p1 = Select(strongP, (p2 + p1 + middle + 2) >> 2, l.p1);
-    l.q1 = Select(strongQ, (q2 + q1 + middle + 2) >> 2, l.q1);
-    l.p2 = Select(strongP, ((p3 << 1) + p2 * 3 + p1 + middle + 4) >> 3, l.p2);
-    l.q2 = Select(strongQ, ((q3 << 1) + q2 * 3 + q1 + middle + 4) >> 3, l.q2);
+    const V p0s = Blend(strongP, (p2 + ((p1 + middle) << 1) + q1 + 4) >> 3, ((p1 << 1) + p0 + q1 + 2) >> 2);
+    const V q0s = Blend(strongQ, (q2 + ((q1 + middle) << 1) + p1 + 4) >> 3, ((q1 << 1) + q0 + p1 + 2) >> 2);
+    l.p0 = Blend(on, p0s, l.p0);
+    l.q0 = Blend(on, q0s, l.q0);
+    l.p1 = Blend(strongP, (p2 + p1 + middle + 2) >> 2, l.p1);
+    l.q1 = Blend(strongQ, (q2 + q1 + middle + 2) >> 2, l.q1);
+    l.p2 = Blend(strongP, ((p3 << 1) + p2 * 3 + p1 + middle + 4) >> 3, l.p2);
+    l.q2 = Blend(strongQ, ((q3 << 1) + q2 * 3 + q1 + middle + 4) >> 3, l.q2);
   }
 }
 
@@ -113,8 +115,8 @@ template <class V>
   if (c.anyNormal) ApplyDelta(l.p0, l.q0, p1, q1, (c.tc0 + 1) & c.tcWrap, decide & c.normal, c);
   if (c.anyStrong) {
     const V on = decide & c.strong;
-    l.p0 = Select(on, ((p1 << 1) + p0 + q1 + 2) >> 2, l.p0);
-    l.q0 = Select(on, ((q1 << 1) + q0 + p1 + 2) >> 2, l.q0);
+    l.p0 = Blend(on, ((p1 << 1) + p0 + q1 + 2) >> 2, l.p0);
+    l.q0 = Blend(on, ((q1 << 1) + q0 + p1 + 2) >> 2, l.q0);
   }
 }
 
