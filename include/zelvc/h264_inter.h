@@ -241,9 +241,9 @@ ZELVC_API ZelStatus zeliExpandPlane_H264_8u_C1R(uint8_t* pSrcDst, int32_t width,
  * columns (horizontal edges) or rows (vertical edges). Thresholds: [0] of pAlpha and pBeta is for the
  * block's first edge, [1] for its other edges, unless stated otherwise. 16-bit thresholds are already
  * scaled for the depth and are used as given; bitDepth bounds the filtered samples, 0..2^bitDepth - 1
- * (depths above 16 as 16). Steps: bytes for 8-bit samples, samples for 16-bit ones; not checked.
- * Statuses: StatusNullPointer if a pointer is null (in the order of the arguments, or of the record's
- * fields), else StatusOk. */
+ * (depths above 16 as 16), and the results are those of the filters for samples within that range. Steps: bytes for
+ * 8-bit samples, samples for 16-bit ones; not checked. Statuses: StatusNullPointer if a pointer is null (in the order
+ * of the arguments, or of the record's fields), else StatusOk. */
 
 /* The arguments of the 16-bit deblocking operations. pAlpha, pBeta: 2 values each; pThresholds: tc0 values,
  * pBs: bS bytes 0..4, as many as the operation reads. */

@@ -67,9 +67,8 @@ template <class V>
 template <class V>
 [[gnu::always_inline]] inline void ApplyDelta(V& p0, V& q0, V p1, V q1, V tc, V on, const Control<V>& c) {
   const V delta = Clamp((((q0 - p0) << 2) + (p1 - q1) + 4) >> 3, Zero<V>() - tc, tc);
-  // Narrowing to the sample type clamps at 0, and for 8-bit samples (in 16-bit lanes) at 255.
-  V p0n = p0 + delta, q0n = q0 - delta;
-  if constexpr (sizeof(typename V::Lane) > 2) p0n = Min(p0n, c.max), q0n = Min(q0n, c.max);
+  // Narrowing to the sample type clamps at 0.
+  const V p0n = Min(p0 + delta, c.max), q0n = Min(q0 - delta, c.max);
   p0 = Blend(on, p0n, p0);
   q0 = Blend(on, q0n, q0);
 }
@@ -120,19 +119,43 @@ template <class V>
   }
 }
 
-template <class T, int N>
-auto Narrow(Vec<TapLane<T>, N> v) {
+// Deeper samples of at most kNarrowMax (12 bits), with tc0 of at most that, filter in 16-bit lanes: no sum of
+// the filters then exceeds 8 kNarrowMax + 4.
+inline constexpr int kNarrowMax = 4095;
+
+// The lanes of an edge of T samples: 16-bit for 8-bit samples, and for deeper ones where Narrow.
+template <class T, bool Narrow>
+using EdgeLane = std::conditional_t<sizeof(T) == 1 || Narrow, std::int16_t, std::int32_t>;
+
+template <class T, class W, int N>
+auto Narrow(Vec<W, N> v) {
   if constexpr (sizeof(T) == 1)
     return ClampToBytes(v);
+  else if constexpr (sizeof(W) == 2)
+    return BitCast<std::uint16_t>(Max(v, Zero<Vec<W, N>>()));
   else
     return ClampToUint16(v);
 }
 
+template <class T, class W, int N>
+auto Samples(const T* p) {
+  if constexpr (sizeof(T) == sizeof(W))
+    return BitCast<W>(Load<N>(p));
+  else
+    return Widen<W>(Load<N>(p));
+}
+
 // Filters `Lines` lines across a horizontal edge whose q0 row is `q0`, LinesPerGroup lines to each of the
 // four groups of `edge`. maxValue: the largest sample value.
-template <class T, bool Luma, int Lines>
+template <class T, bool Luma, int Lines, bool NarrowLanes = false>
 void FilterEdge(Plane<T> q0, const Edge& edge, int maxValue) {
-  using W = TapLane<T>;
+  // Worth a test where 32-bit lanes would take more than one pass.
+  if constexpr (sizeof(T) == 2 && !NarrowLanes && Lines > kLanes<std::int32_t>) {
+    const auto small = [](int tc0) { return tc0 <= kNarrowMax; };
+    if (maxValue <= kNarrowMax && std::all_of(edge.tc0.begin(), edge.tc0.end(), small))
+      return FilterEdge<T, Luma, Lines, true>(q0, edge, maxValue);
+  }
+  using W = EdgeLane<T, NarrowLanes>;
   constexpr int kL = std::min(Lines, kLanes<W>);
   constexpr int kPerGroup = Lines / 4;
   using V = Vec<W, kL>;
@@ -140,7 +163,7 @@ void FilterEdge(Plane<T> q0, const Edge& edge, int maxValue) {
   constexpr int kHalf = kRead / 2;
   constexpr W kWrap = W(sizeof(T) == 1 ? 0xFF : 0xFFFF);
   // Thresholds beyond any step between samples act as that bound.
-  constexpr std::int64_t kBound = std::int64_t(1) << (8 * sizeof(T));
+  constexpr std::int64_t kBound = sizeof(T) == 1 ? 256 : NarrowLanes ? kNarrowMax + 1 : 65536;
   const auto threshold = [](std::int64_t v) { return Splat<V>(W(std::min(v, std::int64_t{kBound}))); };
   for (int first = 0; first < Lines; first += kL) {
     // Lane i is line first + i, of group (first + i) / kPerGroup: kGroups groups of kRepeat lanes.
@@ -172,19 +195,19 @@ void FilterEdge(Plane<T> q0, const Edge& edge, int maxValue) {
                        anyNormal,
                        anyStrong};
     const auto row = [&](int r) { return q0.Row(r) + first; };
-    const auto read = [&](int r) { return Widen<W>(Load<kL>(row(r))); };
+    const auto read = [&](int r) { return Samples<T, W, kL>(row(r)); };
     std::array<V, kRead> s;
     for (int r = 0; r < kRead; ++r) s[r] = read(r - kHalf);
     if constexpr (Luma) {
       LumaLines<V> l{s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]};
       FilterLuma(l, c);
       const std::array<V, 6> out{l.p2, l.p1, l.p0, l.q0, l.q1, l.q2};
-      for (int r = 0; r < 6; ++r) Store(row(r - 3), Narrow<T>(out[r]));
+      for (int r = 0; r < 6; ++r) Store(row(r - 3), Narrow<T, W>(out[r]));
     } else {
       ChromaLines<V> l{s[0], s[1], s[2], s[3]};
       FilterChroma(l, c);
-      Store(row(-1), Narrow<T>(l.p0));
-      Store(row(0), Narrow<T>(l.q0));
+      Store(row(-1), Narrow<T, W>(l.p0));
+      Store(row(0), Narrow<T, W>(l.q0));
     }
   }
 }
