@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "frame/plane.hpp"
@@ -212,6 +213,48 @@ void FilterEdge(Plane<T> q0, const Edge& edge, int maxValue) {
   }
 }
 
+// A square of K rows of K samples, from(r) to to(c): row r's sample c goes to row c's sample r. Rows
+// narrower than a register are interleaved in the register's free lanes, so that each round of
+// interleaving runs on whole registers.
+template <class T, int K, class From, class To>
+[[gnu::always_inline]] inline void TransposeSquare(From from, To to) {
+  constexpr int kRowBytes = K * int(sizeof(T));
+  using Full = Vec<T, 16 / int(sizeof(T))>;
+  const auto row = [&](int r) { return Full{typename Full::Raw(Load<K>(from(r)).raw)}; };
+  // Column c as one chunk of K samples, stored whole.
+  const auto put = [&](int c, auto chunk) { std::memcpy(to(c), &chunk, kRowBytes); };
+  if constexpr (kRowBytes == 16) {
+    std::array<Vec<T, K>, K> rows;
+    for (int r = 0; r < K; ++r) rows[r] = Load<K>(from(r));
+    Transpose(rows);
+    for (int c = 0; c < K; ++c) Store(to(c), rows[c]);
+  } else if constexpr (K == 4 && sizeof(T) == 1) {
+    const auto columns =
+        BitCast<std::uint32_t>(InterleaveLower(BitCast<std::uint16_t>(InterleaveLower(row(0), row(1))),
+                                               BitCast<std::uint16_t>(InterleaveLower(row(2), row(3)))));
+    for (int c = 0; c < 4; ++c) put(c, columns[c]);
+  } else if constexpr (K == 4) {
+    const auto a = BitCast<std::uint32_t>(InterleaveLower(row(0), row(1)));
+    const auto b = BitCast<std::uint32_t>(InterleaveLower(row(2), row(3)));
+    const auto low = BitCast<std::uint64_t>(InterleaveLower(a, b)),
+               high = BitCast<std::uint64_t>(InterleaveUpper(a, b));
+    put(0, low[0]), put(1, low[1]), put(2, high[0]), put(3, high[1]);
+  } else {
+    static_assert(K == 8 && sizeof(T) == 1);
+    std::array<Vec<std::uint16_t, 8>, 4> pairs;
+    for (int i = 0; i < 4; ++i) pairs[i] = BitCast<std::uint16_t>(InterleaveLower(row(2 * i), row(2 * i + 1)));
+    const auto quad = [&](int i, bool upper) {
+      return BitCast<std::uint32_t>(upper ? InterleaveUpper(pairs[i], pairs[i + 1])
+                                          : InterleaveLower(pairs[i], pairs[i + 1]));
+    };
+    const auto q0 = quad(0, false), q1 = quad(0, true), q2 = quad(2, false), q3 = quad(2, true);
+    const std::array<Vec<std::uint64_t, 2>, 4> columns{
+        BitCast<std::uint64_t>(InterleaveLower(q0, q2)), BitCast<std::uint64_t>(InterleaveUpper(q0, q2)),
+        BitCast<std::uint64_t>(InterleaveLower(q1, q3)), BitCast<std::uint64_t>(InterleaveUpper(q1, q3))};
+    for (int c = 0; c < 8; ++c) put(c, columns[c / 2][c % 2]);
+  }
+}
+
 // The vertical edge whose q0 column is `q0`, over `Lines` rows: its samples across the edge are transposed
 // into a scratch in squares, filtered there as a horizontal edge, and transposed back.
 template <class T, bool Luma, int Lines>
@@ -220,17 +263,13 @@ void FilterVerticalEdge(Plane<T> q0, const Edge& edge, int maxValue) {
   constexpr int kRead = Luma ? 8 : 4;
   alignas(32) T scratch[kRead * Lines];
   const auto across = Plane<T>::Samples(scratch, Lines);
-  const auto square = [](auto from, auto to) {
-    std::array<Vec<T, kRead>, kRead> rows;
-    for (int r = 0; r < kRead; ++r) rows[r] = Load<kRead>(from(r));
-    Transpose(rows);
-    for (int r = 0; r < kRead; ++r) Store(to(r), rows[r]);
-  };
   for (int y = 0; y < Lines; y += kRead)
-    square([&](int r) { return q0.Row(y + r) - kRead / 2; }, [&](int r) { return across.Row(r) + y; });
+    TransposeSquare<T, kRead>([&](int r) { return q0.Row(y + r) - kRead / 2; },
+                              [&](int c) { return across.Row(c) + y; });
   FilterEdge<T, Luma, Lines>(across.At(0, kRead / 2), edge, maxValue);
   for (int y = 0; y < Lines; y += kRead)
-    square([&](int r) { return across.Row(r) + y; }, [&](int r) { return q0.Row(y + r) - kRead / 2; });
+    TransposeSquare<T, kRead>([&](int r) { return across.Row(r) + y; },
+                              [&](int c) { return q0.Row(y + c) - kRead / 2; });
 }
 
 }  // namespace zel::h264::deblock
