@@ -41,7 +41,8 @@ inline int EdgeMask(const ReferenceArea& area, std::int32_t frameWidth, std::int
 // Fills `scratch` (area.height rows of area.width samples) with the area of the plane whose sample (0, 0)
 // is at `origin`, each sample at the plane coordinates clamped to 0..frameWidth - 1 and 0..frameHeight - 1,
 // so that both sides are replicated where the area is wider or taller than the plane. Reads only samples
-// of the plane; frameWidth and frameHeight must be at least 1.
+// of the plane; frameWidth and frameHeight must be at least 1. Scratch rows of at least 32 samples may be
+// written whole.
 template <class T>
 void ReplicateEdges(Plane<const T> origin, std::int32_t frameWidth, std::int32_t frameHeight, const ReferenceArea& area,
                     Plane<T> scratch) {
@@ -51,7 +52,14 @@ void ReplicateEdges(Plane<const T> origin, std::int32_t frameWidth, std::int32_t
   const int left = int(clamp(-area.x, 0, area.width));
   const int right = int(clamp(frameWidth - area.x, left, area.width));
   const std::int64_t firstColumn = clamp(area.x + left, 0, frameWidth - 1);
+  // Where the scratch rows hold kWide samples, rows move as kWide samples at once: whole scratch rows, and
+  // plane rows where as many samples lie inside the plane from the area's first column on.
+  constexpr int kWide = 32;
+  const bool wide = area.width <= kWide && scratch.step >= std::ptrdiff_t(kWide * sizeof(T));
+  const bool wideFromPlane = wide && left == 0 && firstColumn + kWide <= frameWidth;
+  const auto copyWide = [](T* out, const T* in) { std::memcpy(out, in, kWide * sizeof(T)); };
   const auto build = [&](const T* row, T* out) {
+    if (wideFromPlane) return copyWide(out, row + firstColumn);
     const T first = row[0], last = row[frameWidth - 1];
     std::fill(out, out + left, first);
     if (right > left) std::memcpy(out + left, row + firstColumn, std::size_t(right - left) * sizeof(T));
@@ -70,8 +78,14 @@ void ReplicateEdges(Plane<const T> origin, std::int32_t frameWidth, std::int32_t
     bottom = 1;
   }
   const std::size_t rowBytes = std::size_t(area.width) * sizeof(T);
-  for (int r = 0; r < top; ++r) std::memcpy(scratch.Row(r), scratch.Row(top), rowBytes);
-  for (int r = bottom; r < area.height; ++r) std::memcpy(scratch.Row(r), scratch.Row(bottom - 1), rowBytes);
+  const auto copyRow = [&](int to, int from) {
+    if (wide)
+      copyWide(scratch.Row(to), scratch.Row(from));
+    else
+      std::memcpy(scratch.Row(to), scratch.Row(from), rowBytes);
+  };
+  for (int r = 0; r < top; ++r) copyRow(r, top);
+  for (int r = bottom; r < area.height; ++r) copyRow(r, bottom - 1);
 }
 
 // Copies `height` rows of `width` samples.
