@@ -2,6 +2,7 @@
 // and deeper samples, and the pieces of a left edge in MBAFF pictures.
 #include <zelvc/h264_inter.h>
 
+#include <array>
 #include <cstdint>
 
 #include "h264/inter/deblock_filter.hpp"
@@ -62,13 +63,15 @@ void Horizontal420(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
                       ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::Never), maxValue);
 }
 
-// Vertical edges, columns 0 and 4, of Rows rows: bS bytes 0..3 and 8..11, tc0 values 0..3 and 4..7.
+// Vertical edges, columns 0 and 4, of Rows rows: bS bytes 0..3 and 8..11, tc0 values 0..3 and 4..7. The
+// chroma filters read two samples on each side of an edge and change one, so the two edges share no sample
+// and are filtered together.
 template <int Rows, class T, class Threshold>
 void VerticalEdges(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0, const Threshold* alpha,
                    const Threshold* beta, int maxValue) {
-  for (int e = 0; e < 2; ++e)
-    FilterChromaEdge<Rows>(Direction::Vertical, block.At(4 * e, 0),
-                           ChromaEdge(bs + 8 * e, tc0 + 4 * e, alpha[e], beta[e], StrongWhen::OwnBs4), maxValue);
+  const std::array<Edge, 2> edges{ChromaEdge(bs, tc0, alpha[0], beta[0], StrongWhen::OwnBs4),
+                                  ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::OwnBs4)};
+  deblock::FilterTwoVerticalChromaEdges<T, Rows>(block, block.At(4, 0), edges, maxValue);
 }
 
 // 4:2:2 horizontal edges, rows 0, 4, 8 and 12: four bS bytes and tc0 values each.

@@ -146,71 +146,109 @@ auto Samples(const T* p) {
     return Widen<W>(Load<N>(p));
 }
 
-// Filters `Lines` lines across a horizontal edge whose q0 row is `q0`, LinesPerGroup lines to each of the
-// four groups of `edge`. maxValue: the largest sample value.
-template <class T, bool Luma, int Lines, bool NarrowLanes = false>
-void FilterEdge(Plane<T> q0, const Edge& edge, int maxValue) {
+// The lines of one horizontal edge whose q0 row is `q0`: line i is column i; tap r is row r (p's negative).
+template <class T>
+struct LinesOfEdge {
+  Plane<T> q0;
+
+  template <int N>
+  Vec<T, N> Read(int r, int first) const {
+    return Load<N>(q0.Row(r) + first);
+  }
+  template <int N>
+  void Write(int r, int first, Vec<T, N> v) const {
+    Store(q0.Row(r) + first, v);
+  }
+};
+
+// Filters `Lines` lines across E edges, Lines / E to each, a quarter of those to each group of its edge.
+// maxValue: the largest sample value.
+template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class Lines_>
+void FilterEdges(const Lines_ lines, const Edge* edges, int maxValue) {
   // Worth a test where 32-bit lanes would take more than one pass.
   if constexpr (sizeof(T) == 2 && !NarrowLanes && Lines > kLanes<std::int32_t>) {
-    const auto small = [](int tc0) { return tc0 <= kNarrowMax; };
-    if (maxValue <= kNarrowMax && std::all_of(edge.tc0.begin(), edge.tc0.end(), small))
-      return FilterEdge<T, Luma, Lines, true>(q0, edge, maxValue);
+    const auto small = [](const Edge& edge) {
+      return std::all_of(edge.tc0.begin(), edge.tc0.end(), [](int tc0) { return tc0 <= kNarrowMax; });
+    };
+    if (maxValue <= kNarrowMax && std::all_of(edges, edges + E, small))
+      return FilterEdges<T, Luma, Lines, E, true>(lines, edges, maxValue);
   }
   using W = EdgeLane<T, NarrowLanes>;
   constexpr int kL = std::min(Lines, kLanes<W>);
-  constexpr int kPerGroup = Lines / 4;
+  constexpr int kPerGroup = Lines / (4 * E);
   using V = Vec<W, kL>;
   constexpr int kRead = Luma ? 8 : 4;
   constexpr int kHalf = kRead / 2;
   constexpr W kWrap = W(sizeof(T) == 1 ? 0xFF : 0xFFFF);
   // Thresholds beyond any step between samples act as that bound.
   constexpr std::int64_t kBound = sizeof(T) == 1 ? 256 : NarrowLanes ? kNarrowMax + 1 : 65536;
-  const auto threshold = [](std::int64_t v) { return Splat<V>(W(std::min(v, std::int64_t{kBound}))); };
+  const auto bounded = [](std::int64_t v) { return int(std::min(v, std::int64_t{kBound})); };
   for (int first = 0; first < Lines; first += kL) {
-    // Lane i is line first + i, of group (first + i) / kPerGroup: kGroups groups of kRepeat lanes.
+    // Lane i is line first + i, of group (first + i) / kPerGroup (of edge group / 4): kGroups groups of
+    // kRepeat lanes.
     constexpr int kGroups = std::max(kL / kPerGroup, 1), kRepeat = kL / kGroups;
     const int g0 = first / kPerGroup;
     const auto spread = [&](auto value) {
       using G = Vec<W, kGroups>;
+      const auto of = [&](int g) { return W(value(edges[g / 4], g % 4)); };
       const G groups = [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return G{typename G::Raw{W(value(g0 + int(I)))...}};
+        return G{typename G::Raw{of(g0 + int(I))...}};
       }
       (std::make_index_sequence<kGroups>{});
       return Stretch<kRepeat>(groups);
     };
     bool anyNormal = false, anyStrong = false;
     for (int g = g0; g < g0 + kGroups; ++g) {
-      anyNormal |= edge.filter[g] == Filter::Normal;
-      anyStrong |= edge.filter[g] == Filter::Strong;
+      anyNormal |= edges[g / 4].filter[g % 4] == Filter::Normal;
+      anyStrong |= edges[g / 4].filter[g % 4] == Filter::Strong;
     }
     if (!anyNormal && !anyStrong) continue;
-    const V kind = spread([&](int g) { return int(edge.filter[g]); });
+    // One edge's threshold in every lane, or each edge's in its own lanes.
+    const auto threshold = [&](auto value) {
+      if constexpr (E == 1)
+        return Splat<V>(W(bounded(value(edges[0]))));
+      else
+        return spread([&](const Edge& e, int) { return bounded(value(e)); });
+    };
+    const V kind = spread([](const Edge& e, int k) { return int(e.filter[k]); });
     const Control<V> c{kind == Splat<V>(W(Filter::Normal)),
                        kind == Splat<V>(W(Filter::Strong)),
-                       spread([&](int g) { return edge.tc0[g]; }),
-                       threshold(edge.alpha),
-                       threshold(edge.beta),
-                       threshold((std::int64_t(edge.alpha) >> 2) + 2),
+                       spread([](const Edge& e, int k) { return e.tc0[k]; }),
+                       threshold([&](const Edge& e) { return e.alpha; }),
+                       threshold([&](const Edge& e) { return e.beta; }),
+                       threshold([&](const Edge& e) { return (std::int64_t(e.alpha) >> 2) + 2; }),
                        Splat<V>(W(maxValue)),
                        Splat<V>(kWrap),
                        anyNormal,
                        anyStrong};
-    const auto row = [&](int r) { return q0.Row(r) + first; };
-    const auto read = [&](int r) { return Samples<T, W, kL>(row(r)); };
+    const auto read = [&](int r) {
+      const auto v = lines.template Read<kL>(r, first);
+      if constexpr (sizeof(T) == sizeof(W))
+        return BitCast<W>(v);
+      else
+        return Widen<W>(v);
+    };
+    const auto write = [&](int r, V v) { lines.template Write<kL>(r, first, Narrow<T, W>(v)); };
     std::array<V, kRead> s;
     for (int r = 0; r < kRead; ++r) s[r] = read(r - kHalf);
     if constexpr (Luma) {
       LumaLines<V> l{s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]};
       FilterLuma(l, c);
       const std::array<V, 6> out{l.p2, l.p1, l.p0, l.q0, l.q1, l.q2};
-      for (int r = 0; r < 6; ++r) Store(row(r - 3), Narrow<T, W>(out[r]));
+      for (int r = 0; r < 6; ++r) write(r - 3, out[r]);
     } else {
       ChromaLines<V> l{s[0], s[1], s[2], s[3]};
       FilterChroma(l, c);
-      Store(row(-1), Narrow<T, W>(l.p0));
-      Store(row(0), Narrow<T, W>(l.q0));
+      write(-1, l.p0);
+      write(0, l.q0);
     }
   }
+}
+
+// One horizontal edge of `Lines` lines whose q0 row is `q0`.
+template <class T, bool Luma, int Lines>
+void FilterEdge(Plane<T> q0, const Edge& edge, int maxValue) {
+  FilterEdges<T, Luma, Lines, 1>(LinesOfEdge<T>{q0}, &edge, maxValue);
 }
 
 // A square of K rows of K samples, from(r) to to(c): row r's sample c goes to row c's sample r. Rows
@@ -255,21 +293,40 @@ template <class T, int K, class From, class To>
   }
 }
 
-// The vertical edge whose q0 column is `q0`, over `Lines` rows: its samples across the edge are transposed
-// into a scratch in squares, filtered there as a horizontal edge, and transposed back.
+// Vertical edges whose q0 columns are q0[0..E-1], over `Rows` rows each: their samples across the edges are
+// transposed into one scratch in squares (edge e's rows becoming lines e Rows.. of it), filtered there as
+// horizontal edges, and transposed back.
+template <class T, bool Luma, int Rows, int E>
+void FilterVerticalEdges(const std::array<Plane<T>, E>& q0, const Edge* edges, int maxValue) {
+  constexpr int kRead = Luma ? 8 : 4, kLines = Rows * E;
+  alignas(32) T scratch[kRead * kLines];
+  const auto across = Plane<T>::Samples(scratch, kLines);
+  for (int e = 0; e < E; ++e)
+    for (int y = 0; y < Rows; y += kRead)
+      TransposeSquare<T, kRead>([&](int r) { return q0[e].Row(y + r) - kRead / 2; },
+                                [&](int c) { return across.Row(c) + e * Rows + y; });
+  FilterEdges<T, Luma, kLines, E>(LinesOfEdge<T>{across.At(0, kRead / 2)}, edges, maxValue);
+  for (int e = 0; e < E; ++e)
+    for (int y = 0; y < Rows; y += kRead)
+      TransposeSquare<T, kRead>([&](int r) { return across.Row(r) + e * Rows + y; },
+                                [&](int c) { return q0[e].Row(y + c) - kRead / 2; });
+}
+
 template <class T, bool Luma, int Lines>
 void FilterVerticalEdge(Plane<T> q0, const Edge& edge, int maxValue) {
   if (edge.Skipped()) return;
-  constexpr int kRead = Luma ? 8 : 4;
-  alignas(32) T scratch[kRead * Lines];
-  const auto across = Plane<T>::Samples(scratch, Lines);
-  for (int y = 0; y < Lines; y += kRead)
-    TransposeSquare<T, kRead>([&](int r) { return q0.Row(y + r) - kRead / 2; },
-                              [&](int c) { return across.Row(c) + y; });
-  FilterEdge<T, Luma, Lines>(across.At(0, kRead / 2), edge, maxValue);
-  for (int y = 0; y < Lines; y += kRead)
-    TransposeSquare<T, kRead>([&](int r) { return across.Row(r) + y; },
-                              [&](int c) { return q0.Row(y + c) - kRead / 2; });
+  FilterVerticalEdges<T, Luma, Lines, 1>({q0}, &edge, maxValue);
+}
+
+// Two vertical chroma edges at once, where they share no sample; an edge passed over is not read.
+template <class T, int Rows>
+void FilterTwoVerticalChromaEdges(Plane<T> first, Plane<T> second, const std::array<Edge, 2>& edges, int maxValue) {
+  if (edges[0].Skipped() || edges[1].Skipped()) {
+    FilterVerticalEdge<T, false, Rows>(first, edges[0], maxValue);
+    FilterVerticalEdge<T, false, Rows>(second, edges[1], maxValue);
+    return;
+  }
+  FilterVerticalEdges<T, false, Rows, 2>({first, second}, edges.data(), maxValue);
 }
 
 }  // namespace zel::h264::deblock
