@@ -82,12 +82,25 @@ TEST(InterpolateLumaBlock, ReplicatesEveryEdgeAndReadsOnlyThePlane) {
 
 // A zero vector copies without an edge test, even where the plane is given as smaller than the block.
 TEST(InterpolateLumaBlock, ZeroVectorCopiesAtThePosition) {
-  uint8_t plane[32 * 32], dst[16 * 16];
-  for (int i = 0; i < 32 * 32; ++i) plane[i] = uint8_t(i * 7);
-  const ZelInterpolateBlockParams p{{plane, nullptr}, 32, {dst, nullptr}, 16, {1, 1}, {16, 16}, {16, 16}, {0, 0}, 8};
-  ASSERT_EQ(zeliInterpolateLumaBlock_H264_8u_P1R(&p), StatusOk);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) ASSERT_EQ(dst[16 * y + x], plane[32 * (y + 16) + x + 16]);
+  const Size blocks[] = {{16, 16}, {4, 8}, {8, 4}, {12, 4}, {16, 12}};
+  for (const Size block : blocks) {
+    const auto run = [&](auto sample) {
+      using T = decltype(sample);
+      zt::GuardedPlane<T> plane(32, 32, std::ptrdiff_t(sizeof(T)) * 32);
+      zt::GuardedPlane<T> dst(block.width, block.height, std::ptrdiff_t(sizeof(T)) * (block.width + 1));
+      zt::Rng rng(block.width);
+      plane.Fill(rng, 0, sizeof(T) == 1 ? 255 : 65535);
+      const ZelInterpolateBlockParams p{
+          {plane.origin(), nullptr}, 32, {dst.origin(), nullptr}, block.width + 1, {1, 1}, block, {16, 16}, {0, 0}, 16};
+      ASSERT_EQ(sizeof(T) == 1 ? zeliInterpolateLumaBlock_H264_8u_P1R(&p) : zeliInterpolateLumaBlock_H264_16u_P1R(&p),
+                StatusOk);
+      for (int y = 0; y < block.height; ++y)
+        for (int x = 0; x < block.width; ++x) ASSERT_EQ(dst.Get(x, y), plane.Get(x + 16, y + 16));
+      EXPECT_TRUE(dst.GapsIntact());
+    };
+    run(uint8_t{});
+    run(uint16_t{});
+  }
 }
 
 TEST(InterpolateLumaBlock, ChecksInOrder) {

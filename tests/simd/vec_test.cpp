@@ -168,4 +168,13 @@ TEST(Vec, IotaAndStretch) {
   EXPECT_EQ(Lanes(Stretch<4>(Vec<int32_t, 1>{{-9}})), (std::array<int32_t, 4>{-9, -9, -9, -9}));
 }
 
+TEST(Vec, BlendPicksByMask) {
+  const auto a = Iota<Vec<int16_t, kLanes<int16_t>>>(), b = Splat<Vec<int16_t, kLanes<int16_t>>>(-7);
+  const auto mask = (a & int16_t(1)) == Splat<Vec<int16_t, kLanes<int16_t>>>(1);
+  const auto got = Lanes(Blend(mask, a, b));
+  for (int i = 0; i < kLanes<int16_t>; ++i) EXPECT_EQ(got[i], i % 2 ? i : -7);
+  const auto narrow = Lanes(Blend(Vec<int32_t, 4>{{-1, 0, 0, -1}}, Vec<int32_t, 4>{{1, 2, 3, 4}}, Vec<int32_t, 4>{}));
+  EXPECT_EQ(narrow, (std::array<int32_t, 4>{1, 0, 0, 4}));
+}
+
 }  // namespace

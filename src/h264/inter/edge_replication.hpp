@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "frame/plane.hpp"
+#include "simd/vec.hpp"
 
 namespace zel {
 
@@ -88,10 +89,27 @@ void ReplicateEdges(Plane<const T> origin, std::int32_t frameWidth, std::int32_t
   for (int r = bottom; r < area.height; ++r) copyRow(r, bottom - 1);
 }
 
-// Copies `height` rows of `width` samples.
+// Copies `height` rows of `width` samples; rows of 4, 8, 16 or 32 bytes move as one vector each.
 template <class T>
 void CopyBlock(Plane<const T> src, Plane<T> dst, int width, int height) {
-  for (int y = 0; y < height; ++y) std::memcpy(dst.Row(y), src.Row(y), std::size_t(width) * sizeof(T));
+  const auto rows = [&]<int Bytes>() {
+    for (int y = 0; y < height; ++y)
+      simd::Store(reinterpret_cast<std::uint8_t*>(dst.Row(y)),
+                  simd::Load<Bytes>(reinterpret_cast<const std::uint8_t*>(src.Row(y))));
+  };
+  switch (width * int(sizeof(T))) {
+    case 4:
+      return rows.template operator()<4>();
+    case 8:
+      return rows.template operator()<8>();
+    case 16:
+      return rows.template operator()<16>();
+    case 32:
+      if constexpr (simd::kRegisterBytes >= 32) return rows.template operator()<32>();
+      [[fallthrough]];
+    default:
+      for (int y = 0; y < height; ++y) std::memcpy(dst.Row(y), src.Row(y), std::size_t(width) * sizeof(T));
+  }
 }
 
 }  // namespace zel

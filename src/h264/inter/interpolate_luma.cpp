@@ -63,7 +63,7 @@ ZelStatus LumaBlock(const ZelInterpolateBlockParams* p, int maxValue) {
   const auto [x, y] = p->blockPos;
   const auto [mvX, mvY] = p->mv;
   if (mvX == 0 && mvY == 0) {
-    RunLuma<T>(plane.At(x, y), dst, width, height, 0, 0, maxValue);
+    CopyBlock<T>(plane.At(x, y), dst, width, height);
     return StatusOk;
   }
   const int dx = mvX & 3, dy = mvY & 3;
