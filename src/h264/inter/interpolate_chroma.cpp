@@ -16,7 +16,7 @@ ZelStatus CheckChroma8u(const void* src, const void* dst, std::int32_t dx, std::
   if (!src || !dst) return StatusNullPointer;
   if (std::uint32_t(dx) > 7 || std::uint32_t(dy) > 7) return StatusBadMode;
   const auto [width, height] = size;
-  if ((width != 2 && width != 4 && width != 8) || height < 2 || height > maxHeight || height % (width == 8 ? 4 : 2))
+  if ((width != 2 && width != 4 && width != 8) || height < 2 || height > maxHeight || (height & (width == 8 ? 3 : 1)))
     return StatusBadSize;
   return StatusOk;
 }
