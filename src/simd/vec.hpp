@@ -645,4 +645,24 @@ V Blend(V mask, V a, V b) {
 #endif
 }
 
+// Pairs of unsigned-byte by signed-byte products summed into signed 16-bit lanes, saturating: lane i is
+// a[2i] b[2i] + a[2i+1] b[2i+1].
+template <int N>
+Vec<int16_t, N / 2> MulAddBytePairs(Vec<uint8_t, N> a, Vec<int8_t, N> b) {
+  using R = Vec<int16_t, N / 2>;
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (Vec<uint8_t, N>::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_maddubs_epi16(detail::Reg(a), detail::Reg(b)));
+  else
+    return detail::FromReg<R>(_mm_maddubs_epi16(detail::Reg(a), detail::Reg(b)));
+#else
+  // Each product fits 16 bits (255 x -128 .. 255 x 127); only the sum saturates.
+  using W = Vec<int16_t, (N / 2 < 8 ? 8 : N / 2)>;
+  const W aw{typename W::Raw(a.raw)}, bw{typename W::Raw(b.raw)};
+  const W evenA = aw & int16_t(0xFF), oddA = BitCast<int16_t>(BitCast<uint16_t>(aw) >> 8);
+  const W evenB = (bw << 8) >> 8, oddB = bw >> 8;
+  return {typename R::Raw(AddSaturated(evenA * evenB, oddA * oddB).raw)};
+#endif
+}
+
 }  // namespace zel::simd

@@ -177,4 +177,19 @@ TEST(Vec, BlendPicksByMask) {
   EXPECT_EQ(narrow, (std::array<int32_t, 4>{1, 0, 0, 4}));
 }
 
+TEST(Vec, MulAddBytePairsSaturates) {
+  zt::Rng rng(8);
+  for (int trial = 0; trial < 200; ++trial) {
+    const auto a = Random<uint8_t, 16>(rng);
+    const auto b = Random<int8_t, 16>(rng);
+    const auto got = Lanes(MulAddBytePairs(a, b));
+    for (int i = 0; i < 8; ++i)
+      ASSERT_EQ(got[i], std::clamp(a[2 * i] * b[2 * i] + a[2 * i + 1] * b[2 * i + 1], -32768, 32767)) << i;
+  }
+  const auto top = Lanes(MulAddBytePairs(Splat<Vec<uint8_t, 8>>(255), Splat<Vec<int8_t, 8>>(127)));
+  EXPECT_EQ(top[0], 32767);  // 2 x 255 x 127 = 64770
+  const auto bottom = Lanes(MulAddBytePairs(Splat<Vec<uint8_t, 4>>(255), Splat<Vec<int8_t, 4>>(-128)));
+  EXPECT_EQ(bottom[1], -32768);
+}
+
 }  // namespace

@@ -29,20 +29,41 @@ auto Narrow(V v) {
 // output and the upper row of the next.
 template <class T, int N>
 [[gnu::always_inline]] inline void Strip(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
-  using V = Vec<TapLane<T>, N>;
-  using W = typename V::Lane;
-  const V left = Splat<V>(W(8 - dx)), right = Splat<V>(W(dx)), upper = Splat<V>(W(8 - dy)), lower = Splat<V>(W(dy));
   const int next = dx != 0, down = dy != 0;
-  const auto across = [&](int y) {
-    const T* row = src.Row(y);
-    return luma::Samples<T, N>(row) * left + luma::Samples<T, N>(row + next) * right;
-  };
-  V above = across(0);
-  for (int y = 0; y < height; ++y) {
-    const V below = across(y + down);
-    if (!down) above = below;
-    Store(dst.Row(y), Narrow((above * upper + below * lower + W(32)) >> 6));
-    above = below;
+  if constexpr (sizeof(T) == 1 && 2 * N <= 16) {
+    // Each row's samples interleaved with their right neighbours, weighted in byte pairs: by
+    // ((8 - dx)(8 - dy), dx (8 - dy)) as the upper row of an output, by ((8 - dx) dy, dx dy) as the lower.
+    using Pairs = Vec<std::uint8_t, 2 * N>;
+    const auto weights = [](int left, int right) {
+      return BitCast<std::int8_t>(Splat<Vec<std::int16_t, N>>(std::int16_t(left | right << 8)));
+    };
+    const auto upper = weights((8 - dx) * (8 - dy), dx * (8 - dy)), lower = weights((8 - dx) * dy, dx * dy);
+    const auto pairs = [&](int y) {
+      const auto wide = [](Vec<T, N> v) { return Pairs{typename Pairs::Raw(v.raw)}; };
+      return InterleaveLower(wide(Load<N>(src.Row(y))), wide(Load<N>(src.Row(y) + next)));
+    };
+    Pairs above = pairs(0);
+    for (int y = 0; y < height; ++y) {
+      const Pairs below = down ? pairs(y + 1) : above;
+      const auto sum = MulAddBytePairs(above, upper) + MulAddBytePairs(below, lower);
+      Store(dst.Row(y), Narrow((sum + std::int16_t(32)) >> 6));
+      above = down ? below : pairs(y + 1 < height ? y + 1 : y);
+    }
+  } else {
+    using V = Vec<TapLane<T>, N>;
+    using W = typename V::Lane;
+    const V left = Splat<V>(W(8 - dx)), right = Splat<V>(W(dx)), upper = Splat<V>(W(8 - dy)), lower = Splat<V>(W(dy));
+    const auto across = [&](int y) {
+      const T* row = src.Row(y);
+      return luma::Samples<T, N>(row) * left + luma::Samples<T, N>(row + next) * right;
+    };
+    V above = across(0);
+    for (int y = 0; y < height; ++y) {
+      const V below = across(y + down);
+      if (!down) above = below;
+      Store(dst.Row(y), Narrow((above * upper + below * lower + W(32)) >> 6));
+      above = below;
+    }
   }
 }
 
