@@ -587,4 +587,39 @@ Vec<uint64_t, (N + 7) / 8> SumsAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
 #endif
 }
 
+// ---- Added for h264/inter ----
+
+// Signed 32-bit lanes clamped to 0..65535, as unsigned 16-bit lanes.
+template <int N>
+Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v) {
+  using R = Vec<uint16_t, N>;
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (Vec<int32_t, N>::kRawBytes == 32) {
+    const __m256i x = detail::Reg(v);
+    return detail::FromReg<R>(_mm_packus_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1)));
+  } else {
+    return detail::FromReg<R>(_mm_packus_epi32(detail::Reg(v), detail::Reg(v)));
+  }
+#elif defined(ZELVC_SIMD_X86)
+  // Signed saturation of v - 32768, moved back: the unsigned clamp.
+  const __m128i bias = _mm_set1_epi32(32768);
+  const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(detail::Reg(v), bias), _mm_sub_epi32(detail::Reg(v), bias));
+  return detail::FromReg<R>(_mm_xor_si128(packed, _mm_set1_epi16(-32768)));
+#else
+  using V = Vec<int32_t, N>;
+  const V clamped = Clamp(v, Zero<V>(), Splat<V>(65535));
+  R r{};
+  for (int i = 0; i < N; ++i) r.raw[i] = uint16_t(clamped[i]);
+  return r;
+#endif
+}
+
+// Lane i holds i.
+template <class V>
+V Iota() {
+  using T = typename V::Lane;
+  return [&]<std::size_t... I>(std::index_sequence<I...>) { return V{typename V::Raw{T(I)...}}; }
+  (std::make_index_sequence<V::kRawLanes>{});
+}
+
 }  // namespace zel::simd

@@ -145,4 +145,19 @@ TEST(Vec, ShortLoadsReadAndStoresWriteExactlyTheLanes) {
   EXPECT_EQ(bytes[2], 3);
 }
 
+// ---- Added for h264/inter ----
+
+TEST(Vec, ClampToUint16) {
+  zt::Rng rng(7);
+  const auto check = [&](auto v) {
+    const auto got = Lanes(ClampToUint16(v));
+    for (int i = 0; i < int(got.size()); ++i) ASSERT_EQ(got[i], std::clamp<int32_t>(v[i], 0, 65535));
+  };
+  for (int trial = 0; trial < 100; ++trial) {
+    check(Random<int32_t, 4>(rng));
+    check(Random<int32_t, kLanes<int32_t>>(rng));
+    check(Random<int32_t, 4>(rng) >> 14);
+  }
+}
+
 }  // namespace
