@@ -54,6 +54,258 @@ ZELVC_API ZelStatus zeliScanInv_16s_C1(const int16_t* pSrc, int16_t* pDst, int32
 
 /* ==== Block averaging, addition, prediction error, metrics and statistics ==== */
 
+/* ---- Averaging and residual addition (8-bit samples, 16-bit signed residuals) ----
+ *
+ * The half-sample operations predict P from pRef or pSrc (the reference sample at the vector's full-sample
+ * position) exactly as the half-sample copies do, with hpFlags and roundMode; the copies' comment gives the
+ * formulas and the source area read. Residual rows hold 8 values and lie residualStep bytes apart. All
+ * steps are in bytes, any sign. Each destination sample is written once; the bytes between rows are not
+ * touched. Sources must not overlap the destination block except where the operation works in place.
+ * Statuses: StatusNullPointer if any pointer is null (nothing is written), else StatusOk.
+ *
+ * The residual additions form the sum in 16-bit two's complement and then clamp it to 0..255:
+ * Clamp(Wrap16(P + R)). They are exact clamped sums for residuals up to 32767 - 255; a residual of 32767
+ * added to 1 wraps and gives 0. */
+
+/* 8x8: pDst = Clamp(Wrap16(P + residual)). */
+ZELVC_API ZelStatus zeliAdd8x8HP_16s8u_C1RS(const int16_t* pResidual, int32_t residualStep, const uint8_t* pRef,
+                                            int32_t refStep, uint8_t* pDst, int32_t dstStep, int32_t hpFlags,
+                                            int32_t roundMode);
+/* 8x8 in place: D = Clamp(Wrap16(D + residual)). */
+ZELVC_API ZelStatus zeliAdd8x8_16s8u_C1IRS(const int16_t* pResidual, int32_t residualStep, uint8_t* pSrcDst,
+                                           int32_t srcDstStep);
+/* 8x8 in place: D = Clamp(Wrap16(D + value)). */
+ZELVC_API ZelStatus zeliAddC8x8_16s8u_C1IR(int16_t value, uint8_t* pSrcDst, int32_t srcDstStep);
+
+/* In place: D = (S + D + 1) >> 1, S from pSrc. */
+ZELVC_API ZelStatus zeliAverage16x16_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                             int32_t srcDstStep);
+ZELVC_API ZelStatus zeliAverage8x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst, int32_t srcDstStep);
+/* pDst = (S1 + S2 + 1) >> 1. */
+ZELVC_API ZelStatus zeliAverage16x16_8u_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                            int32_t src2Step, uint8_t* pDst, int32_t dstStep);
+ZELVC_API ZelStatus zeliAverage8x8_8u_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                          int32_t src2Step, uint8_t* pDst, int32_t dstStep);
+/* In place: D = (P + D + 1) >> 1, P predicted from pSrc. The average always rounds up; roundMode rounds only
+ * P, so this is not one rounded sum of all the samples. */
+ZELVC_API ZelStatus zeliInterpolateAverage16x16_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                                        int32_t srcDstStep, int32_t hpFlags, int32_t roundMode);
+ZELVC_API ZelStatus zeliInterpolateAverage16x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                                       int32_t srcDstStep, int32_t hpFlags, int32_t roundMode);
+ZELVC_API ZelStatus zeliInterpolateAverage8x4_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                                      int32_t srcDstStep, int32_t hpFlags, int32_t roundMode);
+ZELVC_API ZelStatus zeliInterpolateAverage8x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst,
+                                                      int32_t srcDstStep, int32_t hpFlags, int32_t roundMode);
+
+/* ---- The position code of the metrics and prediction errors ----
+ *
+ * hpMode places the prediction relative to the reference pointer: bit 3 halfway to the next column, bit 2
+ * halfway to the next row, both the centre of four samples; every other bit is ignored (any value is
+ * accepted). Not the order of the copies' hpFlags. With a = (x, y), b = (x + 1, y), c = (x, y + 1),
+ * d = (x + 1, y + 1) of the reference, rounding halves up, the prediction p is
+ *   0: a;  ZelHalfModeVertical: (a + c + 1) >> 1;  ZelHalfModeHorizontal: (a + b + 1) >> 1;
+ *   ZelHalfModeBoth: (a + b + c + d + 2) >> 2 (from the exact sum, not from two averages).
+ * The reference is read over the block plus one column when bit 3 is set and one row when bit 2 is. */
+enum { ZelHalfModeVertical = 4, ZelHalfModeHorizontal = 8, ZelHalfModeBoth = 12 };
+
+/* ---- Prediction errors (8-bit samples, 16-bit results) ----
+ *
+ * One reference: pDiff = S - P for each sample of the block, P predicted from pRef at hpMode with the
+ * rounding term r = roundMode: P = (two samples + 1 - r) / 2 or (four samples + 2 - r) / 4. roundMode 0
+ * rounds halves up and 1 down; P is then in 0..255 and each difference exact in -255..255. Any other value
+ * enters the formulas whole, in 32-bit arithmetic with the quotient truncated toward zero, and the stored
+ * values are the low 16 bits of P and S - P. When pPred is not null, P is stored there too (predStep is not
+ * read otherwise).
+ * Two references (B): pDiff = S - ((PF + PB + 1) >> 1), PF from pRefF at hpModeF and PB from pRefB at
+ * hpModeB, both rounded by roundMode as above; the mean rounds up whatever roundMode is.
+ * Steps are in bytes, any sign, also for the 16-bit outputs. pDiff and pPred get width x height values and
+ * nothing between their rows. Statuses: StatusNullPointer if pSrc, pRef (pRefF, pRefB) or pDiff is null,
+ * before anything is read or written; else StatusOk. */
+ZELVC_API ZelStatus zeliGetDiff16x16_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                              int32_t refStep, int16_t* pDiff, int32_t diffStep, int16_t* pPred,
+                                              int32_t predStep, int32_t hpMode, int32_t roundMode);
+ZELVC_API ZelStatus zeliGetDiff16x8_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                             int16_t* pDiff, int32_t diffStep, int16_t* pPred, int32_t predStep,
+                                             int32_t hpMode, int32_t roundMode);
+ZELVC_API ZelStatus zeliGetDiff8x16_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                             int16_t* pDiff, int32_t diffStep, int16_t* pPred, int32_t predStep,
+                                             int32_t hpMode, int32_t roundMode);
+ZELVC_API ZelStatus zeliGetDiff8x8_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                            int16_t* pDiff, int32_t diffStep, int16_t* pPred, int32_t predStep,
+                                            int32_t hpMode, int32_t roundMode);
+ZELVC_API ZelStatus zeliGetDiff8x4_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                            int16_t* pDiff, int32_t diffStep, int16_t* pPred, int32_t predStep,
+                                            int32_t hpMode, int32_t roundMode);
+/* Always the full-sample difference S - R: pPred, predStep, hpMode and roundMode are not read. */
+ZELVC_API ZelStatus zeliGetDiff4x4_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                            int16_t* pDiff, int32_t diffStep, int16_t* pPred, int32_t predStep,
+                                            int32_t hpMode, int32_t roundMode);
+ZELVC_API ZelStatus zeliGetDiff16x16B_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRefF,
+                                               int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
+                                               int32_t refStepB, int32_t hpModeB, int16_t* pDiff, int32_t diffStep,
+                                               int32_t roundMode);
+ZELVC_API ZelStatus zeliGetDiff16x8B_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRefF,
+                                              int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB, int32_t refStepB,
+                                              int32_t hpModeB, int16_t* pDiff, int32_t diffStep, int32_t roundMode);
+ZELVC_API ZelStatus zeliGetDiff8x16B_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRefF,
+                                              int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB, int32_t refStepB,
+                                              int32_t hpModeB, int16_t* pDiff, int32_t diffStep, int32_t roundMode);
+ZELVC_API ZelStatus zeliGetDiff8x8B_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRefF,
+                                             int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB, int32_t refStepB,
+                                             int32_t hpModeB, int16_t* pDiff, int32_t diffStep, int32_t roundMode);
+ZELVC_API ZelStatus zeliGetDiff8x4B_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRefF,
+                                             int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB, int32_t refStepB,
+                                             int32_t hpModeB, int16_t* pDiff, int32_t diffStep, int32_t roundMode);
+
+/* ---- Subtraction and difference sums (16-bit signed differences) ----
+ *
+ * d = A - B of the first block (pSrc1, pSrc) and the second (pSrc2, pPred). For 8-bit samples d is exact
+ * (-255..255); for 16-bit samples it is taken modulo 65536 as a signed 16-bit value, exact when the two
+ * samples differ by at most 32767 (always for samples of up to 15 bits). Steps are in bytes, any sign.
+ * Statuses: StatusNullPointer if a pointer other than pDiff of the sums is null, before anything is read or
+ * written; else StatusOk. */
+
+/* pDiff rows (diffStep bytes apart) get the block's differences; nothing between the rows is written. */
+ZELVC_API ZelStatus zeliSub16x16_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                           int32_t src2Step, int16_t* pDiff, int32_t diffStep);
+ZELVC_API ZelStatus zeliSub8x8_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2, int32_t src2Step,
+                                         int16_t* pDiff, int32_t diffStep);
+ZELVC_API ZelStatus zeliSub4x4_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2, int32_t src2Step,
+                                         int16_t* pDiff, int32_t diffStep);
+ZELVC_API ZelStatus zeliSub8x8_16u16s_C1R(const uint16_t* pSrc1, int32_t src1Step, const uint16_t* pSrc2,
+                                          int32_t src2Step, int16_t* pDiff, int32_t diffStep);
+ZELVC_API ZelStatus zeliSub4x4_16u16s_C1R(const uint16_t* pSrc1, int32_t src1Step, const uint16_t* pSrc2,
+                                          int32_t src2Step, int16_t* pDiff, int32_t diffStep);
+/* As zeliSub8x8_8u16s_C1R, and *pSAD = the sum of |d| over the block, 0..16320. */
+ZELVC_API ZelStatus zeliSubSAD8x8_8u16s_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2,
+                                            int32_t src2Step, int16_t* pDiff, int32_t diffStep, int32_t* pSAD);
+
+/* For each 4x4 sub-block k in raster order (16 of a 16x16 block, 4 of an 8x8 one), pSums[k] = the sum of
+ * its 16 differences: exact for 8-bit samples (-4080..4080); for 16-bit samples the sum of the wrapped
+ * differences. When pDiff is not null it gets the differences packed by sub-block: value i (raster order
+ * within the sub-block) of sub-block k at pDiff[16 k + i], 256 or 64 values. The 16-bit forms clear bit 0 of
+ * both steps (35 acts as 34). */
+ZELVC_API ZelStatus zeliSumsDiff16x16Blocks4x4_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pPred,
+                                                        int32_t predStep, int16_t* pSums, int16_t* pDiff);
+ZELVC_API ZelStatus zeliSumsDiff8x8Blocks4x4_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pPred,
+                                                      int32_t predStep, int16_t* pSums, int16_t* pDiff);
+ZELVC_API ZelStatus zeliSumsDiff16x16Blocks4x4_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pPred,
+                                                          int32_t predStep, int32_t* pSums, int16_t* pDiff);
+ZELVC_API ZelStatus zeliSumsDiff8x8Blocks4x4_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pPred,
+                                                        int32_t predStep, int32_t* pSums, int16_t* pDiff);
+
+/* ---- SAD and SSD at half-sample positions ----
+ *
+ * The sum over the block of |S - p| (SAD) or (S - p)^2 (SSD), p predicted from pRef at hpMode (see the
+ * position code above), written once to *pSAD or *pSSD. Steps are in bytes, any sign, also for 16-bit
+ * samples. 8-bit results are exact: SAD up to 65280 (16x16), SSD up to 4,161,600 (8x8).
+ * 16-bit samples: the prediction sums saturate at 65535 before the shift (exact for samples up to 32767, or
+ * 16383 at ZelHalfModeBoth), and each |S - p| is added as a signed 16-bit value (d - 65536 from 32768 on),
+ * so the result is the exact SAD whenever every |S - p| is at most 32767, and can be negative beyond.
+ * Statuses: StatusNullPointer if pSrc, pRef or the result pointer is null, before anything is read; else
+ * StatusOk. */
+ZELVC_API ZelStatus zeliSAD16x16_8u32s(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                       int32_t* pSAD, int32_t hpMode);
+ZELVC_API ZelStatus zeliSAD16x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                          int32_t* pSAD, int32_t hpMode);
+ZELVC_API ZelStatus zeliSAD8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                         int32_t* pSAD, int32_t hpMode);
+/* Always at the full-sample position: hpMode is not read. */
+ZELVC_API ZelStatus zeliSAD4x4_8u32s(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                     int32_t* pSAD, int32_t hpMode);
+ZELVC_API ZelStatus zeliSAD16x16_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef,
+                                            int32_t refStep, int32_t* pSAD, int32_t hpMode);
+ZELVC_API ZelStatus zeliSAD8x8_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef, int32_t refStep,
+                                          int32_t* pSAD, int32_t hpMode);
+ZELVC_API ZelStatus zeliSAD4x4_16u32s_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef, int32_t refStep,
+                                          int32_t* pSAD, int32_t hpMode);
+ZELVC_API ZelStatus zeliSSD8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                         int32_t* pSSD, int32_t hpMode);
+ZELVC_API ZelStatus zeliSSD4x4_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                         int32_t* pSSD, int32_t hpMode);
+
+/* The SSD of a 16x16 block, as zeliSSD8x8_8u32s_C1R (note hpMode before the result pointer); up to
+ * 16,646,400. */
+ZELVC_API ZelStatus zeliSqrDiff16x16_8u32s(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef, int32_t refStep,
+                                           int32_t hpMode, int32_t* pSSD);
+/* The SSD of a 16x16 block against p = (pF + pB + 1) >> 1, pF predicted from pRefF at hpModeF and pB from
+ * pRefB at hpModeB. Statuses: StatusNullPointer if pSrc, pRefF, pRefB or pSSD is null; else StatusOk. */
+ZELVC_API ZelStatus zeliSqrDiff16x16B_8u32s(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRefF,
+                                            int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB, int32_t refStepB,
+                                            int32_t hpModeB, int32_t* pSSD);
+
+/* ---- Sub-block SADs and frame/field SAD of 16x16 blocks ----
+ *
+ * Sub-block SADs, always at the full-sample position (the sixth argument is not read): the SAD of each 4x4
+ * sub-block (16 results, raster order: sub-block k at columns 4 (k mod 4), rows 4 (k div 4)) or each 8x8
+ * sub-block (4 results: top-left, top-right, bottom-left, bottom-right) of S against the reference. The
+ * 8-bit forms are exact. The 16-bit forms take each S - R modulo 65536 as a signed 16-bit value and add its
+ * magnitude, so each result is exact whenever every |S - R| is at most 32768 (all samples of up to 15
+ * bits); they clear bit 0 of both steps. The reference is read over the 16x16 block only.
+ * Statuses: StatusNullPointer if pSrc, pRef or pSAD is null, before anything is read; else StatusOk. */
+ZELVC_API ZelStatus zeliSAD16x16Blocks4x4_8u16u(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                int32_t refStep, uint16_t* pSAD, int32_t hpMode);
+ZELVC_API ZelStatus zeliSAD16x16Blocks8x8_8u16u(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                int32_t refStep, uint16_t* pSAD, int32_t hpMode);
+ZELVC_API ZelStatus zeliSAD16x16Blocks4x4_16u32u_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef,
+                                                     int32_t refStep, uint32_t* pSAD, int32_t hpMode);
+ZELVC_API ZelStatus zeliSAD16x16Blocks8x8_16u32u_C1R(const uint16_t* pSrc, int32_t srcStep, const uint16_t* pRef,
+                                                     int32_t refStep, uint32_t* pSAD, int32_t hpMode);
+
+/* Of the 16 lines P(y) of one block: *pFrameSAD = the sum of |P(x, y) - P(x, y + 1)| over the adjacent pairs
+ * within each half (y = 0..6 and 8..14; the pair 7-8 is not counted), *pFieldSAD = the sum of
+ * |P(x, y) - P(x, y + 2)| for y = 0..13. 8-bit: exact, up to 57120 each. Signed 16-bit: each term is the
+ * magnitude of the difference taken modulo 65536 as a signed 16-bit value, and the terms add modulo 65536,
+ * so each result (0..65535) is the exact sum when no |a - b| exceeds 32768 and the sum is below 65536.
+ * Statuses: StatusNullPointer if pSrc, pFrameSAD or pFieldSAD is null; else StatusOk. */
+ZELVC_API ZelStatus zeliFrameFieldSAD16x16_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t* pFrameSAD,
+                                                     int32_t* pFieldSAD);
+ZELVC_API ZelStatus zeliFrameFieldSAD16x16_16s32s_C1R(const int16_t* pSrc, int32_t srcStep, int32_t* pFrameSAD,
+                                                      int32_t* pFieldSAD);
+
+/* ---- Block statistics ----
+ *
+ * Steps are in bytes, any sign. S is the sum of the block's values and Q the sum of their squares.
+ * Statuses: StatusNullPointer at the first null pointer, before anything is written; else StatusOk. */
+
+/* *pDst = the sum of |p - m| over the block, m the mean rounded half up ((S + 128) >> 8, (S + 32) >> 6). */
+ZELVC_API ZelStatus zeliMeanAbsDev16x16_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t* pDst);
+ZELVC_API ZelStatus zeliMeanAbsDev8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t* pDst);
+/* *pVar = Q - floor(S^2 / 256): 256 times the variance, rounded up, 0..4,161,600. */
+ZELVC_API ZelStatus zeliVariance16x16_8u32s(const uint8_t* pSrc, int32_t srcStep, int32_t* pVar);
+/* *pVar = trunc((64 Q - S^2) / 4096), the variance rounded down, and *pSum = S (not divided). VarSum and
+ * VarMean are the same operation. The 16-bit forms read signed values and are exact while Q is below 2^31
+ * (all values within -5792..5792); beyond, Q is taken modulo 2^32 as a signed value in the same formula. */
+ZELVC_API ZelStatus zeliVarSum8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t* pVar, int32_t* pSum);
+ZELVC_API ZelStatus zeliVarSum8x8_16s32s_C1R(const int16_t* pSrc, int32_t srcStep, int32_t* pVar, int32_t* pSum);
+ZELVC_API ZelStatus zeliVarMean8x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, int32_t* pVar, int32_t* pSum);
+ZELVC_API ZelStatus zeliVarMean8x8_16s32s_C1R(const int16_t* pSrc, int32_t srcStep, int32_t* pVar, int32_t* pSum);
+
+/* Per 8x8 sub-block k of a 16x16 (k: top-left, top-right, bottom-left, bottom-right) or 16x8 (left, right)
+ * block, with p predicted from pRef at hpMode (see the position code above; halves round up) and pSrcSum[k]
+ * the caller's sum of the sub-block's 64 source samples (as zeliVarSum8x8_8u32s_C1R gives it; used as it
+ * is): pMean[k] = mean = trunc((pSrcSum[k] - sum of p) / 8), 8 times the mean difference, and pVar[k] =
+ * trunc((sum of (S - p)^2 - mean^2) / 64) when that sum exceeds mean^2, else 0; 32-bit arithmetic, wrapping.
+ * pSrcSum must not overlap pVar or pMean. Null tests: pSrc, pRef, pSrcSum, pVar, pMean. */
+ZELVC_API ZelStatus zeliVarMeanDiff16x16_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                   int32_t refStep, const int32_t* pSrcSum, int32_t* pVar,
+                                                   int32_t* pMean, int32_t hpMode);
+ZELVC_API ZelStatus zeliVarMeanDiff16x8_8u32s_C1R(const uint8_t* pSrc, int32_t srcStep, const uint8_t* pRef,
+                                                  int32_t refStep, const int32_t* pSrcSum, int32_t* pVar,
+                                                  int32_t* pMean, int32_t hpMode);
+
+/* *pFlag = 1 when more than maxCount of the 225 positions x, y in 0..14 have |p(x, y) - p(x + 1, y)| or
+ * |p(x, y) - p(x, y + 1)| above threshold, else 0. 8-bit: unsigned comparisons, so threshold 255 counts
+ * nothing. 16-bit: the sample step is srcStep >> 1 (arithmetic), and the differences (0..65535) and the
+ * count compare as signed 32-bit values with threshold and maxCount: a negative threshold counts every
+ * position, a negative maxCount always gives 1. */
+ZELVC_API ZelStatus zeliEdgesDetect16x16_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t threshold,
+                                                uint8_t maxCount, uint8_t* pFlag);
+ZELVC_API ZelStatus zeliEdgesDetect16x16_16u_C1R(const uint16_t* pSrc, int32_t srcStep, int32_t threshold,
+                                                 int32_t maxCount, uint32_t* pFlag);
+/* *pCount = the number of zeros among the 64 consecutive values at pSrc. */
+ZELVC_API ZelStatus zeliCountZeros8x8_16s_C1(const int16_t* pSrc, int32_t* pCount);
+
 /* ==== Deinterlacing and picture conversions ==== */
 
 #ifdef __cplusplus

@@ -1,9 +1,11 @@
 // The half-sample predictor: a block of the reference at a full-sample position or halfway to the next
 // sample horizontally, vertically or both, rounded up or down. It hands each predicted row to a sink, which
 // stores, averages, adds a residual, differences or measures it; every half-sample family is one sink.
+// Where two predictions meet in one sink (two references), the row generators below run side by side.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "frame/plane.hpp"
 #include "frame/rows.hpp"
@@ -19,73 +21,143 @@ constexpr HalfSample HalfSampleKind(int index) { return HalfSample(index / 2 % 4
 constexpr bool HalfSampleRoundsDown(int index) { return index % 2; }
 inline int HalfSampleIndex(std::int32_t hpFlags, std::int32_t roundMode) { return (roundMode & 1) + 2 * (hpFlags & 3); }
 
-// The rows of a Width-wide block, top to bottom, Rows of them stacked in each vector that Next() returns,
-// with, of the samples a = (x, y), b = (x + D, y), c = (x, y + 1), d = (x + D, y + 1):
+// The metrics and prediction errors code the position the other way round: bit 3 of hpMode horizontal,
+// bit 2 vertical, every other bit ignored. Gives the HalfSample kind as an index 0..3.
+inline int HalfSampleOfMode(std::int32_t hpMode) { return (hpMode >> 3 & 1) | (hpMode >> 1 & 2); }
+
+constexpr bool Horizontally(HalfSample kind) { return kind == HalfSample::Horizontal || kind == HalfSample::Both; }
+constexpr bool Vertically(HalfSample kind) { return kind == HalfSample::Vertical || kind == HalfSample::Both; }
+
+// The predicted rows of a Width-wide block, top to bottom, Rows of them stacked in each vector that Next()
+// returns. Of the samples a = (x, y), b = (x + D, y), c = (x, y + 1), d = (x + D, y + 1), row y is
 //   Full a; Horizontal (a + b + r) >> 1; Vertical (a + c + r) >> 1; Both (a + b + c + d + 1 + r) >> 2,
 // r being 1 when rounding up and 0 when rounding down. The neighbour distance D is 1 in a plane and 2 in
 // interleaved pairs of channels. For h rows, reads Width (+ D for the horizontal kinds) samples of h (+ 1 for
-// the vertical kinds) rows, and nothing else. The rows below those returned are read before they are returned,
-// so a caller may overwrite the source in place.
-template <int Width, HalfSample Kind, bool RoundDown, int D = 1, int Rows = 1>
-class HalfSamplePredictor {
- public:
-  using V = simd::Vec<std::uint8_t, Width * Rows>;
+// the vertical kinds) rows, and nothing else; the rows below those returned are read before they are
+// returned, so a caller may overwrite the source in place. 16-bit samples round up only, and their sums
+// saturate at 65535 before the shift.
+template <int Width, HalfSample Kind, bool RoundDown, class T = std::uint8_t, int D = 1, int Rows = 1>
+class HalfSampleRows {
+  static_assert(std::is_same_v<T, std::uint8_t> || (std::is_same_v<T, std::uint16_t> && !RoundDown));
 
-  explicit HalfSamplePredictor(Plane<const std::uint8_t> src) : src_(src) {
-    if constexpr (kCarries && Kind == HalfSample::Vertical) above_.mean = At(0, 0);
-    if constexpr (kCarries && Kind == HalfSample::Both) above_ = PairOf(0);
+ public:
+  using V = simd::Vec<T, Width * Rows>;
+
+  explicit HalfSampleRows(Plane<const T> src) : src_(src) {
+    if constexpr (kCarries && Vertically(Kind)) above_ = Carried(0);
   }
 
   V Next() {
-    using namespace simd;
     const int y = y_;
     y_ += Rows;
     if constexpr (Kind == HalfSample::Full) {
       return At(0, y);
     } else if constexpr (Kind == HalfSample::Horizontal) {
-      return Mean(At(0, y), At(D, y));
-    } else if constexpr (Kind == HalfSample::Vertical) {
-      const V below = At(0, y + 1);
-      const V row = Mean(kCarries ? above_.mean : At(0, y), below);
-      above_.mean = below;
-      return row;
+      return Pair(At(0, y), At(D, y));
     } else {
-      // In bytes throughout. Rounding up: with t = the rounded-up average of each row's pair and e its lost
-      // half (a ^ b) & 1, avg(t0, t1) is one too high exactly where (e0 | e1) & (t0 ^ t1) & 1. Rounding down
-      // is rounding up of the complements, complemented: 255 - (1022 - s) / 4 = (s + 1) / 4.
-      const Pair above = kCarries ? above_ : PairOf(y), below = PairOf(y + 1);
-      const V correction = (above.odd | below.odd) & (above.mean ^ below.mean) & std::uint8_t(1);
+      const Row above = kCarries ? above_ : Carried(y), below = Carried(y + 1);
       above_ = below;
-      return (AverageUp(above.mean, below.mean) - correction) ^ kFlip;
+      return Meet(above, below);
     }
   }
 
  private:
-  struct Pair {
-    V mean, odd;
-  };
-  static constexpr std::uint8_t kFlip = RoundDown ? 0xFF : 0;
-  // With one row a vector, each source row is loaded once and carried to the next call.
+  static constexpr bool kWide = sizeof(T) == 2;
+  // With one row a vector, each source row is read once and carried to the next row.
   static constexpr bool kCarries = Rows == 1;
 
-  // Rows y.. y + Rows - 1 from column x, stacked.
+  // What a row hands on to the next: its samples, or for Both the pair of each sample and its right
+  // neighbour. Rounding 8-bit samples up: with t = the rounded-up average of a pair and e its lost half
+  // (a ^ b) & 1, avg(t0, t1) is one too high exactly where (e0 | e1) & (t0 ^ t1) & 1. Rounding down is
+  // rounding up of the complements, complemented: 255 - (1022 - s) / 4 = (s + 1) / 4. 16-bit samples
+  // carry the saturated pair sums.
+  struct Pairs {
+    V mean, odd;
+  };
+  using Row = std::conditional_t<Kind == HalfSample::Both && !kWide, Pairs, V>;
+  static constexpr std::uint8_t kFlip = RoundDown ? 0xFF : 0;
+
+  // Rows y .. y + Rows - 1 from column x, stacked.
   V At(int x, int y) const { return LoadRows<Width, Rows>(src_.At(x, 0), y); }
-  static V Mean(V a, V b) { return RoundDown ? simd::AverageDown(a, b) : simd::AverageUp(a, b); }
-  Pair PairOf(int y) const {
-    const V a = At(0, y) ^ kFlip, b = At(D, y) ^ kFlip;
-    return {simd::AverageUp(a, b), a ^ b};
+
+  static V Pair(V a, V b) {
+    using namespace simd;
+    if constexpr (kWide) {
+      return AddSaturated(AddSaturated(a, b), Splat<V>(1)) >> 1;
+    } else if constexpr (RoundDown) {
+      return AverageDown(a, b);
+    } else {
+      return AverageUp(a, b);
+    }
   }
+
+  Row Carried(int y) const {
+    using namespace simd;
+    if constexpr (Kind == HalfSample::Vertical) {
+      return At(0, y);
+    } else if constexpr (kWide) {
+      return AddSaturated(At(0, y), At(D, y));
+    } else {
+      const V a = At(0, y) ^ kFlip, b = At(D, y) ^ kFlip;
+      return Pairs{AverageUp(a, b), a ^ b};
+    }
+  }
+
+  static V Meet(Row above, Row below) {
+    using namespace simd;
+    if constexpr (Kind == HalfSample::Vertical) {
+      return Pair(above, below);
+    } else if constexpr (kWide) {
+      return AddSaturated(AddSaturated(above, below), Splat<V>(2)) >> 2;
+    } else {
+      const V correction = (above.odd | below.odd) & (above.mean ^ below.mean) & std::uint8_t(1);
+      return (AverageUp(above.mean, below.mean) - correction) ^ kFlip;
+    }
+  }
+
+  Plane<const T> src_;
+  int y_ = 0;
+  Row above_{};
+};
+
+// For each row y of a Width x height block, sink(y, prediction), the prediction as HalfSampleRows gives it.
+template <int Width, HalfSample Kind, bool RoundDown, class Sink, class T>
+[[gnu::always_inline]] inline void PredictHalfSample(Plane<const T> src, int height, Sink sink) {
+  HalfSampleRows<Width, Kind, RoundDown, T> rows(src);
+  for (int y = 0; y < height; ++y) sink(y, rows.Next());
+}
+
+// The exact sums of the one, two or four samples of each position, N to a row in 32-bit lanes, one row per
+// call from the top: for rounding terms that rounding up and down do not cover. Reads as HalfSampleRows.
+template <int N, HalfSample Kind>
+class HalfSampleSums {
+  using V = simd::Vec<std::int32_t, N>;
+
+ public:
+  explicit HalfSampleSums(Plane<const std::uint8_t> src) : src_(src) {
+    if constexpr (Vertically(Kind)) above_ = Across(0);
+  }
+
+  V Next() {
+    const int y = y_++;
+    if constexpr (!Vertically(Kind)) {
+      return Across(y);
+    } else {
+      const V below = Across(y + 1), sum = above_ + below;
+      above_ = below;
+      return sum;
+    }
+  }
+
+ private:
+  V At(int x, int y) const {
+    return simd::Widen<std::int32_t>(simd::Widen<std::uint16_t>(simd::Load<N>(src_.Row(y) + x)));
+  }
+  V Across(int y) const { return Horizontally(Kind) ? At(0, y) + At(1, y) : At(0, y); }
 
   Plane<const std::uint8_t> src_;
   int y_ = 0;
-  Pair above_{};
+  V above_{};
 };
-
-// Hands each row of a Width x height prediction to sink(y, row).
-template <int Width, HalfSample Kind, bool RoundDown, int D = 1, class Sink>
-[[gnu::always_inline]] inline void PredictHalfSample(Plane<const std::uint8_t> src, int height, Sink sink) {
-  HalfSamplePredictor<Width, Kind, RoundDown, D> predictor(src);
-  for (int y = 0; y < height; ++y) sink(y, predictor.Next());
-}
 
 }  // namespace zel

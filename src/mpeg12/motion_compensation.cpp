@@ -39,7 +39,7 @@ template <int W, int H, int D, int Index>
 [[gnu::flatten]] void CompensateOne(Plane<const std::uint8_t> ref, Plane<const std::int16_t> residual,
                                     Plane<std::uint8_t> dst) {
   constexpr int R = kStackedRows<std::uint8_t, W, H>;
-  HalfSamplePredictor<W, KindAt(Index / 2), Index % 2, D, R> prediction(ref);
+  HalfSampleRows<W, KindAt(Index / 2), Index % 2, std::uint8_t, D, R> prediction(ref);
   for (int y = 0; y < H; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(prediction.Next(), residual, y));
 }
 
@@ -50,8 +50,8 @@ template <int W, int H, int D, int Index>
                                     Plane<const std::int16_t> residual, Plane<std::uint8_t> dst) {
   constexpr int R = kStackedRows<std::uint8_t, W, H>;
   constexpr bool down = Index % 2;
-  HalfSamplePredictor<W, KindAt(Index / 2 % 4), down, D, R> f(forward);
-  HalfSamplePredictor<W, KindAt(Index / 8), down, D, R> b(backward);
+  HalfSampleRows<W, KindAt(Index / 2 % 4), down, std::uint8_t, D, R> f(forward);
+  HalfSampleRows<W, KindAt(Index / 8), down, std::uint8_t, D, R> b(backward);
   for (int y = 0; y < H; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(AverageUp(f.Next(), b.Next()), residual, y));
 }
 

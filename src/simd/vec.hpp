@@ -110,7 +110,7 @@ V FromReg(R r) {
 // Picks lanes of the pair (a, b) by index, as __builtin_shufflevector does, for index lists made at compile
 // time. Index k >= lanes picks lane k - lanes of b.
 template <class R, class Pick, std::size_t... I>
-R Shuffle(R a, R b, Pick pick, std::index_sequence<I...>) {
+auto Shuffle(R a, R b, Pick pick, std::index_sequence<I...>) {
   return __builtin_shufflevector(a, b, pick(I)...);
 }
 
@@ -620,6 +620,49 @@ V Iota() {
   using T = typename V::Lane;
   return [&]<std::size_t... I>(std::index_sequence<I...>) { return V{typename V::Raw{T(I)...}}; }
   (std::make_index_sequence<V::kRawLanes>{});
+
+// ---- Added for VC-1 ----
+
+// The high 16 bits of the 32-bit products of unsigned 16-bit lanes.
+template <int N>
+Vec<uint16_t, N> MulHigh(Vec<uint16_t, N> a, Vec<uint16_t, N> b) {
+  using V = Vec<uint16_t, N>;
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_mulhi_epu16(detail::Reg(a), detail::Reg(b)));
+  else
+    return detail::FromReg<V>(_mm_mulhi_epu16(detail::Reg(a), detail::Reg(b)));
+#else
+  typedef uint32_t Wide __attribute__((vector_size(V::kRawBytes * 2)));
+  return {typename V::Raw(__builtin_convertvector(
+      __builtin_convertvector(a.raw, Wide) * __builtin_convertvector(b.raw, Wide) >> 16, typename V::Raw))};
+#endif
+}
+
+// Within each group of Group consecutive lanes, lane Lane of the group in all of them.
+template <int Group, int Lane, class T, int N>
+Vec<T, N> BroadcastInGroups(Vec<T, N> v) {
+  static_assert(Lane < Group && N % Group == 0);
+  return detail::Permute(v, v, [](std::size_t i) { return int(i / Group * Group + Lane); });
+}
+
+// Pairs of products of unsigned by signed bytes, summed into signed 16-bit lanes with saturation: lane i is
+// a[2i] b[2i] + a[2i+1] b[2i+1].
+template <int N>
+Vec<int16_t, N / 2> MulAddBytePairs(Vec<uint8_t, N> a, Vec<int8_t, N> b) {
+  using R = Vec<int16_t, N / 2>;
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (Vec<uint8_t, N>::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_maddubs_epi16(detail::Reg(a), detail::Reg(b)));
+  else
+    return detail::FromReg<R>(_mm_maddubs_epi16(detail::Reg(a), detail::Reg(b)));
+#else
+  // Each product fits 16 bits; only their sum can leave the range.
+  const auto words = BitCast<int16_t>(a), weights = BitCast<int16_t>(b);
+  const R even = BitCast<int16_t>(BitCast<uint16_t>(words) & uint16_t(0xFF)) * ((weights << 8) >> 8);
+  const R odd = BitCast<int16_t>(BitCast<uint16_t>(words) >> 8) * (weights >> 8);
+  return AddSaturated(even, odd);
+#endif
 }
 
 }  // namespace zel::simd

@@ -158,6 +158,24 @@ TEST(Vec, ClampToUint16) {
     check(Random<int32_t, kLanes<int32_t>>(rng));
     check(Random<int32_t, 4>(rng) >> 14);
   }
+
+TEST(Vec, UnsignedHighProductsBytePairsAndGroupBroadcasts) {
+  ExpectLanes<uint16_t, 8>([](auto a, auto b) { return MulHigh(a, b); },
+                           [](uint16_t a, uint16_t b) { return uint16_t((uint32_t(a) * b) >> 16); });
+  ExpectLanes<uint16_t, kLanes<uint16_t>>([](auto a, auto b) { return MulHigh(a, b); },
+                                          [](uint16_t a, uint16_t b) { return uint16_t((uint32_t(a) * b) >> 16); });
+  zt::Rng rng(9);
+  for (int trial = 0; trial < 200; ++trial) {
+    const auto a = Random<uint8_t, 16>(rng);
+    const auto b = Random<int8_t, 16>(rng);
+    const auto sums = Lanes(MulAddBytePairs(a, b));
+    for (int i = 0; i < 8; ++i)
+      ASSERT_EQ(sums[i], std::clamp(a[2 * i] * b[2 * i] + a[2 * i + 1] * b[2 * i + 1], -32768, 32767));
+  }
+  std::array<int16_t, 8> in;
+  for (int i = 0; i < 8; ++i) in[i] = int16_t(i);
+  EXPECT_EQ(Lanes(BroadcastInGroups<4, 2>(Load<8>(in.data()))), (std::array<int16_t, 8>{2, 2, 2, 2, 6, 6, 6, 6}));
+  EXPECT_EQ(Lanes(BroadcastInGroups<2, 1>(Load<8>(in.data()))), (std::array<int16_t, 8>{1, 1, 3, 3, 5, 5, 7, 7}));
 }
 
 }  // namespace

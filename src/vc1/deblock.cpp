@@ -1,0 +1,94 @@
+#include <zelvc/vc1.h>
+
+#include <algorithm>
+
+#include "vc1/edge_lines.hpp"
+
+namespace zel::vc1 {
+namespace {
+
+using namespace simd;
+
+// SMPTE 421M 8.6.4 on lines across an edge, one line per lane, p[0] .. p[7] the samples P1 .. P8. Returns
+// the mask of the lines that pass the test (reach the correction, whatever its value), and leaves in
+// `correction` what P4 loses and P5 gains.
+template <int L>
+[[gnu::always_inline]] inline Vec<std::int16_t, L> FilterLines(const std::array<Vec<std::int16_t, L>, 8>& p,
+                                                               Vec<std::int16_t, L> quant,
+                                                               Vec<std::int16_t, L>& correction) {
+  using V = Vec<std::int16_t, L>;
+  const V zero = Zero<V>();
+  const auto towardZero = [](V v, int shift) {  // v / 2^shift, truncated
+    return (v + ((v >> 15) & std::int16_t((1 << shift) - 1))) >> shift;
+  };
+  const V step = p[3] - p[4];
+  const V clip = towardZero(step, 1);
+  const V a0 = ((p[2] - p[5]) * std::int16_t(2) - step * std::int16_t(5) + std::int16_t(4)) >> 3;
+  const V a1 = ((p[0] - p[3]) * std::int16_t(2) - (p[1] - p[2]) * std::int16_t(5) + std::int16_t(4)) >> 3;
+  const V a2 = ((p[4] - p[7]) * std::int16_t(2) - (p[5] - p[6]) * std::int16_t(5) + std::int16_t(4)) >> 3;
+  const V a3 = Min(Abs(a1), Abs(a2)), size = Abs(a0);
+  const V passes = ~(clip == zero) & (size < quant) & (a3 < size);
+  const V d = towardZero((Select(a0 < zero, -a3, a3) - a0) * std::int16_t(5), 3);
+  // The correction has clip's sign and at most its size; a d of the other sign corrects nothing.
+  const V sameSign = (d ^ clip) >= zero;
+  correction = Select(sameSign, Select(clip > zero, Min(d, clip), Max(d, clip)), zero);
+  return passes;
+}
+
+// Lines 0 .. 15 of a luma edge, groups of four by disable bit: luma one bit per group, chroma two.
+constexpr std::int16_t kLumaGroupBits[16] = {1, 1, 1, 1, 2, 2, 2, 2, 4, 4, 4, 4, 8, 8, 8, 8};
+constexpr std::int16_t kChromaGroupBits[8] = {3, 3, 3, 3, 12, 12, 12, 12};
+
+template <Edge E, int Lines>
+void Deblock(std::uint8_t* edge, std::int32_t pictureQuant, std::int32_t step, std::int32_t disableMask) {
+  constexpr int L = std::min(Lines, kLanes<std::int16_t>);
+  using V = Vec<std::int16_t, L>;
+  // P1 of line 0; every |a0| is below 2^15, so the quantiser saturates to 16 bits without effect.
+  const auto plane = Plane<std::uint8_t>::Bytes(edge, step);
+  const auto at = E == Edge::Horizontal ? plane.At(0, -4) : plane.At(-4, 0);
+  const V quant = Splat<V>(std::int16_t(std::clamp<std::int32_t>(pictureQuant, -32768, 32767)));
+  const V disabled = Splat<V>(std::int16_t(disableMask & 15));
+  const std::int16_t* groupBits = Lines == 16 ? kLumaGroupBits : kChromaGroupBits;
+  for (int first = 0; first < Lines; first += L) {
+    const auto p = ReadAcross<E, L>(at, first);
+    V correction;
+    const V passes = FilterLines(p, quant, correction);
+    // The third line of each group of four decides for the group.
+    const V apply = passes & BroadcastInGroups<4, 2>(passes) & ((disabled & Load<L>(groupBits + first)) == Zero<V>());
+    correction = correction & apply;
+    WriteBesideEdge<E, L>(at, first, p[3] - correction, p[4] + correction);
+  }
+}
+
+}  // namespace
+}  // namespace zel::vc1
+
+using zel::vc1::Edge;
+
+ZelStatus zeliFilterDeblockingLuma_HorEdge_VC1_8u_C1IR(uint8_t* pEdge, int32_t pictureQuant, int32_t step,
+                                                       int32_t disableMask) {
+  if (!pEdge) return StatusNullPointer;
+  zel::vc1::Deblock<Edge::Horizontal, 16>(pEdge, pictureQuant, step, disableMask);
+  return StatusOk;
+}
+
+ZelStatus zeliFilterDeblockingLuma_VerEdge_VC1_8u_C1IR(uint8_t* pEdge, int32_t pictureQuant, int32_t step,
+                                                       int32_t disableMask) {
+  if (!pEdge) return StatusNullPointer;
+  zel::vc1::Deblock<Edge::Vertical, 16>(pEdge, pictureQuant, step, disableMask);
+  return StatusOk;
+}
+
+ZelStatus zeliFilterDeblockingChroma_HorEdge_VC1_8u_C1IR(uint8_t* pEdge, int32_t pictureQuant, int32_t step,
+                                                         int32_t disableMask) {
+  if (!pEdge) return StatusNullPointer;
+  zel::vc1::Deblock<Edge::Horizontal, 8>(pEdge, pictureQuant, step, disableMask);
+  return StatusOk;
+}
+
+ZelStatus zeliFilterDeblockingChroma_VerEdge_VC1_8u_C1IR(uint8_t* pEdge, int32_t pictureQuant, int32_t step,
+                                                         int32_t disableMask) {
+  if (!pEdge) return StatusNullPointer;
+  zel::vc1::Deblock<Edge::Vertical, 8>(pEdge, pictureQuant, step, disableMask);
+  return StatusOk;
+}

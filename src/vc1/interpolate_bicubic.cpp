@@ -1,0 +1,182 @@
+#include <zelvc/vc1.h>
+
+#include <algorithm>
+#include <array>
+
+#include "frame/kernel_table.hpp"
+#include "frame/plane.hpp"
+#include "simd/vec.hpp"
+
+namespace zel::vc1 {
+namespace {
+
+using namespace simd;
+
+// SMPTE 421M 8.3.6.5.2: the taps at offsets -1, 0, 1, 2 by quarter-sample fraction, and the shift of a
+// direction filtered alone.
+constexpr int kTaps[4][4] = {{0, 0, 0, 0}, {-4, 53, 18, -3}, {-1, 9, 9, -1}, {-3, 18, 53, -4}};
+constexpr int kShift[4] = {0, 6, 4, 6};
+
+// The shift of the vertical pass when both directions are filtered.
+constexpr int VerticalShift(int fx, int fy) { return fx == 2 && fy == 2 ? 1 : fx % 2 && fy % 2 ? 5 : 3; }
+
+template <int F, class V>
+[[gnu::always_inline]] inline V Taps(V m1, V p0, V p1, V p2) {
+  return m1 * typename V::Lane(kTaps[F][0]) + p0 * typename V::Lane(kTaps[F][1]) + p1 * typename V::Lane(kTaps[F][2]) +
+         p2 * typename V::Lane(kTaps[F][3]);
+}
+
+// Every sum is held in Acc lanes. With roundMode 0 or 1 16-bit lanes suffice: each tap sum and each
+// intermediate value fits, and the second pass, whose sums span -9180 .. 41820, is read with a bias of
+// 128 << 7 as unsigned. Other roundModes take 32-bit lanes, where every sum is the stated 32-bit one.
+template <class Acc, int L>
+struct Lanes {
+  using V = Vec<Acc, L>;
+
+  static V Samples(Vec<std::uint8_t, L> bytes) {
+    const auto words = BitCast<std::int16_t>(Widen<std::uint16_t>(bytes));
+    if constexpr (sizeof(Acc) == 2)
+      return words;
+    else
+      return Widen<std::int32_t>(words);
+  }
+  static Vec<std::uint8_t, L> Clamped(V v) {
+    if constexpr (sizeof(Acc) == 2)
+      return ClampToBytes(v);
+    else
+      return ClampToBytes(SaturateToInt16(v));
+  }
+  // The first pass's result is kept as a signed 16-bit value.
+  static V Intermediate(V v) {
+    if constexpr (sizeof(Acc) == 2)
+      return v;
+    else
+      return (v << 16) >> 16;
+  }
+  // (sum + rounding) >> 7, for the second pass.
+  static V SecondPass(V sum, Acc rounding) {
+    if constexpr (sizeof(Acc) == 2) {
+      constexpr std::uint16_t kBias = 128 << 7;
+      return BitCast<std::int16_t>((BitCast<std::uint16_t>(sum + rounding) + kBias) >> 7) - std::int16_t(128);
+    } else {
+      return (sum + rounding) >> 7;
+    }
+  }
+};
+
+// The L samples at each of G consecutive offsets from p, side by side.
+template <int L, int G>
+[[gnu::always_inline]] inline Vec<std::uint8_t, L * G> OffsetBytes(const std::uint8_t* p) {
+  if constexpr (G == 1)
+    return Load<L>(p);
+  else
+    return Combine(OffsetBytes<L, G / 2>(p), OffsetBytes<L, G / 2>(p + G / 2));
+}
+
+// The sum of the G parts of L lanes.
+template <int L, int G, class V>
+[[gnu::always_inline]] inline auto Fold(V v) {
+  if constexpr (G == 1)
+    return v;
+  else
+    return Fold<L, G / 2>(LowerHalf(v) + UpperHalf(v));
+}
+
+// The taps of fraction F for the offsets -1 .. 2 in groups of G, each tap over L lanes.
+template <int F, int L, int G, class Acc>
+constexpr auto kTapLanes = [] {
+  std::array<std::array<Acc, L * G>, 4 / G> lanes{};
+  for (int g = 0; g < 4 / G; ++g)
+    for (int i = 0; i < L * G; ++i) lanes[g][i] = Acc(kTaps[F][g * G + i / L]);
+  return lanes;
+}();
+
+// A block narrower than a register filters several horizontal offsets in one vector and folds them.
+template <int Width, int Height, int Fx, int Fy, class Acc>
+void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, std::int32_t roundMode) {
+  constexpr int L = std::min(Width, kLanes<Acc>), G = Fx == 0 ? 1 : std::min(4, kLanes<Acc> / L);
+  constexpr int kGroups = Fx == 0 ? 1 : 4 / G, kFirst = Fx == 0 ? 0 : -1;
+  using Wide = Lanes<Acc, L * G>;
+  using Narrow = Lanes<Acc, L>;
+  using V = typename Wide::V;
+  // The rounding constants, formed in 32 bits as the sums are.
+  const auto constant = [roundMode](std::uint32_t base, bool add) {
+    return Acc(std::int32_t(add ? base + std::uint32_t(roundMode) : base - std::uint32_t(roundMode)));
+  };
+
+  for (int x0 = 0; x0 < Width; x0 += L) {
+    const auto out = [&](int y) { return dst.Row(y) + x0; };
+    const auto samples = [&](int g, int y) {
+      return Wide::Samples(OffsetBytes<L, G>(src.Row(y) + x0 + kFirst + g * G));
+    };
+    const auto horizontal = [](const std::array<V, kGroups>& t) {
+      V sum = Zero<V>();
+      for (int g = 0; g < kGroups; ++g) sum += t[g] * Load<L * G>(kTapLanes<Fx, L, G, Acc>[g].data());
+      return Fold<L, G>(sum);
+    };
+    if constexpr (Fx == 0 && Fy == 0) {
+      for (int y = 0; y < Height; ++y) Store(out(y), Load<L>(src.Row(y) + x0));
+    } else if constexpr (Fy == 0) {
+      constexpr int s = kShift[Fx];
+      const Acc rounding = constant((1u << (s - 1)), false);
+      for (int y = 0; y < Height; ++y) {
+        std::array<V, kGroups> t;
+        for (int g = 0; g < kGroups; ++g) t[g] = samples(g, y);
+        Store(out(y), Narrow::Clamped((horizontal(t) + rounding) >> s));
+      }
+    } else {
+      // Four rows under the vertical filter for each group of the offsets the horizontal one needs.
+      std::array<std::array<V, 4>, kGroups> window;
+      for (int g = 0; g < kGroups; ++g)
+        for (int r = 0; r < 3; ++r) window[g][r + 1] = samples(g, r - 1);
+      constexpr int s = Fx == 0 ? kShift[Fy] : VerticalShift(Fx, Fy);
+      const Acc rounding = constant((1u << (s - 1)) - 1, true), second = constant(64, false);
+      for (int y = 0; y < Height; ++y) {
+        std::array<V, kGroups> vertical;
+        for (int g = 0; g < kGroups; ++g) {
+          auto& w = window[g];
+          w = {w[1], w[2], w[3], samples(g, y + 2)};
+          vertical[g] = (Taps<Fy>(w[0], w[1], w[2], w[3]) + rounding) >> s;
+        }
+        if constexpr (Fx == 0) {
+          Store(out(y), Narrow::Clamped(vertical[0]));
+        } else {
+          for (V& t : vertical) t = Wide::Intermediate(t);
+          Store(out(y), Narrow::Clamped(Narrow::SecondPass(horizontal(vertical), second)));
+        }
+      }
+    }
+  }
+}
+
+using Kernel = void (*)(Plane<const std::uint8_t>, Plane<std::uint8_t>, std::int32_t);
+
+// Indexed by 4 fracX + fracY; the 16-bit lanes for roundMode 0 and 1, the 32-bit ones for any other.
+template <int Width, int Height, class Acc>
+constexpr auto kKernels = KernelTable<16>([]<int I> { return Kernel(&Bicubic<Width, Height, I / 4, I % 4, Acc>); });
+
+template <int Width, int Height>
+void Interpolate(const ZelInterpolateQPParamsVc1& p) {
+  const auto& kernels =
+      std::uint32_t(p.roundMode) <= 1 ? kKernels<Width, Height, std::int16_t> : kKernels<Width, Height, std::int32_t>;
+  kernels[4 * p.fracX + p.fracY](Plane<const std::uint8_t>::Bytes(p.pSource, p.sourceStep),
+                                 Plane<std::uint8_t>::Bytes(p.pDest, p.destStep), p.roundMode);
+}
+
+}  // namespace
+}  // namespace zel::vc1
+
+ZelStatus zeliInterpolateQPBicubic_VC1_8u_C1R(const ZelInterpolateQPParamsVc1* pParams) {
+  if (!pParams || !pParams->pSource || !pParams->pDest) return StatusNullPointer;
+  const ZelInterpolateQPParamsVc1& p = *pParams;
+  const bool wide = p.width == 16, tall = p.height == 16;
+  if ((!wide && p.width != 8) || (!tall && p.height != 8) || (tall && !wide)) return StatusBadSize;
+  if (std::uint32_t(p.fracX) > 3 || std::uint32_t(p.fracY) > 3) return StatusBadMode;
+  if (tall)
+    zel::vc1::Interpolate<16, 16>(p);
+  else if (wide)
+    zel::vc1::Interpolate<16, 8>(p);
+  else
+    zel::vc1::Interpolate<8, 8>(p);
+  return StatusOk;
+}

@@ -1,0 +1,122 @@
+#include <zelvc/vc1.h>
+
+#include <algorithm>
+#include <array>
+
+#include "frame/kernel_table.hpp"
+#include "general/half_sample.hpp"
+
+namespace zel::vc1 {
+namespace {
+
+using namespace simd;
+
+// The samples a and b of a row side by side, a0 b0 a1 b1 ..., for byte-pair products.
+template <int L>
+Vec<std::uint8_t, 2 * L> Pairs(const std::uint8_t* a, const std::uint8_t* b) {
+  using Half = Vec<std::uint8_t, L>;
+  return InterleaveLower(Combine(Load<L>(a), Zero<Half>()), Combine(Load<L>(b), Zero<Half>()));
+}
+
+// R consecutive entries of `rows` from y, side by side.
+template <int R, class Rows>
+[[gnu::always_inline]] inline auto Consecutive(const Rows& rows, int y) {
+  if constexpr (R == 1)
+    return rows[y];
+  else
+    return Combine(Consecutive<R / 2>(rows, y), Consecutive<R / 2>(rows, y + R / 2));
+}
+
+template <int L, int R>
+[[gnu::always_inline]] inline void StoreRows(Plane<std::uint8_t> dst, int y, int x, Vec<std::uint8_t, L * R> rows) {
+  if constexpr (R == 1) {
+    Store(dst.Row(y) + x, rows);
+  } else {
+    StoreRows<L, R / 2>(dst, y, x, LowerHalf(rows));
+    StoreRows<L, R / 2>(dst, y + R / 2, x, UpperHalf(rows));
+  }
+}
+
+// A position with an odd fraction: (A a + B b + C c + D d + 8 - rnd) >> 4 with the weights A = (4 - fx)(4 - fy),
+// B = fx (4 - fy), C = (4 - fx) fy, D = fx fy, as two byte-pair products per row (at most 16 x 255 + 8). One
+// kernel serves the twelve positions without a branch: a zero fraction's neighbour is read at the sample
+// itself, inside the area, and weighs nothing. Blocks narrower than a register take R rows per vector.
+template <int Width, int Height>
+void BilinearQuarter(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fx, int fy, int rnd) {
+  constexpr int L = std::min(Width, kLanes<std::int16_t>), R = std::min(kLanes<std::int16_t> / L, Height);
+  using V = Vec<std::int16_t, L * R>;
+  using Weights = Vec<std::int8_t, 2 * L * R>;
+  const auto weights = [](int first, int second) {
+    return BitCast<std::int8_t>(Splat<V>(std::int16_t(first | second << 8)));
+  };
+  const Weights upper = weights((4 - fx) * (4 - fy), fx * (4 - fy)), lower = weights((4 - fx) * fy, fx * fy);
+  const V rounding = Splat<V>(std::int16_t(8 - rnd));
+  const int dx = fx != 0, dy = fy != 0;
+#pragma GCC unroll 2
+  for (int x0 = 0; x0 < Width; x0 += L) {
+    // Rows 0 .. Height as sample pairs; with fy 0 the lower weights are 0 and row Height is not read.
+    std::array<Vec<std::uint8_t, 2 * L>, Height + 1> pairs;
+#pragma GCC unroll 17
+    for (int y = 0; y <= Height; ++y) {
+      const int row = y < Height ? y : Height - 1 + dy;
+      pairs[y] = Pairs<L>(src.Row(row) + x0, src.Row(row) + x0 + dx);
+    }
+#pragma GCC unroll 16
+    for (int y = 0; y < Height; y += R) {
+      const V sum = MulAddBytePairs(Consecutive<R>(pairs, y), upper) +
+                    MulAddBytePairs(Consecutive<R>(pairs, y + 1), lower) + rounding;
+      StoreRows<L, R>(dst, y, x0, ClampToBytes(sum >> 4));
+    }
+  }
+}
+
+// VC-1 orders the half-sample positions vertical before horizontal.
+template <int Fx, int Fy>
+constexpr HalfSample kHalfSampleAt = Fx == 0 ? (Fy == 0 ? HalfSample::Full : HalfSample::Vertical)
+                                             : (Fy == 0 ? HalfSample::Horizontal : HalfSample::Both);
+
+template <int Width, int Height, int Fx, int Fy, bool RoundDown>
+void BilinearHalf(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst) {
+  PredictHalfSample<Width, kHalfSampleAt<Fx, Fy>, RoundDown>(src, Height,
+                                                             [dst](int y, auto row) { Store(dst.Row(y), row); });
+}
+
+using Half = void (*)(Plane<const std::uint8_t>, Plane<std::uint8_t>);
+
+struct Kernels {
+  void (*quarter)(Plane<const std::uint8_t>, Plane<std::uint8_t>, int fx, int fy, int rnd);
+  // Indexed by 2 fx + fy + rnd, fx and fy being 0 or 2.
+  std::array<Half, 8> half;
+};
+
+template <int Width, int Height>
+constexpr Kernels kKernels{&BilinearQuarter<Width, Height>, KernelTable<8>([]<int I> {
+                             return Half(&BilinearHalf<Width, Height, I / 4 * 2, I / 2 % 2 * 2, I % 2 == 1>);
+                           })};
+
+// The kernels of one of the four block sizes, or null.
+const Kernels* KernelsFor(std::int32_t width, std::int32_t height) {
+  if (width == 16 && height == 16) return &kKernels<16, 16>;
+  if (width == 8 && height == 8) return &kKernels<8, 8>;
+  if (width == 8 && height == 4) return &kKernels<8, 4>;
+  if (width == 4 && height == 4) return &kKernels<4, 4>;
+  return nullptr;
+}
+
+}  // namespace
+}  // namespace zel::vc1
+
+ZelStatus zeliInterpolateQPBilinear_VC1_8u_C1R(const ZelInterpolateQPParamsVc1* pParams) {
+  if (!pParams || !pParams->pSource || !pParams->pDest) return StatusNullPointer;
+  const ZelInterpolateQPParamsVc1& p = *pParams;
+  const auto* kernels = zel::vc1::KernelsFor(p.width, p.height);
+  if (!kernels) return StatusBadSize;
+  const int fx = p.fracX & 3, fy = p.fracY & 3, rnd = p.roundMode & 1;
+  const auto src = zel::Plane<const uint8_t>::Bytes(p.pSource, p.sourceStep);
+  const auto dst = zel::Plane<uint8_t>::Bytes(p.pDest, p.destStep);
+  if ((fx | fy) & 1)
+    kernels->quarter(src, dst, fx, fy, rnd);
+  else
+    kernels->half[2 * fx + fy + rnd](src, dst);
+  return StatusOk;
+}
