@@ -620,6 +620,7 @@ V Iota() {
   using T = typename V::Lane;
   return [&]<std::size_t... I>(std::index_sequence<I...>) { return V{typename V::Raw{T(I)...}}; }
   (std::make_index_sequence<V::kRawLanes>{});
+}
 
 // ---- Added for VC-1 ----
 

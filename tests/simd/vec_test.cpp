@@ -158,6 +158,9 @@ TEST(Vec, ClampToUint16) {
     check(Random<int32_t, kLanes<int32_t>>(rng));
     check(Random<int32_t, 4>(rng) >> 14);
   }
+}
+
+// ---- Added for VC-1 ----
 
 TEST(Vec, UnsignedHighProductsBytePairsAndGroupBroadcasts) {
   ExpectLanes<uint16_t, 8>([](auto a, auto b) { return MulHigh(a, b); },
