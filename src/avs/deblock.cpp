@@ -2,6 +2,7 @@
 #include <zelvc/avs.h>
 
 #include <array>
+#include <cstring>
 
 #include "frame/plane.hpp"
 #include "simd/vec.hpp"
@@ -80,21 +81,37 @@ void FilterAcrossRows(Plane<std::uint8_t> edge, V strength, Thresholds t) {
   }
 }
 
-// A vertical edge, eight rows from `edge` (the first column right of it): the three columns on each side are
-// gathered into lines, filtered, and the ones the filter may change put back.
+// A vertical edge, eight rows from `edge` (the first column right of it): the six bytes around the edge of
+// each row are transposed into lines, filtered, and the columns the filter may change transposed back.
 template <bool kLuma>
 void FilterAcrossColumns(Plane<std::uint8_t> edge, V strength, Thresholds t) {
-  std::array<std::array<std::int16_t, 8>, 6> columns;  // p2 p1 p0 q0 q1 q2
-  for (int y = 0; y < 8; ++y)
-    for (int i = 0; i < 6; ++i) columns[i][y] = edge.Row(y)[i - 3];
+  using Bytes = Vec<std::uint8_t, 8>;
+  std::array<Bytes, 8> m;
+  for (int y = 0; y < 8; ++y) {
+    // p2 p1 p0 q0, then q1 q2: six bytes, in a register.
+    std::uint32_t before;
+    std::uint16_t after;
+    std::memcpy(&before, edge.Row(y) - 3, 4);
+    std::memcpy(&after, edge.Row(y) + 1, 2);
+    const std::uint64_t row = before | std::uint64_t(after) << 32;
+    m[y] = Load<8>(reinterpret_cast<const std::uint8_t*>(&row));
+  }
+  Transpose(m);
   Lines l;
-  for (int i = 0; i < 3; ++i) l.p[i] = Load<8>(columns[2 - i].data()), l.q[i] = Load<8>(columns[3 + i].data());
+  for (int i = 0; i < 3; ++i) l.p[i] = Widen<std::int16_t>(m[2 - i]), l.q[i] = Widen<std::int16_t>(m[3 + i]);
   Filter<kLuma>(l, strength, t);
-  const int reach = kLuma ? 2 : 1;
-  std::array<Vec<std::uint8_t, 8>, 4> changed = {ClampToBytes(l.p[1]), ClampToBytes(l.p[0]), ClampToBytes(l.q[0]),
-                                                 ClampToBytes(l.q[1])};
-  for (int y = 0; y < 8; ++y)
-    for (int i = 2 - reach; i < 2 + reach; ++i) edge.Row(y)[i - 2] = changed[i][y];
+  // Back to rows: p1 p0 q0 q1 in the first four lanes.
+  m = {ClampToBytes(l.p[1]), ClampToBytes(l.p[0]), ClampToBytes(l.q[0]), ClampToBytes(l.q[1])};
+  Transpose(m);
+  for (int y = 0; y < 8; ++y) {
+    const std::uint32_t row = BitCast<std::uint32_t>(m[y])[0];
+    if constexpr (kLuma) {
+      std::memcpy(edge.Row(y) - 2, &row, 4);
+    } else {
+      const auto middle = std::uint16_t(row >> 8);
+      std::memcpy(edge.Row(y) - 1, &middle, 2);
+    }
+  }
 }
 
 Thresholds EdgeThresholds(const ZelDeblockParamsAvs& p, int edge) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "frame/plane.hpp"
 #include "simd/vec.hpp"
 
 namespace zel::avs {
@@ -32,12 +33,12 @@ constexpr Extent ExtentOf(std::int32_t count) {
   return count == 1 ? Extent::kDc : count <= 10 ? Extent::kCorner : Extent::kFull;
 }
 
-// Each coefficient x the extent takes becomes (x * scale + 2^(shift - 1)) >> shift, in 32 bits, kept to 16.
-// The corner takes the 13 coefficients that the first ten zigzag positions reach.
-void Dequantise(std::int16_t* block, Extent extent, Dequant q);
-
-// In place, rows then columns, each output sat16(E +- O + r) >> q: rows r 4 and q 3, columns r 64 and q 7.
-// The DC extent reads only the DC, the corner only rows and columns 0..3.
-void InverseTransform(std::int16_t* block, Extent extent);
+// The residual step of one coded block with its coefficient count: each coefficient x that the count's
+// extent takes becomes (x * scale + 2^(shift - 1)) >> shift in 32 bits, kept to 16 (the corner takes the 13
+// that the first ten zigzag positions reach); then the inverse transform, rows then columns, each output
+// sat16(E +- O + r) >> q (rows r 4, q 3; columns r 64, q 7), the DC extent reading only the DC and the
+// corner only rows and columns 0..3; the residual replaces the block and is added to the 8x8 area of the
+// picture with a clamp to 0..255.
+void ReconstructBlock(std::int16_t* block, std::int32_t count, Dequant q, Plane<std::uint8_t> picture);
 
 }  // namespace zel::avs

@@ -1,7 +1,6 @@
 // AVS macroblock reconstruction: intra prediction of each 8x8 block, then the residual of its coded block
 // dequantised, inverse-transformed and added to the picture (GB/T 20090.2 9.4 to 9.6).
 #include <zelvc/avs.h>
-#include <zelvc/mpeg12.h>
 
 #include <algorithm>
 #include <array>
@@ -124,12 +123,9 @@ constexpr Predictor kChromaModes[4] = {PredictDc, PredictHorizontal, PredictVert
 
 // ---- The residual step ----
 
-// The next coded block, dequantised and transformed in place, added to the 8x8 area at `at`.
+// The next coded block's residual, added to the 8x8 area at `at`.
 void AddResidual(std::int16_t*& coeffs, Plane<std::uint8_t> at, std::int32_t count, Dequant q) {
-  const Extent extent = ExtentOf(count);
-  Dequantise(coeffs, extent, q);
-  InverseTransform(coeffs, extent);
-  zeliMC8x8_8u_C1(at.origin, std::int32_t(at.step), coeffs, 16, at.origin, std::int32_t(at.step), 0, 0);
+  ReconstructBlock(coeffs, count, q, at);
   coeffs += 64;
 }
 
