@@ -22,9 +22,16 @@ Vec<std::int16_t, 8> Joined(const std::array<Vec<std::int16_t, 8 / M>, M>& strip
   }
 }
 
-// (x * scale + 2^(shift - 1)) >> shift in 32 bits, kept to 16.
-Vec<std::int16_t, 4> Dequantised(Vec<std::int16_t, 4> x, Dequant q, std::int32_t round) {
-  return Truncate<std::int16_t>((Widen<std::int32_t>(x) * q.scale + round) >> q.shift);
+// (x * scale + 2^(shift - 1)) >> shift in 32 bits, kept to 16, for a row.
+Vec<std::int16_t, 8> Dequantised(Vec<std::int16_t, 8> x, Dequant q, std::int32_t round) {
+  const auto one = [&](auto half) {
+    return Truncate<std::int16_t>((Widen<std::int32_t>(half) * q.scale + round) >> q.shift);
+  };
+  if constexpr (kL == 8) {
+    return one(x);
+  } else {
+    return Combine(one(LowerHalf(x)), one(UpperHalf(x)));
+  }
 }
 
 // Stores the residual rows over the block and adds them to the 8x8 area of the picture, each sample
@@ -120,8 +127,7 @@ void ReconstructBlock(std::int16_t* block, std::int32_t count, Dequant q, Plane<
   } else {
     Rows16 rows;
     for (int r = 0; r < 8; ++r) {
-      const Vec<std::int16_t, 8> x = Load<8>(block + 8 * r);
-      rows[r] = Joined(std::array{Dequantised(LowerHalf(x), q, round), Dequantised(UpperHalf(x), q, round)});
+      rows[r] = Dequantised(Load<8>(block + 8 * r), q, round);
     }
     TransformAndAdd<false>(rows, block, picture);
   }
