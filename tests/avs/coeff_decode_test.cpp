@@ -111,6 +111,8 @@ TEST(AvsDecodeBlock, HandWorkedCodes) {
       // Chroma: 0/2 of table 0 (code 14), then table 2, order 1, 1/1 (code 5, past the end code 2).
       {"chroma", Chroma(), {{14, 2}, {5, 1}, {2, 1}}, 0, {{8, 2}, {1, 1}}, 3},
       {"field scan", Chroma(), {{14, 2}, {5, 1}, {2, 1}}, 1, {{16, 2}, {8, 1}}, 63},
+      // A first code of 24 leading zeros is an escape whose run passes 63: both its codes end the block.
+      {"run past 63", IntraLuma(), {{(1u << 26) - 4, 2}, {0, 1}}, 0, {}, 0},
       // An escape level code of 24 leading zeros is still a code: 4 + 2^24 + 4 keeps its low 16 bits.
       {"long escape", InterLuma(), {{59, 3}, {(1u << 24) + 4, 0}, {0, 2}}, 0, {{0, -8}}, 1},
   };
