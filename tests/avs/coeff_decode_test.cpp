@@ -79,6 +79,35 @@ TEST(AvsDecodeBlock, DecodesEncodedBlocks) {
   }
 }
 
+// Blocks of mixed kinds back to back in one stream: each call continues where the last one stopped, across
+// word boundaries.
+TEST(AvsDecodeBlock, ContinuesTheStream) {
+  zt::Rng rng(102);
+  std::vector<std::array<int, 64>> blocks;
+  std::vector<const Kind*> kinds;
+  Bits bits;
+  for (int b = 0; b < 300; ++b) {
+    std::array<int, 64> levels{};
+    for (int p = 0, end = int(rng.Uniform(0, 64)); p < end; ++p)
+      if (rng.Chance(25))
+        levels[size_t(p)] = int(rng.Chance(80) ? rng.Uniform(1, 2) : rng.Uniform(3, 200)) * (rng.Chance(50) ? 1 : -1);
+    kinds.push_back(kKinds[rng.Uniform(0, 2)]);
+    blocks.push_back(levels);
+    PutBlock(bits, *kinds.back(), levels);
+  }
+  const Stream stream(bits);
+  const uint32_t* word = stream.words.data();
+  int32_t bitPos = 31;
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    int16_t dest[64];
+    int32_t count;
+    ASSERT_EQ(kinds[b]->decode(&word, &bitPos, &count, dest, 0), StatusOk) << "block " << b;
+    ASSERT_EQ(std::vector<int16_t>(dest, dest + 64), Placed(blocks[b], 0)) << "block " << b;
+    ASSERT_EQ(count, Count(blocks[b], 0));
+  }
+  EXPECT_EQ(stream.Consumed(word, bitPos), bits.text.size());
+}
+
 // Code numbers worked by hand from the tables, each followed by the code that ends the block.
 TEST(AvsDecodeBlock, HandWorkedCodes) {
   struct Code {
