@@ -585,4 +585,33 @@ Vec<uint64_t, (N + 7) / 8> SumsAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
 #endif
 }
 
+// ---- Added for mpeg4 (prediction, warping, filters, resampling) ----
+
+// Lanes of v picked by an index list made at compile time: lane i of the result is v[pick(i)]. pick is a
+// captureless lambda from a lane number to a lane number below N, called for every lane of the register.
+template <class Pick, class T, int N>
+Vec<T, N> Rearrange(Vec<T, N> v, Pick) {
+  const auto inRange = [](std::size_t i) { return i < std::size_t(N) ? int(Pick{}(i)) : int(i); };
+  return detail::Permute(v, v, inRange);
+}
+
+// Pairs of byte products summed into signed 16-bit lanes: lane i is u[2i] s[2i] + u[2i+1] s[2i+1], with u
+// unsigned and s signed bytes. Sums beyond the 16-bit range saturate on x86 and wrap elsewhere: callers keep
+// them within it.
+template <int N>
+Vec<int16_t, N / 2> MulAddBytes(Vec<uint8_t, N> u, Vec<int8_t, N> s) {
+  using R = Vec<int16_t, N / 2>;
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (Vec<uint8_t, N>::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_maddubs_epi16(detail::Reg(u), detail::Reg(s)));
+  else
+    return detail::FromReg<R>(_mm_maddubs_epi16(detail::Reg(u), detail::Reg(s)));
+#else
+  const auto uw = BitCast<int16_t>(u), sw = BitCast<int16_t>(s);
+  const R uEven{(uw & int16_t(0xFF)).raw}, uOdd{typename R::Raw((BitCast<uint16_t>(u) >> 8).raw)};
+  const R sEven{((sw << 8) >> 8).raw}, sOdd{(sw >> 8).raw};
+  return uEven * sEven + uOdd * sOdd;
+#endif
+}
+
 }  // namespace zel::simd
