@@ -42,6 +42,123 @@ ZELVC_API ZelStatus zeliCopy16x8QP_MPEG4_8u_C1R(const uint8_t* pSource, int32_t 
 ZELVC_API ZelStatus zeliCopy8x8QP_MPEG4_8u_C1R(const uint8_t* pSource, int32_t sourceStep, uint8_t* pDest,
                                                int32_t destStep, int32_t qpPosition, int32_t roundMode);
 
+/* ---- MPEG-4 warping record: sprites and global motion compensation ----
+ *
+ * zeliWarpInit_MPEG4 turns the warping points of one picture (ISO/IEC 14496-2 7.8) into a record that the
+ * warps, zeliCalcGlobalMV_MPEG4 and nothing else read. The record lies at the first 16-byte-aligned address
+ * at or after the start of the caller's buffer, which zeliWarpGetSize_MPEG4 sizes (328 bytes, enough at any
+ * alignment). Its 78 32-bit words are laid out below; positions are in sixteenth samples unless a field says
+ * otherwise. Fields not written for a number of points keep what the buffer held. The record holds no
+ * pointer; several warps may read one record at once. */
+typedef struct Mpeg4WarpRecord {
+  int32_t rowStepXPair[2];     /* words 0, 1: rowStepX twice */
+  int32_t rowStepYPair[2];     /* words 2, 3: rowStepY twice */
+  int32_t columnPairStepX[2];  /* words 4, 5: 2 x columnStepX twice */
+  int32_t columnPairStepY[2];  /* words 6, 7 */
+  int32_t columnOffsetX[2];    /* words 8, 9: 0, columnStepX */
+  int32_t columnOffsetY[2];    /* words 10, 11: 0, columnStepY */
+  int32_t roundingFlag;        /* word 12: 1 when GMC with a nonzero rounding type, 1..4 points */
+  int32_t quarterSample;       /* word 13: 1 for quarter-sample motion vectors, 1..4 points */
+  int32_t numPoints;           /* word 14 */
+  int32_t accuracy;            /* word 15: 0..3, the warp resolves 1 / 2^(accuracy + 1) sample */
+  int32_t spriteKind;          /* word 16: the caller's value, 1 a static sprite */
+  int32_t minVector;           /* word 17: -(16 << fcode) */
+  int32_t maxVector;           /* word 18: (16 << fcode) - 1 */
+  Rect spriteRect;             /* words 19..22 */
+  Rect chromaSpriteRect;       /* words 23..26: x / 2, y / 2 (toward zero), (width + 1) >> 1, (height + 1) >> 1 */
+  int32_t vopX, vopY;          /* words 27, 28: the reference point i0, j0 */
+  int32_t p0[2];               /* words 29, 30: first reference point, 1..3 points */
+  int32_t p1[2];               /* words 31, 32: 2, 3 points */
+  int32_t p2[2];               /* words 33, 34: 3 points */
+  int32_t reserved35[2];       /* words 35, 36: never written */
+  int32_t v1[2];               /* words 37, 38: first virtual point, 2, 3 points */
+  int32_t v2[2];               /* words 39, 40: 3 points */
+  int32_t chromaP0[2];         /* words 41, 42: chroma reference point in sixteenth chroma samples, 1..3 */
+  int32_t virtualWidth;        /* word 43: W', the power of two not below the VOP width, 2, 3 points */
+  int32_t virtualHeight;       /* word 44: H', 3 points */
+  int32_t log2VirtualWidth;    /* word 45 */
+  int32_t log2VirtualHeight;   /* word 46 */
+  int32_t sampleRounding;      /* word 47: 128 - (roundingFlag << (3 - accuracy)), 1..4 points */
+  int32_t virtualSize;         /* word 48: the larger of W' and H' as chosen for the increments */
+  int32_t reserved49;          /* word 49: never written */
+  double a, b, c, d, e, f, g, h, D, DWH; /* words 50..69: perspective coefficients, 4 points */
+  uint8_t tag[4];              /* word 70: "QAMC" */
+  int32_t macroblockColumnSum; /* word 71: 1920 << (accuracy + 1), 2, 3 points */
+  int32_t affineRounding;      /* word 72: 2^(affineShift - 1), 0 when affineShift is 0 */
+  int32_t rowStepX;            /* word 73 */
+  int32_t rowStepY;            /* word 74 */
+  int32_t columnStepX;         /* word 75 */
+  int32_t columnStepY;         /* word 76 */
+  int32_t affineShift;         /* word 77 */
+} Mpeg4WarpRecord;
+
+enum { ZelSpriteStatic = 1, ZelWarpBufferSize = 328 };
+
+/* Stores ZelWarpBufferSize in *pSize. Statuses: StatusNullPointer, StatusOk. */
+ZELVC_API ZelStatus zeliWarpGetSize_MPEG4(int32_t* pSize);
+
+/* Fills the record in pSpecBuffer (at least ZelWarpBufferSize bytes) for numPoints (0..4) warping points
+ * whose codes pDu[n], pDv[n] are in half samples. spriteKind ZelSpriteStatic is a static sprite (the only kind
+ * allowed four points), any other value global motion compensation; accuracy 0..3 (half to sixteenth
+ * sample); roundingType the picture's rounding control (used for GMC only); quarterSample nonzero for
+ * quarter-sample vectors; fcode 1..7, the range zeliCalcGlobalMV_MPEG4 clamps to. pSpriteRect is the area the
+ * reference planes hold, pVopRect the picture being predicted (its x, y are the reference point), both in
+ * luma samples. Integer arithmetic wraps at 32 bits, except the perspective terms g, h and D, which are
+ * formed exactly in 64 bits before they become doubles.
+ * Statuses, in this order, with the buffer untouched: StatusNullPointer if pSpecBuffer, pSpriteRect or
+ * pVopRect is null; StatusOutOfRange if numPoints is outside 0..4 or is 4 for another kind than a static
+ * sprite, accuracy is outside 0..3 or fcode outside 1..7; StatusBadSize if a width or height of the sprite,
+ * then of the VOP, rectangle is below 1, or the VOP's is above 2^30; StatusNullPointer if numPoints is
+ * nonzero and pDu or pDv is null (pDu and pDv are not read for 0 points). Else StatusOk. */
+ZELVC_API ZelStatus zeliWarpInit_MPEG4(uint8_t* pSpecBuffer, const int32_t* pDu, const int32_t* pDv, int32_t numPoints,
+                                       int32_t spriteKind, int32_t accuracy, int32_t roundingType,
+                                       int32_t quarterSample, int32_t fcode, const Rect* pSpriteRect,
+                                       const Rect* pVopRect);
+
+/* ---- MPEG-4 sprite warping and global motion ----
+ *
+ * zeliWarpLuma_MPEG4_8u_C1R predicts the luma block pBlockRect (position in the coordinates of the record's
+ * rectangles, and size; any size, nothing is written below 1) from the reference plane, whose sample at
+ * (sprite x, sprite y) is pSource; zeliWarpChroma_MPEG4_8u_P2R predicts the Cb and Cr blocks of the chroma
+ * rectangle pBlockRect (chroma coordinates) from the two chroma planes, each holding the record's chroma sprite
+ * rectangle. The record (zeliWarpInit_MPEG4) gives the mapping: 0 points copy the block from the same place,
+ * 1 point translates it, 2 or 3 points map it affinely (in wrapping 32-bit integers, rounded to the warp's
+ * accuracy, halves up) and 4 points by perspective (in doubles, evaluated incrementally in a fixed order so that
+ * every build gives the same bits; halves away from zero).
+ *
+ * Each sample takes, at its position (X + fx / 16, Y + fy / 16) relative to the sprite, the bilinear value
+ *   ((16 - fx)(16 - fy) p00 + fx (16 - fy) p01 + (16 - fx) fy p10 + fx fy p11 + R) >> 8
+ * with R the record's sampleRounding and each of the four samples read at its coordinates clamped to the sprite:
+ * nothing outside the sprite rectangle is read, whatever the record and the block. A perspective denominator of
+ * 0, or a position beyond 32 bits, gives the sample at the nearest edge on that side (a position that is not a
+ * number, the top or left edge). Blocks of 16x16 luma or 8x8 chroma at full- or half-sample positions inside
+ * the sprite are copied with the half-sample copies, with the same values.
+ * Statuses: StatusNullPointer if pSpecBuffer, a source or destination (luma; chroma: Cb source, Cb
+ * destination, Cr source, Cr destination) or pBlockRect is null; StatusWrongRecord if the buffer holds no
+ * warping record; else StatusOk, also for a record with another number of points, which writes nothing. */
+ZELVC_API ZelStatus zeliWarpLuma_MPEG4_8u_C1R(const uint8_t* pSource, int32_t sourceStep, uint8_t* pDest,
+                                              int32_t destStep, const Rect* pBlockRect, const uint8_t* pSpecBuffer);
+ZELVC_API ZelStatus zeliWarpChroma_MPEG4_8u_P2R(const uint8_t* pSourceCb, int32_t sourceStepCb, const uint8_t* pSourceCr,
+                                                int32_t sourceStepCr, uint8_t* pDestCb, int32_t destStepCb,
+                                                uint8_t* pDestCr, int32_t destStepCr, const Rect* pBlockRect,
+                                                const uint8_t* pSpecBuffer);
+
+/* The vector a GMC macroblock contributes to motion-vector prediction: the mean displacement of its 256 luma
+ * samples, the top-left one at (mbX, mbY), in half samples (quarter samples with the record's quarterSample
+ * flag), rounded to nearest with halves away from zero and clamped to minVector..maxVector of the record. 0
+ * points give (0, 0); 1 point the first point's displacement.
+ * Statuses: StatusNullPointer if pSpecBuffer or pVector is null; StatusWrongRecord if the buffer holds no
+ * warping record or one of 4 points, which lacks the affine words; else StatusOk. */
+ZELVC_API ZelStatus zeliCalcGlobalMV_MPEG4(int32_t mbX, int32_t mbY, MotionVector* pVector,
+                                           const uint8_t* pSpecBuffer);
+
+/* The MPEG-4 sprite brightness change of factor percent (-112..1648), in place on width x height samples:
+ * with F = (factor * 1024 + (factor < 0 ? -50 : 50)) / 100 + 1024 (division toward zero), each sample becomes
+ * clamp((p * F + 520) >> 10, 0, 255). A width or height below 1 changes nothing; factor 0 changes nothing.
+ * Statuses: StatusNullPointer; StatusOutOfRange for a factor outside -112..1648; StatusOk. */
+ZELVC_API ZelStatus zeliChangeSpriteBrightness_MPEG4_8u_C1IR(uint8_t* pSprite, int32_t spriteStep, int32_t width,
+                                                             int32_t height, int32_t factor);
+
 #ifdef __cplusplus
 }
 #endif
