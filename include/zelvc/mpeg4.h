@@ -159,6 +159,72 @@ ZELVC_API ZelStatus zeliCalcGlobalMV_MPEG4(int32_t mbX, int32_t mbY, MotionVecto
 ZELVC_API ZelStatus zeliChangeSpriteBrightness_MPEG4_8u_C1IR(uint8_t* pSprite, int32_t spriteStep, int32_t width,
                                                              int32_t height, int32_t factor);
 
+/* ---- H.261 loop filter and H.263 edge filters ----
+ *
+ * Edge filters work in place on pEdge, the first sample after the edge (horizontal edge: the leftmost sample
+ * of the row below it; vertical edge: the top sample of the column right of it), step being the distance
+ * between rows. Across the edge the samples are s0, s1 | s2, s3: rows (columns) -2, -1, 0, 1 from pEdge. All
+ * values are computed from the samples as they were before the call.
+ *
+ * The H.261 loop filter writes the 8x8 block pSource, smoothed by the separable (1 2 1) / 4 filter, to pDest:
+ * interior samples by (1 2 1, 2 4 2, 1 2 1) / 16 rounded, edge samples by (1 2 1) / 4 along their edge, corners
+ * unchanged. pDest may be pSource itself. Statuses: StatusNullPointer if pSource, then pDest, is null;
+ * StatusOk. */
+ZELVC_API ZelStatus zeliFilter8x8_H261_8u_C1R(const uint8_t* pSource, int32_t sourceStep, uint8_t* pDest,
+                                              int32_t destStep);
+
+/* The H.263 block-boundary filter along 16 positions: s1' = (3 s1 + s2 + 2) >> 2, s2' = (s1 + 3 s2 + 2) >> 2.
+ * Reads and writes s1 and s2 only. Statuses: StatusNullPointer, StatusOk. */
+ZELVC_API ZelStatus zeliFilterBlockBoundaryHorEdge_H263_8u_C1IR(uint8_t* pEdge, int32_t step);
+ZELVC_API ZelStatus zeliFilterBlockBoundaryVerEdge_H263_8u_C1IR(uint8_t* pEdge, int32_t step);
+
+/* The H.263 Annex J deblocking filter over s0..s3: d = (s0 - 4 s1 + 4 s2 - s3) / 8 (toward zero); the 8x8
+ * forms (8 positions) limit it by the strength S of Annex J for quantiser qp (1..31),
+ * d1 = sign(d) max(0, |d| - max(0, 2 (|d| - S))); the 16x16 forms (16 positions) take d1 = d. Then
+ * s1' = clamp(s1 + d1), s2' = clamp(s2 - d1), d2 = clamp((s0 - s3) / 4, -(|d1| >> 1), |d1| >> 1),
+ * s0' = s0 - d2, s3' = s3 + d2.
+ * Statuses: StatusNullPointer; for the 8x8 forms StatusBadQuant if qp is outside 1..31; StatusOk. */
+ZELVC_API ZelStatus zeliFilterDeblocking8x8HorEdge_H263_8u_C1IR(uint8_t* pEdge, int32_t step, int32_t qp);
+ZELVC_API ZelStatus zeliFilterDeblocking8x8VerEdge_H263_8u_C1IR(uint8_t* pEdge, int32_t step, int32_t qp);
+ZELVC_API ZelStatus zeliFilterDeblocking16x16HorEdge_H263_8u_C1IR(uint8_t* pEdge, int32_t step);
+ZELVC_API ZelStatus zeliFilterDeblocking16x16VerEdge_H263_8u_C1IR(uint8_t* pEdge, int32_t step);
+
+/* ---- MPEG-4 post-filters ----
+ *
+ * The deblocking post-filter (ISO/IEC 14496-2 F.3.1) across one 8-sample segment of an edge, in place: at each
+ * of the 8 positions the samples s0..s9 across it are rows (columns) -5..4 from pEdge, addressed as the H.263
+ * edge filters are. eqCount counts the i in 0..8 with |s(i) - s(i+1)| <= diffThreshold. Below countThreshold
+ * the default mode corrects s4, s5 from the edge energies (a0 = rnd8(2 s3 - 5 s4 + 5 s5 - 2 s6), where
+ * |a0| < qp), moving them toward each other by at most half their difference; otherwise, where s1..s8 span less
+ * than 2 qp, the DC-offset mode writes s1..s8 as the (1 1 2 2 4 2 2 1 1) / 16 means of the span padded with s0
+ * (if |s1 - s0| < qp, else s1) and s9 (if |s8 - s9| < qp, else s8). rnd8 rounds x / 8 halves away from zero.
+ * Reads s0..s9, writes s1..s8 at most. Thresholds are not checked: a diffThreshold below 0 counts no pair, one
+ * of 255 or more every pair; a countThreshold of 0 or less always takes the DC-offset mode, 10 or more never.
+ * Statuses: StatusNullPointer; StatusBadQuant if qp is outside 1..31; StatusOk. */
+ZELVC_API ZelStatus zeliFilterDeblocking8x8HorEdge_MPEG4_8u_C1IR(uint8_t* pEdge, int32_t step, int32_t qp,
+                                                                 int32_t diffThreshold, int32_t countThreshold);
+ZELVC_API ZelStatus zeliFilterDeblocking8x8VerEdge_MPEG4_8u_C1IR(uint8_t* pEdge, int32_t step, int32_t qp,
+                                                                 int32_t diffThreshold, int32_t countThreshold);
+
+/* The deringing thresholds of a 4:2:0 macroblock (ISO/IEC 14496-2 F.3.2): pBlockThresholds receives six values
+ * for the luma blocks top-left, top-right, bottom-left, bottom-right (of the 16x16 area at pSourceY), Cb and Cr
+ * (8x8 each): (max + min + 1) >> 1 of each block. The luma ones are 0 when every luma block spans less than 16;
+ * when the widest spans 64 or more, luma blocks spanning less than 32 take the widest one's (the first of equal
+ * ones). Statuses: StatusNullPointer if pSourceY, pSourceCb, pSourceCr or pBlockThresholds is null; StatusOk. */
+ZELVC_API ZelStatus zeliFilterDeringingThreshold_MPEG4_8u_P3R(const uint8_t* pSourceY, int32_t sourceStepY,
+                                                              const uint8_t* pSourceCb, int32_t sourceStepCb,
+                                                              const uint8_t* pSourceCr, int32_t sourceStepCr,
+                                                              int32_t* pBlockThresholds);
+
+/* Writes the 8x8 block pSource, deringed with threshold (normally its entry of the thresholds), to pDest: a
+ * sample whose 3x3 neighbourhood lies wholly below, or wholly at or above, the threshold becomes its (1 2 1, 2 4
+ * 2, 1 2 1) / 16 mean rounded, changed by at most qp >> 1; other samples are copied. Reads rows and columns -1..8
+ * of pSource (qp 1 copies the block and reads only it). Statuses: StatusNullPointer if pSource, then pDest, is
+ * null; StatusBadQuant if qp is outside 1..31; StatusOk. */
+ZELVC_API ZelStatus zeliFilterDeringingSmooth8x8_MPEG4_8u_C1R(const uint8_t* pSource, int32_t sourceStep,
+                                                              uint8_t* pDest, int32_t destStep, int32_t qp,
+                                                              int32_t threshold);
+
 #ifdef __cplusplus
 }
 #endif
