@@ -225,6 +225,46 @@ ZELVC_API ZelStatus zeliFilterDeringingSmooth8x8_MPEG4_8u_C1R(const uint8_t* pSo
                                                               uint8_t* pDest, int32_t destStep, int32_t qp,
                                                               int32_t threshold);
 
+/* ---- H.263 factor-2 resampling (Annex O) ----
+ *
+ * zeliUpsampleFour_H263_8u_C1R doubles the width x height region pSource (both even, at least 4) into
+ * 2 width x 2 height samples at pDest: output (2i + a, 2j + b) lies a quarter sample from s[i][j] toward row
+ * i' = i - 1 (a = 0) or i + 1 (a = 1) and column j' = j - 1 (b = 0) or j + 1 (b = 1), and is
+ *   (9 s[i][j] + 3 s[i][j'] + 3 s[i'][j] + s[i'][j'] + 7 + (roundingControl & 1)) >> 4.
+ * A neighbour outside the region is the nearest region sample when fillValue is negative, else fillValue (values
+ * above 255 count as 255). Reads only the region.
+ * Statuses: StatusNullPointer if pSource or pDest is null; StatusBadSize if the width, then the height, is odd
+ * or below 4; StatusOk. */
+ZELVC_API ZelStatus zeliUpsampleFour_H263_8u_C1R(const uint8_t* pSource, int32_t sourceStep, Size size, uint8_t* pDest,
+                                                 int32_t destStep, int32_t roundingControl, int32_t fillValue);
+
+/* Halves the region: width / 2 (rounded down) by (height + 1) / 2 outputs, each
+ * (s[2i][2j] + s[2i][2j + 1] + s[2i + 1][2j] + s[2i + 1][2j + 1] + 1 + (roundingControl & 1)) >> 2. An odd width
+ * leaves the last column unread; an odd height pairs the last row with itself, so nothing below the region is
+ * read. Statuses: StatusNullPointer; StatusBadSize if the width or height is below 1; StatusOk. */
+ZELVC_API ZelStatus zeliDownsampleFour_H263_8u_C1R(const uint8_t* pSource, int32_t sourceStep, Size size,
+                                                   uint8_t* pDest, int32_t destStep, int32_t roundingControl);
+
+/* Signed 16-bit blocks, steps in bytes. zeliUpsampleFour8x8_H263_16s_C1R doubles an 8x8 block to 16x16 with
+ * the weights above and the edge samples repeated: (9 s + 3 t + 3 u + v + 8) / 16 in 32 bits, toward zero,
+ * except the four corner outputs, which are the corner samples. zeliDownsampleFour16x16_H263_16s_C1R halves a
+ * 16x16 block to 8x8: the sum of each 2x2 square plus 2, wrapped to 16 bits, shifted right by 2 (toward minus
+ * infinity). Statuses: StatusNullPointer if pSource or pDest is null; StatusOk. */
+ZELVC_API ZelStatus zeliUpsampleFour8x8_H263_16s_C1R(const int16_t* pSource, int32_t sourceStep, int16_t* pDest,
+                                                     int32_t destStep);
+ZELVC_API ZelStatus zeliDownsampleFour16x16_H263_16s_C1R(const int16_t* pSource, int32_t sourceStep, int16_t* pDest,
+                                                         int32_t destStep);
+
+/* The interpolated reference of a width x height region (both even, at least 4), every sample outside it taken
+ * from the nearest edge sample. ZelInterpolateBoth: 2 width x 2 height, as zeliUpsampleFour_H263_8u_C1R with
+ * roundingControl 1 and edge replication. ZelInterpolateVertical: width x 2 height,
+ * out[2i][j] = (3 s[i][j] + s[i - 1][j] + 2) >> 2 and out[2i + 1][j] = (3 s[i][j] + s[i + 1][j] + 2) >> 2. Any
+ * other mode: 2 width x height, the same along rows. Reads only the region.
+ * Statuses: StatusNullPointer if pSource or pDest is null; StatusBadSize; StatusOk. */
+enum { ZelInterpolateVertical = 2, ZelInterpolateBoth = 3 };
+ZELVC_API ZelStatus zeliSpatialInterpolation_H263_8u_C1R(const uint8_t* pSource, int32_t sourceStep, Size size,
+                                                         uint8_t* pDest, int32_t destStep, int32_t interpolationMode);
+
 #ifdef __cplusplus
 }
 #endif
