@@ -42,6 +42,46 @@ ZELVC_API ZelStatus zeliCopy16x8QP_MPEG4_8u_C1R(const uint8_t* pSource, int32_t 
 ZELVC_API ZelStatus zeliCopy8x8QP_MPEG4_8u_C1R(const uint8_t* pSource, int32_t sourceStep, uint8_t* pDest,
                                                int32_t destStep, int32_t qpPosition, int32_t roundMode);
 
+/* ---- Overlapped block motion compensation (H.263 Annex F) ----
+ *
+ * The 8x8 or 16x16 luminance block at pDest predicted as (Wc Pc + Wlr Plr + Wab Pab + 4) >> 3 with the weights
+ * of H.263 Annex F (the 16x16 forms take the 8x8 weight of (x / 2, y / 2)): Pc with pVecCurrent, Plr with
+ * pVecLeft for the left half and pVecRight for the right half, Pab with pVecAbove for the upper half and
+ * pVecBelow for the lower half. pSource is the reference sample co-located with the block's top-left sample;
+ * each vector applies relative to it. The HP forms take half-sample vectors (integer part v >> 1, bit 0 the half
+ * position) and predict each part with the half-sample copies' rules; the QP form takes quarter-sample vectors
+ * and predicts every vector's whole 8x8 block as zeliCopy8x8QP_MPEG4_8u_C1R does before taking its part. Bit 0
+ * of roundMode rounds the interpolation (1 rounds halves down); the final +4 is fixed.
+ * Reads, for each vector, the part it predicts (QP: the whole 8x8 block) at its position, one column more for
+ * a horizontal fraction and one row more for a vertical one; writes the block.
+ * Statuses: StatusNullPointer if pSource, pDest or a vector pointer (in argument order) is null; StatusOk. */
+ZELVC_API ZelStatus zeliOBMC8x8HP_MPEG4_8u_C1R(const uint8_t* pSource, int32_t sourceStep, uint8_t* pDest,
+                                               int32_t destStep, const MotionVector* pVecCurrent,
+                                               const MotionVector* pVecLeft, const MotionVector* pVecRight,
+                                               const MotionVector* pVecAbove, const MotionVector* pVecBelow,
+                                               int32_t roundMode);
+ZELVC_API ZelStatus zeliOBMC16x16HP_MPEG4_8u_C1R(const uint8_t* pSource, int32_t sourceStep, uint8_t* pDest,
+                                                 int32_t destStep, const MotionVector* pVecCurrent,
+                                                 const MotionVector* pVecLeft, const MotionVector* pVecRight,
+                                                 const MotionVector* pVecAbove, const MotionVector* pVecBelow,
+                                                 int32_t roundMode);
+ZELVC_API ZelStatus zeliOBMC8x8QP_MPEG4_8u_C1R(const uint8_t* pSource, int32_t sourceStep, uint8_t* pDest,
+                                               int32_t destStep, const MotionVector* pVecCurrent,
+                                               const MotionVector* pVecLeft, const MotionVector* pVecRight,
+                                               const MotionVector* pVecAbove, const MotionVector* pVecBelow,
+                                               int32_t roundMode);
+
+/* ---- H.263 PB-frame backward prediction (Annex G) ----
+ *
+ * For each sample of the regionSize region of the B block, B = (b + B) >> 1 (truncating), b being the backward
+ * prediction at pSource with the half-sample position hpFlags & 3 (bit 0 horizontal, bit 1 vertical; higher bits
+ * ignored), its halves rounded up as the half-sample copies round them. Reads the region of pSource, one column
+ * more for a horizontal half and one row more for a vertical one; reads and writes the region of pBlock.
+ * Statuses: StatusNullPointer if pSource, then pBlock, is null; StatusBadSize if the width, then the height, is
+ * below 1; StatusOk. */
+ZELVC_API ZelStatus zeliAddBackPredPB_H263_8u_C1R(const uint8_t* pSource, int32_t sourceStep, Size regionSize,
+                                                  uint8_t* pBlock, int32_t blockStep, int32_t hpFlags);
+
 /* ---- MPEG-4 warping record: sprites and global motion compensation ----
  *
  * zeliWarpInit_MPEG4 turns the warping points of one picture (ISO/IEC 14496-2 7.8) into a record that the
@@ -264,6 +304,30 @@ ZELVC_API ZelStatus zeliDownsampleFour16x16_H263_16s_C1R(const int16_t* pSource,
 enum { ZelInterpolateVertical = 2, ZelInterpolateBoth = 3 };
 ZELVC_API ZelStatus zeliSpatialInterpolation_H263_8u_C1R(const uint8_t* pSource, int32_t sourceStep, Size size,
                                                          uint8_t* pDest, int32_t destStep, int32_t interpolationMode);
+
+/* ---- H.263 reference picture resampling (Annex P) ----
+ *
+ * Resamples the 4:2:0 reference (Y sourceSize, Cb and Cr half of it each way) into the destSize picture (Cb
+ * and Cr half of it), both sizes even and at least 4 each way, warped by the eight parameters pWarpParams (in
+ * half luma samples: the top-left corner's displacement x, y, then the differences for the top-right, the
+ * bottom-left and the second-order one for the bottom-right corner). displacementAccuracy 0 interpolates the
+ * positions to half samples, any other value to sixteenth samples; every sample is the bilinear blend of the
+ * four reference samples around its position, plus (roundingControl & 1) before the final shift. The corner
+ * displacements are extrapolated to the virtual (power-of-two) picture in 64-bit arithmetic, exact for any
+ * size. Samples outside the reference take the fill colour: ZelFillGiven reads (Y, Cb, Cr) from pFillColour
+ * (clamped to 0..255), ZelFillBlack is (16, 128, 128), ZelFillGrey (128, 128, 128); any other mode, or a given Y
+ * below 0, takes the nearest edge sample in all three planes instead. Nothing outside the reference planes is
+ * read, whatever the parameters; every result sample is written once.
+ * Statuses, in this order: StatusNullPointer if a plane pointer or pWarpParams is null; StatusBadSize for the
+ * source, then the destination size; StatusNullPointer for ZelFillGiven with a null pFillColour; StatusOk. */
+enum { ZelFillGiven = 0, ZelFillBlack = 1, ZelFillGrey = 2 };
+ZELVC_API ZelStatus zeliResample_H263_8u_P3R(const uint8_t* pSourceY, int32_t sourceStepY, Size sourceSize,
+                                             const uint8_t* pSourceCb, int32_t sourceStepCb, const uint8_t* pSourceCr,
+                                             int32_t sourceStepCr, uint8_t* pDestY, int32_t destStepY, Size destSize,
+                                             uint8_t* pDestCb, int32_t destStepCb, uint8_t* pDestCr,
+                                             int32_t destStepCr, const int16_t* pWarpParams,
+                                             int32_t displacementAccuracy, int32_t roundingControl, int32_t fillMode,
+                                             const int32_t* pFillColour);
 
 #ifdef __cplusplus
 }
