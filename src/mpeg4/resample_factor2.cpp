@@ -63,30 +63,31 @@ struct Upsampling {
     right = mid + Widen<std::int16_t>(Load<N>(row + 1));
   }
 
+  // Output rows 2i..2i + 3 (source rows i and i + 1) at columns 2x..2x + 2N - 1.
   template <int N>
   void Chunk(std::int32_t i, std::int32_t x, Out dst) const {
     using V = Vec<std::int16_t, N>;
-    V left, right, aboveLeft, aboveRight, belowLeft, belowRight;
-    Sums<N>(i, x, left, right);
-    Sums<N>(i - 1, x, aboveLeft, aboveRight);
-    Sums<N>(i + 1, x, belowLeft, belowRight);
-    const std::int16_t bias = std::int16_t(7 + round);
-    const auto put = [&](std::uint8_t* to, V nearLeft, V nearRight) {
-      const auto even = ClampToBytes((left * std::int16_t(3) + nearLeft + bias) >> 4);
-      const auto odd = ClampToBytes((right * std::int16_t(3) + nearRight + bias) >> 4);
-      Store(to, InterleaveLower(even, odd));
-      Store(to + N, InterleaveUpper(even, odd));
-    };
-    put(dst.Row(2 * i) + 2 * x, aboveLeft, aboveRight);
-    put(dst.Row(2 * i + 1) + 2 * x, belowLeft, belowRight);
+    V left[4], right[4];  // sums of rows i - 1..i + 2
+    for (int r = 0; r < 4; ++r) Sums<N>(i - 1 + r, x, left[r], right[r]);
+    // Each output pair (even, odd column) is at most 255: as one 16-bit lane it is the two bytes in order.
+    const V nearer = Splat<V>(std::int16_t(7 + round));
+    for (int r = 1; r <= 2; ++r) {
+      const V evenBase = left[r] * std::int16_t(3) + nearer, oddBase = right[r] * std::int16_t(3) + nearer;
+      for (int side = -1; side <= 1; side += 2) {
+        const V even = (evenBase + left[r + side]) >> 4, odd = (oddBase + right[r + side]) >> 4;
+        Store(dst.Row(2 * (i + r - 1) + (side > 0)) + 2 * x, BitCast<std::uint8_t>(even | (odd << 8)));
+      }
+    }
   }
 
   void Run(Out dst) const {
     constexpr int kN = kLanes<std::int16_t>;
-    for (std::int32_t i = 0; i < height; ++i) {
+    // Heights are even: two source rows at a time share their horizontal sums.
+    for (std::int32_t i = 0; i < height; i += 2) {
       const auto scalar = [&](std::int32_t j) {
-        for (int a = 0; a < 2; ++a)
-          for (int b = 0; b < 2; ++b) dst.Row(2 * i + a)[2 * j + b] = Sample(i, j, a, b);
+        for (int r = 0; r < 2; ++r)
+          for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) dst.Row(2 * (i + r) + a)[2 * j + b] = Sample(i + r, j, a, b);
       };
       const auto chunk = [&]<int N>(std::int32_t x) { Chunk<N>(i, x, dst); };
       if (ForInterior<kN>(width, [&](std::int32_t x) { chunk.template operator()<kN>(x); }) ||

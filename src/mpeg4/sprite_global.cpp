@@ -61,21 +61,22 @@ ZelStatus GlobalVector(std::int32_t mbX, std::int32_t mbY, MotionVector* vector,
   return StatusOk;
 }
 
-// p F + 520 as one multiply-add of the pairs (p, 1) and (F, 520); F is at most 17899, p F + 520 within 23 bits.
+// (p F + 520) >> 10 in 16-bit lanes, F being -123..17899: with p F = 1024 q + r, the high half of
+// (64 p) F is q, and r, the low 10 bits of the low half of p F, carries one more from 504 on.
 void Brighten(Plane<std::uint8_t> sprite, std::int32_t width, std::int32_t height, std::int32_t factor) {
-  constexpr int kN = kLanes<std::int32_t>;
-  using Pairs = Vec<std::int16_t, 2 * kN>;
-  using Wide = Vec<std::int32_t, kN>;
+  constexpr int kN = kLanes<std::int16_t>;
+  using V = Vec<std::int16_t, kN>;
   const std::int32_t f = (factor * 1024 + (factor < 0 ? -50 : 50)) / 100 + 1024;
-  const Pairs weights = BitCast<std::int16_t>(Splat<Wide>((f & 0xFFFF) | 520 << 16));
+  const V weight = Splat<V>(std::int16_t(f));
   const auto scaled = [f](int p) { return std::uint8_t(std::clamp((p * f + 520) >> 10, 0, 255)); };
   for (std::int32_t y = 0; y < height; ++y) {
     std::uint8_t* row = sprite.Row(y);
     std::int32_t x = 0;
     for (; x + kN <= width; x += kN) {
-      const auto samples = BitCast<std::int32_t>(Widen<std::uint32_t>(Widen<std::uint16_t>(Load<kN>(row + x))));
-      const Wide products = MulAddPairs(BitCast<std::int16_t>(samples | Splat<Wide>(1 << 16)), weights) >> 10;
-      Store(row + x, ClampToBytes(SaturateToInt16(products)));
+      const V p = Widen<std::int16_t>(Load<kN>(row + x));
+      const V quotient = MulHigh(p << 6, weight);
+      const V carry = (p * weight & std::int16_t(1023)) >= Splat<V>(504);
+      Store(row + x, ClampToBytes(quotient - carry));
     }
     for (; x < width; ++x) row[x] = scaled(row[x]);
   }

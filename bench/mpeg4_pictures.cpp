@@ -1,0 +1,124 @@
+// MPEG-4 and H.263 prediction, warping, filters and resampling. The picture rows work on 1920x1080 (the
+// larger side of each operation) beside a memcpy of as many bytes.
+#include <benchmark/benchmark.h>
+#include <zelvc/zelvc.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+std::vector<uint8_t> Picture(int width, int height) {
+  std::vector<uint8_t> p(size_t(width) * height);
+  for (size_t i = 0; i < p.size(); ++i) p[i] = uint8_t(i * 7 + i / 1920 * 3);
+  return p;
+}
+
+void Memcpy1080p(benchmark::State& state) {
+  const auto src = Picture(kWidth, kHeight);
+  std::vector<uint8_t> dst(src.size());
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), src.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+}
+BENCHMARK(Memcpy1080p);
+
+void UpsampleFour1080p(benchmark::State& state) {
+  const auto src = Picture(kWidth / 2, kHeight / 2);
+  std::vector<uint8_t> dst(size_t(kWidth) * kHeight);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        zeliUpsampleFour_H263_8u_C1R(src.data(), kWidth / 2, {kWidth / 2, kHeight / 2}, dst.data(), kWidth, 0, -1));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dst.size()));
+}
+BENCHMARK(UpsampleFour1080p);
+
+void DownsampleFour1080p(benchmark::State& state) {
+  const auto src = Picture(kWidth, kHeight);
+  std::vector<uint8_t> dst(src.size() / 4);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        zeliDownsampleFour_H263_8u_C1R(src.data(), kWidth, {kWidth, kHeight}, dst.data(), kWidth / 2, 0));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+}
+BENCHMARK(DownsampleFour1080p);
+
+// Mode 3 doubles both ways, 2 vertically, 1 horizontally; the result is 1920x1080 in each.
+void SpatialInterpolation1080p(benchmark::State& state) {
+  const int mode = int(state.range(0));
+  const int width = mode == 2 ? kWidth : kWidth / 2, height = mode == 1 ? kHeight : kHeight / 2;
+  const auto src = Picture(width, height);
+  std::vector<uint8_t> dst(size_t(kWidth) * kHeight);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        zeliSpatialInterpolation_H263_8u_C1R(src.data(), width, {width, height}, dst.data(), kWidth, mode));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dst.size()));
+}
+BENCHMARK(SpatialInterpolation1080p)->Arg(3)->Arg(2)->Arg(1);
+
+void SpriteBrightness1080p(benchmark::State& state) {
+  auto sprite = Picture(kWidth, kHeight);
+  int factor = 1;
+  for (auto _ : state) {
+    // Alternating factors keep the samples from settling at the ends of the range.
+    benchmark::DoNotOptimize(
+        zeliChangeSpriteBrightness_MPEG4_8u_C1IR(sprite.data(), kWidth, kWidth, kHeight, factor));
+    factor = factor == 1 ? -1 : 1;
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sprite.size()));
+}
+BENCHMARK(SpriteBrightness1080p);
+
+// Block operations on a 64x64 reference, one call per iteration.
+constexpr int kStep = 64;
+
+template <ZelStatus (*Copy)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t)>
+void CopyQuarterSample(benchmark::State& state) {
+  const auto src = Picture(kStep, kStep);
+  std::vector<uint8_t> dst(kStep * kStep);
+  const int position = int(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Copy(src.data() + 8 * kStep + 8, kStep, dst.data(), kStep, position, 0));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(CopyQuarterSample<zeliCopy16x16QP_MPEG4_8u_C1R>)->Arg(0)->Arg(2)->Arg(8)->Arg(5)->Arg(15);
+BENCHMARK(CopyQuarterSample<zeliCopy8x8QP_MPEG4_8u_C1R>)->Arg(0)->Arg(2)->Arg(8)->Arg(5)->Arg(15);
+
+void WarpLumaAffine(benchmark::State& state) {
+  const auto src = Picture(kStep, kStep);
+  std::vector<uint8_t> dst(16 * 16);
+  alignas(16) uint8_t record[ZelWarpBufferSize];
+  const int32_t du[3] = {5, 2, -1}, dv[3] = {-3, 1, 2};
+  const Rect sprite{0, 0, kStep, kStep}, vop{0, 0, kStep, kStep}, block{16, 16, 16, 16};
+  zeliWarpInit_MPEG4(record, du, dv, 3, 2, 3, 0, 0, 2, &sprite, &vop);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zeliWarpLuma_MPEG4_8u_C1R(src.data(), kStep, dst.data(), 16, &block, record));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(WarpLumaAffine);
+
+template <ZelStatus (*Filter)(uint8_t*, int32_t, int32_t)>
+void DeblockH263(benchmark::State& state) {
+  auto picture = Picture(kStep, kStep);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Filter(picture.data() + 8 * kStep + 8, kStep, 12));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(DeblockH263<zeliFilterDeblocking8x8HorEdge_H263_8u_C1IR>);
+BENCHMARK(DeblockH263<zeliFilterDeblocking8x8VerEdge_H263_8u_C1IR>);
+
+}  // namespace
