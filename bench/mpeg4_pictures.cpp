@@ -71,8 +71,7 @@ void SpriteBrightness1080p(benchmark::State& state) {
   int factor = 1;
   for (auto _ : state) {
     // Alternating factors keep the samples from settling at the ends of the range.
-    benchmark::DoNotOptimize(
-        zeliChangeSpriteBrightness_MPEG4_8u_C1IR(sprite.data(), kWidth, kWidth, kHeight, factor));
+    benchmark::DoNotOptimize(zeliChangeSpriteBrightness_MPEG4_8u_C1IR(sprite.data(), kWidth, kWidth, kHeight, factor));
     factor = factor == 1 ? -1 : 1;
     benchmark::ClobberMemory();
   }

@@ -91,45 +91,45 @@ ZELVC_API ZelStatus zeliAddBackPredPB_H263_8u_C1R(const uint8_t* pSource, int32_
  * otherwise. Fields not written for a number of points keep what the buffer held. The record holds no
  * pointer; several warps may read one record at once. */
 typedef struct Mpeg4WarpRecord {
-  int32_t rowStepXPair[2];     /* words 0, 1: rowStepX twice */
-  int32_t rowStepYPair[2];     /* words 2, 3: rowStepY twice */
-  int32_t columnPairStepX[2];  /* words 4, 5: 2 x columnStepX twice */
-  int32_t columnPairStepY[2];  /* words 6, 7 */
-  int32_t columnOffsetX[2];    /* words 8, 9: 0, columnStepX */
-  int32_t columnOffsetY[2];    /* words 10, 11: 0, columnStepY */
-  int32_t roundingFlag;        /* word 12: 1 when GMC with a nonzero rounding type, 1..4 points */
-  int32_t quarterSample;       /* word 13: 1 for quarter-sample motion vectors, 1..4 points */
-  int32_t numPoints;           /* word 14 */
-  int32_t accuracy;            /* word 15: 0..3, the warp resolves 1 / 2^(accuracy + 1) sample */
-  int32_t spriteKind;          /* word 16: the caller's value, 1 a static sprite */
-  int32_t minVector;           /* word 17: -(16 << fcode) */
-  int32_t maxVector;           /* word 18: (16 << fcode) - 1 */
-  Rect spriteRect;             /* words 19..22 */
-  Rect chromaSpriteRect;       /* words 23..26: x / 2, y / 2 (toward zero), (width + 1) >> 1, (height + 1) >> 1 */
-  int32_t vopX, vopY;          /* words 27, 28: the reference point i0, j0 */
-  int32_t p0[2];               /* words 29, 30: first reference point, 1..3 points */
-  int32_t p1[2];               /* words 31, 32: 2, 3 points */
-  int32_t p2[2];               /* words 33, 34: 3 points */
-  int32_t reserved35[2];       /* words 35, 36: never written */
-  int32_t v1[2];               /* words 37, 38: first virtual point, 2, 3 points */
-  int32_t v2[2];               /* words 39, 40: 3 points */
-  int32_t chromaP0[2];         /* words 41, 42: chroma reference point in sixteenth chroma samples, 1..3 */
-  int32_t virtualWidth;        /* word 43: W', the power of two not below the VOP width, 2, 3 points */
-  int32_t virtualHeight;       /* word 44: H', 3 points */
-  int32_t log2VirtualWidth;    /* word 45 */
-  int32_t log2VirtualHeight;   /* word 46 */
-  int32_t sampleRounding;      /* word 47: 128 - (roundingFlag << (3 - accuracy)), 1..4 points */
-  int32_t virtualSize;         /* word 48: the larger of W' and H' as chosen for the increments */
-  int32_t reserved49;          /* word 49: never written */
+  int32_t rowStepXPair[2];    /* words 0, 1: rowStepX twice */
+  int32_t rowStepYPair[2];    /* words 2, 3: rowStepY twice */
+  int32_t columnPairStepX[2]; /* words 4, 5: 2 x columnStepX twice */
+  int32_t columnPairStepY[2]; /* words 6, 7 */
+  int32_t columnOffsetX[2];   /* words 8, 9: 0, columnStepX */
+  int32_t columnOffsetY[2];   /* words 10, 11: 0, columnStepY */
+  int32_t roundingFlag;       /* word 12: 1 when GMC with a nonzero rounding type, 1..4 points */
+  int32_t quarterSample;      /* word 13: 1 for quarter-sample motion vectors, 1..4 points */
+  int32_t numPoints;          /* word 14 */
+  int32_t accuracy;           /* word 15: 0..3, the warp resolves 1 / 2^(accuracy + 1) sample */
+  int32_t spriteKind;         /* word 16: the caller's value, 1 a static sprite */
+  int32_t minVector;          /* word 17: -(16 << fcode) */
+  int32_t maxVector;          /* word 18: (16 << fcode) - 1 */
+  Rect spriteRect;            /* words 19..22 */
+  Rect chromaSpriteRect;      /* words 23..26: x / 2, y / 2 (toward zero), (width + 1) >> 1, (height + 1) >> 1 */
+  int32_t vopX, vopY;         /* words 27, 28: the reference point i0, j0 */
+  int32_t p0[2];              /* words 29, 30: first reference point, 1..3 points */
+  int32_t p1[2];              /* words 31, 32: 2, 3 points */
+  int32_t p2[2];              /* words 33, 34: 3 points */
+  int32_t reserved35[2];      /* words 35, 36: never written */
+  int32_t v1[2];              /* words 37, 38: first virtual point, 2, 3 points */
+  int32_t v2[2];              /* words 39, 40: 3 points */
+  int32_t chromaP0[2];        /* words 41, 42: chroma reference point in sixteenth chroma samples, 1..3 */
+  int32_t virtualWidth;       /* word 43: W', the power of two not below the VOP width, 2, 3 points */
+  int32_t virtualHeight;      /* word 44: H', 3 points */
+  int32_t log2VirtualWidth;   /* word 45 */
+  int32_t log2VirtualHeight;  /* word 46 */
+  int32_t sampleRounding;     /* word 47: 128 - (roundingFlag << (3 - accuracy)), 1..4 points */
+  int32_t virtualSize;        /* word 48: the larger of W' and H' as chosen for the increments */
+  int32_t reserved49;         /* word 49: never written */
   double a, b, c, d, e, f, g, h, D, DWH; /* words 50..69: perspective coefficients, 4 points */
-  uint8_t tag[4];              /* word 70: "QAMC" */
-  int32_t macroblockColumnSum; /* word 71: 1920 << (accuracy + 1), 2, 3 points */
-  int32_t affineRounding;      /* word 72: 2^(affineShift - 1), 0 when affineShift is 0 */
-  int32_t rowStepX;            /* word 73 */
-  int32_t rowStepY;            /* word 74 */
-  int32_t columnStepX;         /* word 75 */
-  int32_t columnStepY;         /* word 76 */
-  int32_t affineShift;         /* word 77 */
+  uint8_t tag[4];                        /* word 70: "QAMC" */
+  int32_t macroblockColumnSum;           /* word 71: 1920 << (accuracy + 1), 2, 3 points */
+  int32_t affineRounding;                /* word 72: 2^(affineShift - 1), 0 when affineShift is 0 */
+  int32_t rowStepX;                      /* word 73 */
+  int32_t rowStepY;                      /* word 74 */
+  int32_t columnStepX;                   /* word 75 */
+  int32_t columnStepY;                   /* word 76 */
+  int32_t affineShift;                   /* word 77 */
 } Mpeg4WarpRecord;
 
 enum { ZelSpriteStatic = 1, ZelWarpBufferSize = 328 };
@@ -178,10 +178,10 @@ ZELVC_API ZelStatus zeliWarpInit_MPEG4(uint8_t* pSpecBuffer, const int32_t* pDu,
  * warping record; else StatusOk, also for a record with another number of points, which writes nothing. */
 ZELVC_API ZelStatus zeliWarpLuma_MPEG4_8u_C1R(const uint8_t* pSource, int32_t sourceStep, uint8_t* pDest,
                                               int32_t destStep, const Rect* pBlockRect, const uint8_t* pSpecBuffer);
-ZELVC_API ZelStatus zeliWarpChroma_MPEG4_8u_P2R(const uint8_t* pSourceCb, int32_t sourceStepCb, const uint8_t* pSourceCr,
-                                                int32_t sourceStepCr, uint8_t* pDestCb, int32_t destStepCb,
-                                                uint8_t* pDestCr, int32_t destStepCr, const Rect* pBlockRect,
-                                                const uint8_t* pSpecBuffer);
+ZELVC_API ZelStatus zeliWarpChroma_MPEG4_8u_P2R(const uint8_t* pSourceCb, int32_t sourceStepCb,
+                                                const uint8_t* pSourceCr, int32_t sourceStepCr, uint8_t* pDestCb,
+                                                int32_t destStepCb, uint8_t* pDestCr, int32_t destStepCr,
+                                                const Rect* pBlockRect, const uint8_t* pSpecBuffer);
 
 /* The vector a GMC macroblock contributes to motion-vector prediction: the mean displacement of its 256 luma
  * samples, the top-left one at (mbX, mbY), in half samples (quarter samples with the record's quarterSample
@@ -189,8 +189,7 @@ ZELVC_API ZelStatus zeliWarpChroma_MPEG4_8u_P2R(const uint8_t* pSourceCb, int32_
  * points give (0, 0); 1 point the first point's displacement.
  * Statuses: StatusNullPointer if pSpecBuffer or pVector is null; StatusWrongRecord if the buffer holds no
  * warping record or one of 4 points, which lacks the affine words; else StatusOk. */
-ZELVC_API ZelStatus zeliCalcGlobalMV_MPEG4(int32_t mbX, int32_t mbY, MotionVector* pVector,
-                                           const uint8_t* pSpecBuffer);
+ZELVC_API ZelStatus zeliCalcGlobalMV_MPEG4(int32_t mbX, int32_t mbY, MotionVector* pVector, const uint8_t* pSpecBuffer);
 
 /* The MPEG-4 sprite brightness change of factor percent (-112..1648), in place on width x height samples:
  * with F = (factor * 1024 + (factor < 0 ? -50 : 50)) / 100 + 1024 (division toward zero), each sample becomes
@@ -324,10 +323,9 @@ enum { ZelFillGiven = 0, ZelFillBlack = 1, ZelFillGrey = 2 };
 ZELVC_API ZelStatus zeliResample_H263_8u_P3R(const uint8_t* pSourceY, int32_t sourceStepY, Size sourceSize,
                                              const uint8_t* pSourceCb, int32_t sourceStepCb, const uint8_t* pSourceCr,
                                              int32_t sourceStepCr, uint8_t* pDestY, int32_t destStepY, Size destSize,
-                                             uint8_t* pDestCb, int32_t destStepCb, uint8_t* pDestCr,
-                                             int32_t destStepCr, const int16_t* pWarpParams,
-                                             int32_t displacementAccuracy, int32_t roundingControl, int32_t fillMode,
-                                             const int32_t* pFillColour);
+                                             uint8_t* pDestCb, int32_t destStepCb, uint8_t* pDestCr, int32_t destStepCr,
+                                             const int16_t* pWarpParams, int32_t displacementAccuracy,
+                                             int32_t roundingControl, int32_t fillMode, const int32_t* pFillColour);
 
 #ifdef __cplusplus
 }

@@ -36,7 +36,7 @@ ZelStatus zeliAddBackPredPB_H263_8u_C1R(const uint8_t* pSource, int32_t sourceSt
                                         int32_t blockStep, int32_t hpFlags) {
   if (!pSource || !pBlock) return StatusNullPointer;
   if (regionSize.width < 1 || regionSize.height < 1) return StatusBadSize;
-  zel::kKernels[hpFlags & 3](zel::Plane<const uint8_t>::Bytes(pSource, sourceStep), regionSize.width,
-                             regionSize.height, zel::Plane<uint8_t>::Bytes(pBlock, blockStep));
+  zel::kKernels[hpFlags & 3](zel::Plane<const uint8_t>::Bytes(pSource, sourceStep), regionSize.width, regionSize.height,
+                             zel::Plane<uint8_t>::Bytes(pBlock, blockStep));
   return StatusOk;
 }

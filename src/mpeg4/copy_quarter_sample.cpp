@@ -98,7 +98,8 @@ void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst) 
         put(R, Fy == 2 ? v : Averaged(v, q[R + (Fy == 3)], RoundDown));
       };
       (row.template operator()<Y>(), ...);
-    }(std::make_integer_sequence<int, Height>{});
+    }
+    (std::make_integer_sequence<int, Height>{});
   }
 }
 
@@ -107,20 +108,21 @@ void CopyQuarterSample(const std::uint8_t* src, std::int32_t srcStep, std::uint8
   const auto from = Plane<const std::uint8_t>::Bytes(src, srcStep);
   const auto to = Plane<std::uint8_t>::Bytes(dst, dstStep);
   if constexpr (Position == 0) {
-    PredictHalfSample<Width, HalfSample::Full, false>(from, Height,
-                                                      [to](int y, auto row) { Store(to.Row(y), row); });
+    PredictHalfSample<Width, HalfSample::Full, false>(from, Height, [to](int y, auto row) { Store(to.Row(y), row); });
   } else {
     [&]<int... S>(std::integer_sequence<int, S...>) {
       (QuarterSampleStrip<Width, Height, Position % 4, Position / 4, RoundDown, S * kStrip<Width>>(from, to), ...);
-    }(std::make_integer_sequence<int, Width / kStrip<Width>>{});
+    }
+    (std::make_integer_sequence<int, Width / kStrip<Width>>{});
   }
 }
 
 using QuarterSampleCopy = void (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, std::int32_t);
 
 template <int Width, int Height>
-constexpr auto kQuarterSampleCopies =
-    KernelTable<32>([]<int I> { return QuarterSampleCopy(&CopyQuarterSample<Width, Height, I / 2, I % 2 == 1>); });
+constexpr auto kQuarterSampleCopies = KernelTable<32>([]<int I> {
+  return QuarterSampleCopy(&CopyQuarterSample<Width, Height, I / 2, I % 2 == 1>);
+});
 
 template <int Width, int Height>
 ZelStatus Copy(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep,

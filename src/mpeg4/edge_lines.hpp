@@ -35,7 +35,8 @@ void FilterHorizontalEdge(std::uint8_t* edge, std::ptrdiff_t step, Filter filter
     for (int i = 0; i < Span::kLines; ++i)
       lines[i] = Widen<std::int16_t>(Load<kGroup>(edge + (i - Span::kBefore) * step + x));
     filter(lines);
-    for (int i = Span::kFirst; i <= Span::kLast; ++i) Store(edge + (i - Span::kBefore) * step + x, ClampToBytes(lines[i]));
+    for (int i = Span::kFirst; i <= Span::kLast; ++i)
+      Store(edge + (i - Span::kBefore) * step + x, ClampToBytes(lines[i]));
   }
 }
 

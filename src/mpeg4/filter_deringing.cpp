@@ -83,7 +83,8 @@ ZelStatus zeliFilterDeringingThreshold_MPEG4_8u_P3R(const uint8_t* pSourceY, int
                                                     int32_t* pBlockThresholds) {
   if (!pSourceY || !pSourceCb || !pSourceCr || !pBlockThresholds) return StatusNullPointer;
   using zel::Plane;
-  zel::Thresholds(Plane<const uint8_t>::Bytes(pSourceY, sourceStepY), Plane<const uint8_t>::Bytes(pSourceCb, sourceStepCb),
+  zel::Thresholds(Plane<const uint8_t>::Bytes(pSourceY, sourceStepY),
+                  Plane<const uint8_t>::Bytes(pSourceCb, sourceStepCb),
                   Plane<const uint8_t>::Bytes(pSourceCr, sourceStepCr), pBlockThresholds);
   return StatusOk;
 }

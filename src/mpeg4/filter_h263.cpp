@@ -45,7 +45,7 @@ struct H263Deblocking {
 using DeblockingSpan = EdgeSpan<2, 2, 0, 3>;
 
 // H.263 Annex J, table J.2, by quantiser 1..31.
-constexpr std::int16_t kStrength[32] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 7,
+constexpr std::int16_t kStrength[32] = {0, 1, 1, 2, 2, 3, 3, 4,  4,  4,  5,  5,  6,  6,  7,  7,
                                         7, 8, 8, 8, 9, 9, 9, 10, 10, 10, 11, 11, 11, 12, 12, 12};
 
 struct BlockBoundary {

@@ -63,8 +63,11 @@ void Blend(const Predictions<Side>& p, Plane<std::uint8_t> dst) {
   const Weights<Side>& w = kWeights<Side>;
   for (int y = 0; y < Side; ++y) {
     for (int x = 0; x < Side; x += kStrip) {
-      const auto at = [&](const std::uint8_t* block) { return Widen<std::int16_t>(Load<kStrip>(block + y * Side + x)); };
-      const V sum = at(p.current) * Load<kStrip>(&w.current[y][x]) + at(p.leftRight) * Load<kStrip>(&w.leftRight[y][x]) +
+      const auto at = [&](const std::uint8_t* block) {
+        return Widen<std::int16_t>(Load<kStrip>(block + y * Side + x));
+      };
+      const V sum = at(p.current) * Load<kStrip>(&w.current[y][x]) +
+                    at(p.leftRight) * Load<kStrip>(&w.leftRight[y][x]) +
                     at(p.aboveBelow) * Load<kStrip>(&w.aboveBelow[y][x]) + std::int16_t(4);
       Store(dst.Row(y) + x, ClampToBytes(sum >> 3));
     }
@@ -156,8 +159,8 @@ void PredictQuarterSampleParts(Plane<const std::uint8_t> src, const Vectors& v, 
 enum class Precision { Half, Quarter };
 
 template <int Side, Precision P>
-ZelStatus Obmc(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep,
-               const Vectors& v, std::int32_t roundMode) {
+ZelStatus Obmc(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep, const Vectors& v,
+               std::int32_t roundMode) {
   if (!src || !dst) return StatusNullPointer;
   if (!v.current || !v.left || !v.right || !v.above || !v.below) return StatusNullPointer;
   Predictions<Side> p;

@@ -176,7 +176,8 @@ void Downsample16x16(Plane<const std::int16_t> src, Plane<std::int16_t> dst) {
   const V ones = Splat<V>(1);
   for (int i = 0; i < 8; ++i) {
     for (int x = 0; x < 16; x += 8) {
-      const auto sums = MulAddPairs(Load<8>(src.Row(2 * i) + x), ones) + MulAddPairs(Load<8>(src.Row(2 * i + 1) + x), ones);
+      const auto sums =
+          MulAddPairs(Load<8>(src.Row(2 * i) + x), ones) + MulAddPairs(Load<8>(src.Row(2 * i + 1) + x), ones);
       Store(dst.Row(i) + x / 2, Truncate<std::int16_t>(sums + 2) >> 2);
     }
   }
@@ -234,7 +235,9 @@ void InterpolateHorizontally(Bytes src, std::int32_t width, std::int32_t height,
   }
 }
 
-bool EvenFromFour(Size size) { return size.width >= 4 && size.height >= 4 && size.width % 2 == 0 && size.height % 2 == 0; }
+bool EvenFromFour(Size size) {
+  return size.width >= 4 && size.height >= 4 && size.width % 2 == 0 && size.height % 2 == 0;
+}
 
 }  // namespace
 }  // namespace zel

@@ -37,7 +37,8 @@ struct Interpolation {
     const int fx = int(u & ((1 << s) - 1)), fy = int(v & ((1 << s) - 1)), one = 1 << s;
     const auto at = [&](Wide x, Wide y) -> int {
       if (ref.fill < 0)
-        return ref.plane.Row(std::ptrdiff_t(std::clamp<Wide>(y, 0, ref.height - 1)))[std::clamp<Wide>(x, 0, ref.width - 1)];
+        return ref.plane.Row(
+            std::ptrdiff_t(std::clamp<Wide>(y, 0, ref.height - 1)))[std::clamp<Wide>(x, 0, ref.width - 1)];
       if (x < 0 || y < 0 || x >= ref.width || y >= ref.height) return ref.fill;
       return ref.plane.Row(std::ptrdiff_t(y))[x];
     };
@@ -50,7 +51,7 @@ struct Interpolation {
 
 struct Warp {
   Wide dx00, dy00, dx10, dy10, dx01, dy01, dx11, dy11;  // the corner displacements in 1/32 sample
-  int m, n;                                            // log2 of the virtual width and height
+  int m, n;                                             // log2 of the virtual width and height
 };
 
 // The displacements at the virtual corners (W', 0), (0, H'), (W', H') by linear extrapolation; in 64 bits the
@@ -91,7 +92,9 @@ void ResamplePlane(const Warp& w, std::int32_t width, std::int32_t height, const
   }
 }
 
-bool EvenFromFour(Size size) { return size.width >= 4 && size.height >= 4 && size.width % 2 == 0 && size.height % 2 == 0; }
+bool EvenFromFour(Size size) {
+  return size.width >= 4 && size.height >= 4 && size.width % 2 == 0 && size.height % 2 == 0;
+}
 
 }  // namespace
 }  // namespace zel
@@ -141,7 +144,8 @@ ZelStatus zeliResample_H263_8u_P3R(const uint8_t* pSourceY, int32_t sourceStepY,
   const Reference chroma[2] = {
       {Plane<const uint8_t>::Bytes(pSourceCb, sourceStepCb), sourceSize.width / 2, sourceSize.height / 2, fill[1]},
       {Plane<const uint8_t>::Bytes(pSourceCr, sourceStepCr), sourceSize.width / 2, sourceSize.height / 2, fill[2]}};
-  Plane<uint8_t> chromaOut[2] = {Plane<uint8_t>::Bytes(pDestCb, destStepCb), Plane<uint8_t>::Bytes(pDestCr, destStepCr)};
+  Plane<uint8_t> chromaOut[2] = {Plane<uint8_t>::Bytes(pDestCb, destStepCb),
+                                 Plane<uint8_t>::Bytes(pDestCr, destStepCr)};
   ResamplePlane(w, destSize.width, destSize.height, sample, chroma, chromaOut, 2, true);
   return StatusOk;
 }

@@ -17,7 +17,7 @@ using namespace simd;
 // 32-bit arithmetic.
 std::int32_t SumOfPositions(std::int32_t mbX, std::int32_t mbY, std::int32_t column, std::int32_t row,
                             std::int32_t rounding, std::int32_t shift) {
-  using V = Vec<std::int32_t, kLanes<std::int32_t> < 16 ? kLanes<std::int32_t> : 16>;
+  using V = Vec < std::int32_t, kLanes<std::int32_t><16 ? kLanes<std::int32_t> : 16>;
   V lane;
   for (int i = 0; i < V::kN; ++i) lane.raw[i] = i;
   const int down = std::clamp(shift, 0, 31);

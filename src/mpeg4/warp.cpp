@@ -47,7 +47,7 @@ template <class V>
 void Split(V pos, std::int32_t size, V& at, V& fraction) {
   at = pos >> 4;
   fraction = pos & 15;
-  const V before = at < Zero<V>(), beyond = at > Splat<V>(size - 2);
+  const V before = at<Zero<V>(), beyond = at> Splat<V>(size - 2);
   at = Select(before, Zero<V>(), Select(beyond, Splat<V>(size - 2), at));
   fraction = Select(before, Zero<V>(), Select(beyond, Splat<V>(16), fraction));
 }
@@ -158,8 +158,8 @@ void Warp(const Sprite& s, std::int32_t width, std::int32_t height, Fill fill) {
 }
 
 // Positions of an evenly spaced row, in wrapping 32-bit arithmetic: (start + column * step) >> shift << rho.
-void FillAffine(std::int32_t* xs, std::int32_t* ys, int n, std::int32_t startX, std::int32_t stepX, std::int32_t startY, std::int32_t stepY,
-                std::int32_t shift, std::int32_t rho) {
+void FillAffine(std::int32_t* xs, std::int32_t* ys, int n, std::int32_t startX, std::int32_t stepX, std::int32_t startY,
+                std::int32_t stepY, std::int32_t shift, std::int32_t rho) {
   using V = Vec<std::int32_t, kLanes<std::int32_t>>;
   V lane;
   for (int i = 0; i < V::kN; ++i) lane.raw[i] = i;
@@ -185,7 +185,8 @@ struct Perspective {
 };
 
 void FillPerspective(Perspective& run, Perspective& rowStart, Perspective column, Perspective row, std::int32_t u,
-                     int n, std::int32_t rho, std::int32_t sx16, std::int32_t sy16, std::int32_t* xs, std::int32_t* ys) {
+                     int n, std::int32_t rho, std::int32_t sx16, std::int32_t sy16, std::int32_t* xs,
+                     std::int32_t* ys) {
   if (u == 0) {
     run = rowStart;
     rowStart.x += row.x;
@@ -254,8 +255,8 @@ void WarpBlock(const Mpeg4WarpRecord& w, Sprite& s, Rect block) {
     }
     // Columns (rows) beyond -1 or the size sample like -1 or the size: clamped so, the positions fit 32 bits.
     const auto position = [](std::int64_t at, std::int32_t fraction, std::int32_t size) {
-      return std::int32_t(std::clamp<std::int64_t>(16 * std::clamp<std::int64_t>(at, -1, size) + fraction, INT32_MIN,
-                                                   INT32_MAX));
+      return std::int32_t(
+          std::clamp<std::int64_t>(16 * std::clamp<std::int64_t>(at, -1, size) + fraction, INT32_MIN, INT32_MAX));
     };
     Warp(s, block.width, block.height, [&](std::int32_t v, std::int32_t u, int n, std::int32_t* xs, std::int32_t* ys) {
       for (int i = 0; i < n; ++i) {
@@ -322,8 +323,12 @@ ZelStatus zeliWarpLuma_MPEG4_8u_C1R(const uint8_t* pSource, int32_t sourceStep, 
   if (!pSpecBuffer || !pSource || !pDest || !pBlockRect) return StatusNullPointer;
   const Mpeg4WarpRecord& w = zel::RecordIn(pSpecBuffer);
   if (!zel::IsWarpRecord(w)) return StatusWrongRecord;
-  zel::Sprite s{{zel::Plane<const uint8_t>::Bytes(pSource, sourceStep)}, {zel::Plane<uint8_t>::Bytes(pDest, destStep)},
-                1, 0, 0, 0};
+  zel::Sprite s{{zel::Plane<const uint8_t>::Bytes(pSource, sourceStep)},
+                {zel::Plane<uint8_t>::Bytes(pDest, destStep)},
+                1,
+                0,
+                0,
+                0};
   zel::WarpBlock<zel::Kind::Luma>(w, s, *pBlockRect);
   return StatusOk;
 }

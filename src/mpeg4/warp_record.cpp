@@ -79,9 +79,8 @@ void WriteAffine(Mpeg4WarpRecord& w, const std::int32_t* du, const std::int32_t*
   w.p1[0] = 16 * (i0 + width) + 8 * (du[0] + du[1]);
   w.p1[1] = 16 * j0 + 8 * (dv[0] + dv[1]);
   const std::int32_t p0x = w.p0[0], p0y = w.p0[1];
-  w.v1[0] = 16 * (i0 + vw.value) + DivRound((width - vw.value) * (p0x - 16 * i0) +
-                                                vw.value * (w.p1[0] - 16 * (i0 + width)),
-                                            width);
+  w.v1[0] = 16 * (i0 + vw.value) +
+            DivRound((width - vw.value) * (p0x - 16 * i0) + vw.value * (w.p1[0] - 16 * (i0 + width)), width);
   w.v1[1] = 16 * j0 + DivRound((width - vw.value) * (p0y - 16 * j0) + vw.value * (w.p1[1] - 16 * j0), width);
 
   PowerOfTwo vh{0, 0};
@@ -92,9 +91,8 @@ void WriteAffine(Mpeg4WarpRecord& w, const std::int32_t* du, const std::int32_t*
     w.p2[0] = 16 * i0 + 8 * (du[0] + du[2]);
     w.p2[1] = 16 * (j0 + height) + 8 * (dv[0] + dv[2]);
     w.v2[0] = 16 * i0 + DivRound((height - vh.value) * (p0x - 16 * i0) + vh.value * (w.p2[0] - 16 * i0), height);
-    w.v2[1] = 16 * (j0 + vh.value) + DivRound((height - vh.value) * (p0y - 16 * j0) +
-                                                  vh.value * (w.p2[1] - 16 * (j0 + height)),
-                                              height);
+    w.v2[1] = 16 * (j0 + vh.value) +
+              DivRound((height - vh.value) * (p0y - 16 * j0) + vh.value * (w.p2[1] - 16 * (j0 + height)), height);
   }
 
   w.macroblockColumnSum = 1920 << (w.accuracy + 1);

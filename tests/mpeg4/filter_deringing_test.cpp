@@ -13,7 +13,8 @@ using Region = zt::GuardedPlane<uint8_t>;
 int ThresholdOf(const Region& p, int x0, int y0, int* range) {
   int low = 255, high = 0;
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) low = std::min<int>(low, p.Get(x0 + x, y0 + y)), high = std::max<int>(high, p.Get(x0 + x, y0 + y));
+    for (int x = 0; x < 8; ++x)
+      low = std::min<int>(low, p.Get(x0 + x, y0 + y)), high = std::max<int>(high, p.Get(x0 + x, y0 + y));
   if (range) *range = high - low;
   return (high + low + 1) >> 1;
 }
@@ -22,7 +23,8 @@ TEST(DeringingThreshold, AdjustsTheLumaThresholds) {
   zt::Rng rng(51);
   for (int trial = 0; trial < 200; ++trial) {
     Region y(16, 16, 16 + trial % 3), cb(8, 8, 9), cr(8, 8, 8);
-    const int spread[4] = {int(rng.Shaped(0, 255)), int(rng.Shaped(0, 90)), int(rng.Shaped(0, 40)), int(rng.Shaped(0, 20))};
+    const int spread[4] = {int(rng.Shaped(0, 255)), int(rng.Shaped(0, 90)), int(rng.Shaped(0, 40)),
+                           int(rng.Shaped(0, 20))};
     for (int k = 0; k < 4; ++k) {
       const int base = int(rng.Uniform(0, 255 - spread[k]));
       for (int r = 0; r < 8; ++r)
@@ -66,10 +68,11 @@ TEST(DeringingSmooth, SmoothsUniformNeighbourhoodsWithinTheLimit) {
         for (int dr = -1; dr <= 1; ++dr)
           for (int dc = -1; dc <= 1; ++dc) below += threshold > s(r + dr, c + dc);
         const int f = (s(r - 1, c - 1) + 2 * s(r - 1, c) + s(r - 1, c + 1) + 2 * s(r, c - 1) + 4 * s(r, c) +
-                       2 * s(r, c + 1) + s(r + 1, c - 1) + 2 * s(r + 1, c) + s(r + 1, c + 1) + 8) >> 4;
+                       2 * s(r, c + 1) + s(r + 1, c - 1) + 2 * s(r + 1, c) + s(r + 1, c + 1) + 8) >>
+                      4;
         const int limit = qp >> 1;
-        expected.push_back(uint8_t(qp > 1 && (below == 0 || below == 9) ? std::clamp(f, s(r, c) - limit, s(r, c) + limit)
-                                                                        : s(r, c)));
+        expected.push_back(
+            uint8_t(qp > 1 && (below == 0 || below == 9) ? std::clamp(f, s(r, c) - limit, s(r, c) + limit) : s(r, c)));
       }
     ASSERT_EQ(zeliFilterDeringingSmooth8x8_MPEG4_8u_C1R(area.Row(1) + 1, area.step(), dst.origin(), dst.step(), qp,
                                                         threshold),

@@ -42,7 +42,8 @@ void ExpectLinesMatch(bool vertical, int positions, int lines, int before,
       const int base = int(rng.Uniform(0, 255)), spread = int(rng.Shaped(0, 255));
       for (int p = 0; p < positions; ++p)
         for (int i = 0; i < lines; ++i)
-          area.Set(p, i, uint8_t(std::clamp(base + int(rng.Uniform(-spread, spread)) + (i >= before) * spread / 2, 0, 255)));
+          area.Set(p, i,
+                   uint8_t(std::clamp(base + int(rng.Uniform(-spread, spread)) + (i >= before) * spread / 2, 0, 255)));
       std::vector<Line> expected(positions, Line(lines));
       for (int p = 0; p < positions; ++p) {
         for (int i = 0; i < lines; ++i) expected[p][i] = area.Get(p, i);
@@ -51,8 +52,8 @@ void ExpectLinesMatch(bool vertical, int positions, int lines, int before,
       ASSERT_EQ(filter(area.Edge(), area.plane.step()), StatusOk);
       for (int p = 0; p < positions; ++p)
         for (int i = 0; i < lines; ++i)
-          ASSERT_EQ(area.Get(p, i), expected[p][i]) << (vertical ? "vertical" : "horizontal") << " position " << p
-                                                    << " line " << i << " trial " << trial;
+          ASSERT_EQ(area.Get(p, i), expected[p][i])
+              << (vertical ? "vertical" : "horizontal") << " position " << p << " line " << i << " trial " << trial;
       ASSERT_TRUE(area.plane.GapsIntact());
     }
   }
@@ -90,11 +91,13 @@ TEST(H263Filters, MatchTheModelAcrossBothEdges) {
   ExpectLinesMatch(true, 16, 4, 2, zeliFilterDeblocking16x16VerEdge_H263_8u_C1IR, [](Line& s) { H263Deblock(s, 0); });
   for (int qp : {1, 2, 7, 12, 17, 31}) {
     SCOPED_TRACE(qp);
-    ExpectLinesMatch(false, 
-        8, 4, 2, [qp](uint8_t* edge, int32_t step) { return zeliFilterDeblocking8x8HorEdge_H263_8u_C1IR(edge, step, qp); },
+    ExpectLinesMatch(
+        false, 8, 4, 2,
+        [qp](uint8_t* edge, int32_t step) { return zeliFilterDeblocking8x8HorEdge_H263_8u_C1IR(edge, step, qp); },
         [qp](Line& s) { H263Deblock(s, Strength(qp)); });
-    ExpectLinesMatch(true, 
-        8, 4, 2, [qp](uint8_t* edge, int32_t step) { return zeliFilterDeblocking8x8VerEdge_H263_8u_C1IR(edge, step, qp); },
+    ExpectLinesMatch(
+        true, 8, 4, 2,
+        [qp](uint8_t* edge, int32_t step) { return zeliFilterDeblocking8x8VerEdge_H263_8u_C1IR(edge, step, qp); },
         [qp](Line& s) { H263Deblock(s, Strength(qp)); });
   }
 }
@@ -104,8 +107,8 @@ TEST(H263Filters, HandWorkedEdges) {
     int qp;  // 0: the 16x16 form
     uint8_t in[4], out[4];
   } cases[] = {
-      {31, {0, 0, 80, 80}, {0, 0, 80, 80}},  {0, {0, 0, 80, 80}, {15, 30, 50, 65}},
-      {12, {0, 0, 16, 16}, {3, 6, 10, 13}},  {7, {0, 0, 16, 16}, {1, 2, 14, 15}},
+      {31, {0, 0, 80, 80}, {0, 0, 80, 80}},    {0, {0, 0, 80, 80}, {15, 30, 50, 65}},
+      {12, {0, 0, 16, 16}, {3, 6, 10, 13}},    {7, {0, 0, 16, 16}, {1, 2, 14, 15}},
       {5, {90, 90, 90, 90}, {90, 90, 90, 90}},
   };
   for (const Case& c : cases) {
@@ -171,14 +174,16 @@ void Mpeg4Deblock(Line& s, int qp, int flat, int count) {
     }
     return;
   }
-  const int high = *std::max_element(s.begin() + 1, s.begin() + 9), low = *std::min_element(s.begin() + 1, s.begin() + 9);
+  const int high = *std::max_element(s.begin() + 1, s.begin() + 9),
+            low = *std::min_element(s.begin() + 1, s.begin() + 9);
   if (high - low >= 2 * qp) return;
   const int sl = std::abs(s[1] - s[0]) < qp ? s[0] : s[1], sr = std::abs(s[8] - s[9]) < qp ? s[9] : s[8];
   const auto t = [&](int m) { return m <= 0 ? sl : m >= 9 ? sr : s[m]; };
   Line out = s;
   for (int n = 1; n <= 8; ++n)
     out[n] = (t(n - 4) + t(n - 3) + 2 * t(n - 2) + 2 * t(n - 1) + 4 * t(n) + 2 * t(n + 1) + 2 * t(n + 2) + t(n + 3) +
-              t(n + 4) + 8) >> 4;
+              t(n + 4) + 8) >>
+             4;
   s = out;
 }
 
@@ -189,13 +194,17 @@ TEST(Mpeg4Deblocking, MatchesTheModelInBothModes) {
   for (const Setting& t : settings) {
     SCOPED_TRACE(testing::Message() << "qp " << t.qp << " thresholds " << t.flat << ", " << t.count);
     const auto model = [t](Line& s) { Mpeg4Deblock(s, t.qp, t.flat, t.count); };
-    ExpectLinesMatch(false, 
-        8, 10, 5,
-        [t](uint8_t* e, int32_t step) { return zeliFilterDeblocking8x8HorEdge_MPEG4_8u_C1IR(e, step, t.qp, t.flat, t.count); },
+    ExpectLinesMatch(
+        false, 8, 10, 5,
+        [t](uint8_t* e, int32_t step) {
+          return zeliFilterDeblocking8x8HorEdge_MPEG4_8u_C1IR(e, step, t.qp, t.flat, t.count);
+        },
         model);
-    ExpectLinesMatch(true, 
-        8, 10, 5,
-        [t](uint8_t* e, int32_t step) { return zeliFilterDeblocking8x8VerEdge_MPEG4_8u_C1IR(e, step, t.qp, t.flat, t.count); },
+    ExpectLinesMatch(
+        true, 8, 10, 5,
+        [t](uint8_t* e, int32_t step) {
+          return zeliFilterDeblocking8x8VerEdge_MPEG4_8u_C1IR(e, step, t.qp, t.flat, t.count);
+        },
         model);
   }
 }

@@ -81,10 +81,13 @@ TEST(Obmc, HalfAndQuarterSampleFormsMatchTheWeightedSum) {
           const int lr = x < half ? p[1][i] : p[2][i], ab = y < half ? p[3][i] : p[4][i];
           expected.push_back(uint8_t((kWc[wy][wx] * p[0][i] + kWlr[wy][wx] * lr + kWab[wy][wx] * ab + 4) >> 3));
         }
-      zt::GuardedPlane<uint8_t> dst(form.side, form.side, form.side + 5, trial % 2 ? zt::Guard::Before : zt::Guard::After);
-      ASSERT_EQ(form.obmc(ref.Block(), ref.plane.step(), dst.origin(), dst.step(), &v[0], &v[1], &v[2], &v[3], &v[4], round),
-                StatusOk);
-      ASSERT_EQ(dst.Samples(), expected) << "side " << form.side << (form.quarter ? " QP" : " HP") << " trial " << trial;
+      zt::GuardedPlane<uint8_t> dst(form.side, form.side, form.side + 5,
+                                    trial % 2 ? zt::Guard::Before : zt::Guard::After);
+      ASSERT_EQ(
+          form.obmc(ref.Block(), ref.plane.step(), dst.origin(), dst.step(), &v[0], &v[1], &v[2], &v[3], &v[4], round),
+          StatusOk);
+      ASSERT_EQ(dst.Samples(), expected) << "side " << form.side << (form.quarter ? " QP" : " HP") << " trial "
+                                         << trial;
       EXPECT_TRUE(dst.GapsIntact());
     }
   }
@@ -143,8 +146,9 @@ TEST(BackPredictionPB, AveragesTheBackwardPredictionIntoTheRegion) {
         if ((hp & 3) == 3) b = (a + src.Get(x + 1, y) + src.Get(x, y + 1) + src.Get(x + 1, y + 1) + 2) >> 2;
         expected.push_back(uint8_t((b + block.Get(x, y)) >> 1));
       }
-    ASSERT_EQ(zeliAddBackPredPB_H263_8u_C1R(src.origin(), src.step(), {width, height}, block.origin(), block.step(), hp),
-              StatusOk);
+    ASSERT_EQ(
+        zeliAddBackPredPB_H263_8u_C1R(src.origin(), src.step(), {width, height}, block.origin(), block.step(), hp),
+        StatusOk);
     ASSERT_EQ(block.Samples(), expected) << width << "x" << height << " hp " << hp;
     EXPECT_TRUE(block.GapsIntact());
   }

@@ -74,11 +74,14 @@ TEST(SpatialInterpolation, OneDirectionModes) {
     Region vertical(w, 2 * h, w + 2, guard), horizontal(2 * w, h, 2 * w + 3, guard);
     std::vector<uint8_t> expectV, expectH;
     for (int r = 0; r < 2 * h; ++r)
-      for (int j = 0; j < w; ++j) expectV.push_back(uint8_t((3 * s(r / 2, j) + s(r % 2 ? r / 2 + 1 : r / 2 - 1, j) + 2) >> 2));
+      for (int j = 0; j < w; ++j)
+        expectV.push_back(uint8_t((3 * s(r / 2, j) + s(r % 2 ? r / 2 + 1 : r / 2 - 1, j) + 2) >> 2));
     for (int i = 0; i < h; ++i)
-      for (int c = 0; c < 2 * w; ++c) expectH.push_back(uint8_t((3 * s(i, c / 2) + s(i, c % 2 ? c / 2 + 1 : c / 2 - 1) + 2) >> 2));
-    ASSERT_EQ(zeliSpatialInterpolation_H263_8u_C1R(src.origin(), src.step(), {w, h}, vertical.origin(), vertical.step(), 2),
-              StatusOk);
+      for (int c = 0; c < 2 * w; ++c)
+        expectH.push_back(uint8_t((3 * s(i, c / 2) + s(i, c % 2 ? c / 2 + 1 : c / 2 - 1) + 2) >> 2));
+    ASSERT_EQ(
+        zeliSpatialInterpolation_H263_8u_C1R(src.origin(), src.step(), {w, h}, vertical.origin(), vertical.step(), 2),
+        StatusOk);
     const int other = trial % 4 == 0 ? -1 : trial % 4 == 1 ? 0 : trial % 4 == 2 ? 1 : 7;
     ASSERT_EQ(zeliSpatialInterpolation_H263_8u_C1R(src.origin(), src.step(), {w, h}, horizontal.origin(),
                                                    horizontal.step(), other),
@@ -106,7 +109,8 @@ TEST(Downsample, MeansOfSquaresWithOddSizes) {
       for (int j = 0; j < ow; ++j) {
         const int lower = std::min(2 * i + 1, h - 1);
         expected.push_back(uint8_t((src.Get(2 * j, 2 * i) + src.Get(2 * j + 1, 2 * i) + src.Get(2 * j, lower) +
-                                    src.Get(2 * j + 1, lower) + 1 + round) >> 2));
+                                    src.Get(2 * j + 1, lower) + 1 + round) >>
+                                   2));
       }
     if (ow == 0) {
       uint8_t untouched = 9;
@@ -115,7 +119,8 @@ TEST(Downsample, MeansOfSquaresWithOddSizes) {
       continue;
     }
     Region dst(ow, oh, ow + 1, guard);
-    ASSERT_EQ(zeliDownsampleFour_H263_8u_C1R(src.origin(), src.step(), {w, h}, dst.origin(), dst.step(), round), StatusOk);
+    ASSERT_EQ(zeliDownsampleFour_H263_8u_C1R(src.origin(), src.step(), {w, h}, dst.origin(), dst.step(), round),
+              StatusOk);
     ASSERT_EQ(dst.Samples(), expected) << w << "x" << h;
     EXPECT_TRUE(dst.GapsIntact());
   }
@@ -135,7 +140,8 @@ TEST(Resample16s, BlocksUpAndDown) {
     ASSERT_EQ(zeliUpsampleFour8x8_H263_16s_C1R(src.origin(), src.step(), big.origin(), big.step()), StatusOk);
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) {
-        const int i = y / 2, j = x / 2, ni = std::clamp(y % 2 ? i + 1 : i - 1, 0, 7), nj = std::clamp(x % 2 ? j + 1 : j - 1, 0, 7);
+        const int i = y / 2, j = x / 2, ni = std::clamp(y % 2 ? i + 1 : i - 1, 0, 7),
+                  nj = std::clamp(x % 2 ? j + 1 : j - 1, 0, 7);
         int v = (9 * src.Get(j, i) + 3 * src.Get(nj, i) + 3 * src.Get(j, ni) + src.Get(nj, ni) + 8) / 16;
         if ((x == 0 || x == 15) && (y == 0 || y == 15)) v = src.Get(j, i);
         ASSERT_EQ(big.Get(x, y), v) << x << "," << y;
@@ -187,9 +193,11 @@ int64_t DivRound(int64_t a, int64_t d) { return a >= 0 ? (a + d / 2) / d : (a - 
 // The resampling as the annex writes it, per sample.
 void ResampleModel(const Picture& ref, Picture& out, const int16_t* p, int accuracy, int round, const int fill[3]) {
   const int64_t WR = ref.y.width(), HR = ref.y.height(), W = out.y.width(), H = out.y.height();
-  const int64_t dx00 = 16 * p[0], dy00 = 16 * p[1], dx10 = 16 * (p[0] + p[2]) + 32 * (WR - W), dy10 = 16 * (p[1] + p[3]);
+  const int64_t dx00 = 16 * p[0], dy00 = 16 * p[1], dx10 = 16 * (p[0] + p[2]) + 32 * (WR - W),
+                dy10 = 16 * (p[1] + p[3]);
   const int64_t dx01 = 16 * (p[0] + p[4]), dy01 = 16 * (p[1] + p[5]) + 32 * (HR - H);
-  const int64_t dx11 = 16 * (p[0] + p[2] + p[4] + p[6]) + 32 * (WR - W), dy11 = 16 * (p[1] + p[3] + p[5] + p[7]) + 32 * (HR - H);
+  const int64_t dx11 = 16 * (p[0] + p[2] + p[4] + p[6]) + 32 * (WR - W),
+                dy11 = 16 * (p[1] + p[3] + p[5] + p[7]) + 32 * (HR - H);
   int m = 0, n = 0;
   while ((1 << m) < W) ++m;
   while ((1 << n) < H) ++n;
@@ -203,13 +211,16 @@ void ResampleModel(const Picture& ref, Picture& out, const int16_t* p, int accur
     const int64_t xi = u >> s, yi = v >> s;
     const int fx = int(u & ((1 << s) - 1)), fy = int(v & ((1 << s) - 1));
     const auto at = [&](int64_t x, int64_t y) -> int {
-      if (f < 0) return plane.Get(int(std::clamp<int64_t>(x, 0, plane.width() - 1)), int(std::clamp<int64_t>(y, 0, plane.height() - 1)));
+      if (f < 0)
+        return plane.Get(int(std::clamp<int64_t>(x, 0, plane.width() - 1)),
+                         int(std::clamp<int64_t>(y, 0, plane.height() - 1)));
       return x < 0 || y < 0 || x >= plane.width() || y >= plane.height() ? f : plane.Get(int(x), int(y));
     };
     const int one = 1 << s;
     return uint8_t(((one - fy) * (one * at(xi, yi) + fx * (at(xi + 1, yi) - at(xi, yi))) +
                     fy * (one * at(xi, yi + 1) + fx * (at(xi + 1, yi + 1) - at(xi, yi + 1))) + (1 << (2 * s - 1)) - 1 +
-                    round) >> (2 * s));
+                    round) >>
+                   (2 * s));
   };
   for (int y = 0; y < H; ++y) {
     const int64_t a = 2 * vh - 1 - 2 * y, b = 2 * y + 1;
@@ -247,7 +258,8 @@ TEST(ReferenceResampling, MatchesTheAnnexAndStaysInsideTheReference) {
   for (int trial = 0; trial < 60; ++trial) {
     const zt::Guard guard = trial % 2 ? zt::Guard::Before : zt::Guard::After;
     const int wr = 2 * int(rng.Uniform(2, 20)), hr = 2 * int(rng.Uniform(2, 12));
-    const int w = trial % 5 == 0 ? wr : 2 * int(rng.Uniform(2, 20)), h = trial % 5 == 0 ? hr : 2 * int(rng.Uniform(2, 12));
+    const int w = trial % 5 == 0 ? wr : 2 * int(rng.Uniform(2, 20)),
+              h = trial % 5 == 0 ? hr : 2 * int(rng.Uniform(2, 12));
     Picture ref(wr, hr, guard), out(w, h, guard), expected(w, h, zt::Guard::After);
     ref.y.Fill(rng, 0, 255);
     ref.cb.Fill(rng, 0, 255);
@@ -256,7 +268,8 @@ TEST(ReferenceResampling, MatchesTheAnnexAndStaysInsideTheReference) {
     const int reach = trial % 3 == 0 ? 300 : 8;
     for (int16_t& v : p) v = int16_t(trial % 5 == 0 ? 0 : rng.Uniform(-reach, reach));
     const int mode = int(rng.Uniform(-1, 3)), accuracy = int(rng.Uniform(0, 2)), round = int(rng.Uniform(0, 1));
-    const int32_t colour[3] = {int32_t(rng.Uniform(-1, 255)), int32_t(rng.Uniform(0, 255)), int32_t(rng.Uniform(0, 255))};
+    const int32_t colour[3] = {int32_t(rng.Uniform(-1, 255)), int32_t(rng.Uniform(0, 255)),
+                               int32_t(rng.Uniform(0, 255))};
     int fill[3] = {-1, -1, -1};
     if (mode == 0 && colour[0] >= 0) fill[0] = colour[0], fill[1] = colour[1], fill[2] = colour[2];
     if (mode == 1) fill[0] = 16, fill[1] = fill[2] = 128;
@@ -315,7 +328,8 @@ TEST(ReferenceResampling, HandWorkedRowsAndStatuses) {
   int16_t p[8] = {};
   uint8_t plane[64] = {};
   const auto call = [&](const uint8_t* y, Size from, Size to, int mode, const int32_t* fill) {
-    return zeliResample_H263_8u_P3R(y, 8, from, plane, 8, plane, 8, plane, 8, to, plane, 8, plane, 8, p, 0, 0, mode, fill);
+    return zeliResample_H263_8u_P3R(y, 8, from, plane, 8, plane, 8, plane, 8, to, plane, 8, plane, 8, p, 0, 0, mode,
+                                    fill);
   };
   EXPECT_EQ(call(nullptr, {4, 4}, {4, 4}, 0, nullptr), StatusNullPointer);
   EXPECT_EQ(call(plane, {2, 4}, {4, 4}, 0, nullptr), StatusBadSize);
@@ -323,8 +337,8 @@ TEST(ReferenceResampling, HandWorkedRowsAndStatuses) {
   EXPECT_EQ(call(plane, {4, 4}, {7, 4}, 0, nullptr), StatusBadSize);
   EXPECT_EQ(call(plane, {4, 4}, {4, 4}, 0, nullptr), StatusNullPointer);
   EXPECT_EQ(call(plane, {4, 4}, {4, 4}, 1, nullptr), StatusOk);
-  EXPECT_EQ(zeliResample_H263_8u_P3R(plane, 8, {4, 4}, plane, 8, plane, 8, plane, 8, {4, 4}, plane, 8, plane, 8, nullptr,
-                                     0, 0, 1, nullptr),
+  EXPECT_EQ(zeliResample_H263_8u_P3R(plane, 8, {4, 4}, plane, 8, plane, 8, plane, 8, {4, 4}, plane, 8, plane, 8,
+                                     nullptr, 0, 0, 1, nullptr),
             StatusNullPointer);
 }
 

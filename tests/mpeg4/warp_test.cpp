@@ -51,16 +51,68 @@ TEST(WarpRecord, SizeAndStatuses) {
       {"buffer", good, true, false, false, false, StatusNullPointer},
       {"sprite rect", good, false, true, false, false, StatusNullPointer},
       {"vop rect", good, false, false, true, false, StatusNullPointer},
-      {"points -1", {-1, 2, 3, 1, 0, 2, {}, {}, {0, 0, 64, 64}, {0, 0, 32, 32}}, false, false, false, false, StatusOutOfRange},
-      {"points 5", {5, 1, 3, 1, 0, 2, {}, {}, {0, 0, 64, 64}, {0, 0, 32, 32}}, false, false, false, false, StatusOutOfRange},
-      {"4 points of GMC", {4, 2, 3, 1, 0, 2, {}, {}, {0, 0, 64, 64}, {0, 0, 32, 32}}, false, false, false, false,
+      {"points -1",
+       {-1, 2, 3, 1, 0, 2, {}, {}, {0, 0, 64, 64}, {0, 0, 32, 32}},
+       false,
+       false,
+       false,
+       false,
        StatusOutOfRange},
-      {"accuracy 4", {2, 2, 4, 1, 0, 2, {}, {}, {0, 0, 64, 64}, {0, 0, 32, 32}}, false, false, false, false, StatusOutOfRange},
-      {"fcode 0", {2, 2, 3, 1, 0, 0, {}, {}, {0, 0, 64, 64}, {0, 0, 32, 32}}, false, false, false, false, StatusOutOfRange},
-      {"fcode 8", {2, 2, 3, 1, 0, 8, {}, {}, {0, 0, 64, 64}, {0, 0, 32, 32}}, false, false, false, false, StatusOutOfRange},
-      {"sprite width", {2, 2, 3, 1, 0, 2, {}, {}, {0, 0, 0, 64}, {0, 0, 32, 32}}, false, false, false, false, StatusBadSize},
-      {"vop height", {2, 2, 3, 1, 0, 2, {}, {}, {0, 0, 64, 64}, {0, 0, 32, -1}}, false, false, false, false, StatusBadSize},
-      {"vop above 2^30", {2, 2, 3, 1, 0, 2, {}, {}, {0, 0, 64, 64}, {0, 0, (1 << 30) + 1, 32}}, false, false, false, false,
+      {"points 5",
+       {5, 1, 3, 1, 0, 2, {}, {}, {0, 0, 64, 64}, {0, 0, 32, 32}},
+       false,
+       false,
+       false,
+       false,
+       StatusOutOfRange},
+      {"4 points of GMC",
+       {4, 2, 3, 1, 0, 2, {}, {}, {0, 0, 64, 64}, {0, 0, 32, 32}},
+       false,
+       false,
+       false,
+       false,
+       StatusOutOfRange},
+      {"accuracy 4",
+       {2, 2, 4, 1, 0, 2, {}, {}, {0, 0, 64, 64}, {0, 0, 32, 32}},
+       false,
+       false,
+       false,
+       false,
+       StatusOutOfRange},
+      {"fcode 0",
+       {2, 2, 3, 1, 0, 0, {}, {}, {0, 0, 64, 64}, {0, 0, 32, 32}},
+       false,
+       false,
+       false,
+       false,
+       StatusOutOfRange},
+      {"fcode 8",
+       {2, 2, 3, 1, 0, 8, {}, {}, {0, 0, 64, 64}, {0, 0, 32, 32}},
+       false,
+       false,
+       false,
+       false,
+       StatusOutOfRange},
+      {"sprite width",
+       {2, 2, 3, 1, 0, 2, {}, {}, {0, 0, 0, 64}, {0, 0, 32, 32}},
+       false,
+       false,
+       false,
+       false,
+       StatusBadSize},
+      {"vop height",
+       {2, 2, 3, 1, 0, 2, {}, {}, {0, 0, 64, 64}, {0, 0, 32, -1}},
+       false,
+       false,
+       false,
+       false,
+       StatusBadSize},
+      {"vop above 2^30",
+       {2, 2, 3, 1, 0, 2, {}, {}, {0, 0, 64, 64}, {0, 0, (1 << 30) + 1, 32}},
+       false,
+       false,
+       false,
+       false,
        StatusBadSize},
       {"null codes", good, false, false, false, true, StatusNullPointer},
   };
@@ -134,7 +186,8 @@ TEST(WarpRecord, PerspectiveTermsAreExact) {
   const WarpSetup s{4, 1, 3, 0, 0, 1, {12, -20, 30, 97}, {-9, 25, -17, -80}, {0, 0, 720, 576}, {0, 0, 720, 576}};
   ASSERT_EQ(Init(r, s), StatusOk);
   const int64_t W = 720, H = 576, a = 8;
-  const int64_t qx0 = s.du[0] * a, qy0 = s.dv[0] * a, qx1 = (2 * W + s.du[0] + s.du[1]) * a, qy1 = (s.dv[0] + s.dv[1]) * a;
+  const int64_t qx0 = s.du[0] * a, qy0 = s.dv[0] * a, qx1 = (2 * W + s.du[0] + s.du[1]) * a,
+                qy1 = (s.dv[0] + s.dv[1]) * a;
   const int64_t qx2 = (s.du[0] + s.du[2]) * a, qy2 = (2 * H + s.dv[0] + s.dv[2]) * a;
   const int64_t qx3 = (2 * W + s.du[0] + s.du[1] + s.du[2] + s.du[3]) * a;
   const int64_t qy3 = (2 * H + s.dv[0] + s.dv[1] + s.dv[2] + s.dv[3]) * a;
@@ -210,7 +263,8 @@ std::vector<std::pair<int32_t, int32_t>> Positions(const Record& r, Rect b, bool
       } else if (points == 1) {
         const int32_t px = chroma ? r[41] : r[29], py = chroma ? r[42] : r[30];
         const int32_t ci0 = chroma ? i0 / 2 : i0, cj0 = chroma ? j0 / 2 : j0;
-        at.push_back({16 * (b.x + u - ci0 + (px >> 4) - sx) + (px & 15), 16 * (b.y + v - cj0 + (py >> 4) - sy) + (py & 15)});
+        at.push_back(
+            {16 * (b.x + u - ci0 + (px >> 4) - sx) + (px & 15), 16 * (b.y + v - cj0 + (py >> 4) - sy) + (py & 15)});
       } else if (!chroma) {
         const int32_t x = b.x - i0 + u, y = b.y - j0 + v;
         const int32_t xn = ((r[29] - 16 * sx) << k) + r[72] + r[75] * x + r[73] * y;
@@ -235,7 +289,8 @@ WarpSetup RandomSetup(zt::Rng& rng, int points) {
   s.quarter = int(rng.Uniform(0, 1));
   s.fcode = int(rng.Uniform(1, 7));
   const int reach = points == 4 ? 3 : 12;
-  for (int i = 0; i < 4; ++i) s.du[i] = int32_t(rng.Uniform(-reach, reach)), s.dv[i] = int32_t(rng.Uniform(-reach, reach));
+  for (int i = 0; i < 4; ++i)
+    s.du[i] = int32_t(rng.Uniform(-reach, reach)), s.dv[i] = int32_t(rng.Uniform(-reach, reach));
   s.sprite = {int32_t(rng.Uniform(-24, 8)), int32_t(rng.Uniform(-24, 8)), int32_t(rng.Uniform(1, 72)),
               int32_t(rng.Uniform(1, 72))};
   if (rng.Chance(80)) s.sprite.width = std::max(s.sprite.width, 20), s.sprite.height = std::max(s.sprite.height, 20);
@@ -272,16 +327,16 @@ TEST(Warp, LumaAndChromaMatchTheEquationsAndReadOnlyTheSprite) {
         expectCr.push_back(Sprite{cr, r[47]}(x16, y16));
       }
       if (chroma) {
-        ASSERT_EQ(zeliWarpChroma_MPEG4_8u_P2R(cb.origin(), cb.step(), cr.origin(), cr.step(), outCb.origin(), outCb.step(),
-                                              outCr.origin(), outCr.step(), &block, r.Buffer()),
+        ASSERT_EQ(zeliWarpChroma_MPEG4_8u_P2R(cb.origin(), cb.step(), cr.origin(), cr.step(), outCb.origin(),
+                                              outCb.step(), outCr.origin(), outCr.step(), &block, r.Buffer()),
                   StatusOk);
         EXPECT_EQ(outCr.Samples(), expectCr);
       } else {
         ASSERT_EQ(zeliWarpLuma_MPEG4_8u_C1R(cb.origin(), cb.step(), outCb.origin(), outCb.step(), &block, r.Buffer()),
                   StatusOk);
       }
-      EXPECT_EQ(outCb.Samples(), expectCb) << (chroma ? "chroma " : "luma ") << block.x << "," << block.y << " "
-                                           << block.width << "x" << block.height;
+      EXPECT_EQ(outCb.Samples(), expectCb)
+          << (chroma ? "chroma " : "luma ") << block.x << "," << block.y << " " << block.width << "x" << block.height;
       EXPECT_TRUE(outCb.GapsIntact());
     }
   }

@@ -139,8 +139,8 @@ TEST(Vec, PickedLanesAndBytePairProducts) {
   for (int i = 0; i < 32; ++i) bytes[i] = uint8_t(200 + i);
   const auto v = Load<16>(bytes.data());
   const auto mirrored = Rearrange(v, [](std::size_t i) { return i < 3 ? 2 - i : i - 3; });
-  EXPECT_EQ(Lanes(mirrored), (std::array<uint8_t, 16>{202, 201, 200, 200, 201, 202, 203, 204, 205, 206, 207, 208,
-                                                      209, 210, 211, 212}));
+  EXPECT_EQ(Lanes(mirrored),
+            (std::array<uint8_t, 16>{202, 201, 200, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212}));
 
   zt::Rng rng(9);
   for (int trial = 0; trial < 100; ++trial) {
