@@ -41,13 +41,15 @@ struct Positions {
 struct Taps {
   alignas(32) std::int32_t x[kChunk + kSpill], y[kChunk + kSpill];
   alignas(32) std::int32_t fx[kChunk + kSpill], fy[kChunk + kSpill];  // fx in both 16-bit halves
+  alignas(32) std::int16_t fx16[kChunk + kSpill], fy16[kChunk + kSpill];
 };
 
 template <class V>
 void Split(V pos, std::int32_t size, V& at, V& fraction) {
   at = pos >> 4;
   fraction = pos & 15;
-  const V before = at<Zero<V>(), beyond = at> Splat<V>(size - 2);
+  const V beyond = at > Splat<V>(size - 2);
+  const V before = at < Zero<V>();
   at = Select(before, Zero<V>(), Select(beyond, Splat<V>(size - 2), at));
   fraction = Select(before, Zero<V>(), Select(beyond, Splat<V>(16), fraction));
 }
@@ -62,6 +64,8 @@ void PrepareTaps(const Positions& p, int n, const Sprite& s, Taps& t) {
     Store(t.y + i, y);
     Store(t.fx + i, fx | (fx << 16));
     Store(t.fy + i, fy);
+    Store(t.fx16 + i, SaturateToInt16(fx));
+    Store(t.fy16 + i, SaturateToInt16(fy));
   }
 }
 
@@ -71,7 +75,42 @@ bool OffsetsFit(Plane<const std::uint8_t> ref, const Sprite& s) {
   return (std::int64_t(s.height) * step + s.width) < (std::int64_t(1) << 31);
 }
 
-// Samples `rows` rows of n positions each into dst, row by row.
+// Whether the n taps from `first` read one run of columns of one row pair: each column one right of the last.
+bool Consecutive(const Taps& t, int first, int n) {
+  using V = Vec<std::int32_t, kLanes<std::int32_t>>;
+  V lane;
+  for (int i = 0; i < V::kN; ++i) lane.raw[i] = i;
+  V bad = Zero<V>();
+  for (int i = 0; i < n - 1; i += V::kN) {
+    const int at = first + i;
+    const V step = Load<V::kN>(t.x + at + 1) - Load<V::kN>(t.x + at),
+            rise = Load<V::kN>(t.y + at + 1) - Load<V::kN>(t.y + at);
+    const V inRow = lane < Splat<V>(n - 1 - i);
+    bad = bad | (inRow & ~((step == Splat<V>(1)) & (rise == Zero<V>())));
+  }
+  return ReduceAdd(bad) == 0;
+}
+
+// A row whose taps are consecutive: the two reference rows as they lie, with each lane's fractions, N at a
+// time.
+template <int N>
+void SampleRun(const Taps& t, int first, int n, const Sprite& s, Plane<const std::uint8_t> ref, std::uint8_t* dst) {
+  using V = Vec<std::uint16_t, N>;
+  const std::uint8_t* upper = ref.Row(t.y[first]) + t.x[first];
+  const std::uint8_t* lower = upper + ref.step;
+  for (int i = 0; i < n; i += N) {
+    const auto at = [](const std::uint8_t* p) { return Widen<std::uint16_t>(Load<N>(p)); };
+    const V fx = BitCast<std::uint16_t>(Load<N>(t.fx16 + first + i));
+    const V fy = BitCast<std::uint16_t>(Load<N>(t.fy16 + first + i));
+    const auto blend = [fx](V left, V right) { return (left << 4) + fx * (right - left); };
+    const V top = blend(at(upper + i), at(upper + i + 1)), bottom = blend(at(lower + i), at(lower + i + 1));
+    const V sample = ((top << 4) + fy * (bottom - top) + std::uint16_t(s.rounding)) >> 8;
+    Store(dst + i, ClampToBytes(BitCast<std::int16_t>(sample)));
+  }
+}
+
+// Samples `rows` rows of n positions each into dst, row by row. Rows whose taps run along one row pair are
+// read as vectors; the others sample by sample.
 void SampleChunk(const Taps& t, int n, int rows, const Sprite& s, Plane<const std::uint8_t> ref,
                  Plane<std::uint8_t> dst) {
   const std::int32_t rounding = s.rounding;
@@ -80,34 +119,47 @@ void SampleChunk(const Taps& t, int n, int rows, const Sprite& s, Plane<const st
   // The four samples of each position: p00 | p01 << 8 | p10 << 16 | p11 << 24.
   alignas(32) std::uint32_t square[kChunk + kSpill];
   alignas(32) std::uint8_t out[kChunk + kSpill];
-  const int count = n * rows;
+  bool run[kChunk];
+  for (int r = 0; r < rows; ++r) run[r] = n % 8 == 0 && Consecutive(t, r * n, n);
   const auto fetch = [&](int i, const std::uint8_t* p) {
     const std::uint8_t* q = p + ref.step;
     square[i] = std::uint32_t(p[0] | p[1] << 8) | std::uint32_t(q[0] | q[1] << 8) << 16;
   };
-  if (OffsetsFit(ref, s)) {
-    using W = Vec<std::int32_t, kLanes<std::int32_t>>;
-    alignas(32) std::int32_t offset[kChunk + kSpill];
-    for (int i = 0; i < count; i += W::kN)
-      Store(offset + i, Load<W::kN>(t.y + i) * std::int32_t(ref.step) + Load<W::kN>(t.x + i));
-    for (int i = 0; i < count; ++i) fetch(i, ref.origin + offset[i]);
-  } else {
-    for (int i = 0; i < count; ++i) fetch(i, ref.Row(t.y[i]) + t.x[i]);
+  const bool narrow = OffsetsFit(ref, s);
+  for (int r = 0; r < rows; ++r) {
+    if (run[r]) continue;
+    const int first = r * n;
+    if (narrow) {
+      alignas(32) std::int32_t offset[kChunk + kSpill];
+      for (int i = 0; i < n; i += V::kN)
+        Store(offset + i, Load<V::kN>(t.y + first + i) * std::int32_t(ref.step) + Load<V::kN>(t.x + first + i));
+      for (int i = 0; i < n; ++i) fetch(first + i, ref.origin + offset[i]);
+    } else {
+      for (int i = first; i < first + n; ++i) fetch(i, ref.Row(t.y[i]) + t.x[i]);
+    }
   }
   // Horizontally in 16-bit halves (16 p00 + fx (p01 - p00) is at most 4080, the difference wrapping back into
   // it), then vertically in 32 bits.
-  for (int i = 0; i < count; i += V::kN) {
-    const Pairs pairs = BitCast<std::uint16_t>(Load<V::kN>(square + i));
-    const Pairs left = pairs & std::uint16_t(0xFF), right = pairs >> 8;
-    const Pairs fx = BitCast<std::uint16_t>(Load<V::kN>(t.fx + i));
-    const V rows2 = BitCast<std::int32_t>((left << 4) + fx * (right - left));
-    const V upper = rows2 & 0xFFFF, lower = BitCast<std::int32_t>(BitCast<std::uint32_t>(rows2) >> 16);
-    const V sample = ((upper << 4) + Load<V::kN>(t.fy + i) * (lower - upper) + rounding) >> 8;
-    Store(out + i, ClampToBytes(SaturateToInt16(sample)));
-  }
   for (int r = 0; r < rows; ++r) {
+    const int first = r * n;
+    if (run[r]) {
+      if (n % kLanes<std::uint16_t> == 0)
+        SampleRun<kLanes<std::uint16_t>>(t, first, n, s, ref, dst.Row(r));
+      else
+        SampleRun<8>(t, first, n, s, ref, dst.Row(r));
+      continue;
+    }
+    for (int i = first; i < first + n; i += V::kN) {
+      const Pairs pairs = BitCast<std::uint16_t>(Load<V::kN>(square + i));
+      const Pairs left = pairs & std::uint16_t(0xFF), right = pairs >> 8;
+      const Pairs fx = BitCast<std::uint16_t>(Load<V::kN>(t.fx + i));
+      const V rows2 = BitCast<std::int32_t>((left << 4) + fx * (right - left));
+      const V upper = rows2 & 0xFFFF, lower = BitCast<std::int32_t>(BitCast<std::uint32_t>(rows2) >> 16);
+      const V sample = ((upper << 4) + Load<V::kN>(t.fy + i) * (lower - upper) + rounding) >> 8;
+      Store(out + i, ClampToBytes(SaturateToInt16(sample)));
+    }
     std::uint8_t* to = dst.Row(r);
-    const std::uint8_t* from = out + r * n;
+    const std::uint8_t* from = out + first;
     if (n == 16)
       std::memcpy(to, from, 16);
     else if (n == 8)
