@@ -291,6 +291,9 @@ WarpSetup RandomSetup(zt::Rng& rng, int points) {
   const int reach = points == 4 ? 3 : 12;
   for (int i = 0; i < 4; ++i)
     s.du[i] = int32_t(rng.Uniform(-reach, reach)), s.dv[i] = int32_t(rng.Uniform(-reach, reach));
+  // Nearly translations too, whose rows read runs of neighbouring samples.
+  if (rng.Chance(30))
+    for (int k = 1; k < 4; ++k) s.du[k] = s.dv[k] = int32_t(rng.Uniform(0, 1));
   s.sprite = {int32_t(rng.Uniform(-24, 8)), int32_t(rng.Uniform(-24, 8)), int32_t(rng.Uniform(1, 72)),
               int32_t(rng.Uniform(1, 72))};
   if (rng.Chance(80)) s.sprite.width = std::max(s.sprite.width, 20), s.sprite.height = std::max(s.sprite.height, 20);
@@ -301,7 +304,7 @@ WarpSetup RandomSetup(zt::Rng& rng, int points) {
 
 TEST(Warp, LumaAndChromaMatchTheEquationsAndReadOnlyTheSprite) {
   zt::Rng rng(21);
-  for (int trial = 0; trial < 400; ++trial) {
+  for (int trial = 0; trial < 600; ++trial) {
     const int points = trial % 5;
     const WarpSetup s = RandomSetup(rng, points);
     Record r;
