@@ -122,7 +122,16 @@ TEST(Obmc, Statuses) {
       p[missing] = nullptr;
       EXPECT_EQ(f(ref + 48 * 16 + 16, 48, out, 16, p[0], p[1], p[2], p[3], p[4], 0), StatusNullPointer) << missing;
     }
-    EXPECT_EQ(f(ref + 48 * 16 + 16, 48, out, 16, &v, &v, &v, &v, &v, 7), StatusOk) << "roundMode reduced to bit 0";
+  }
+  // roundMode is reduced to bit 0.
+  zt::Rng rng(33);
+  for (uint8_t& sample : ref) sample = uint8_t(rng.Uniform(0, 255));
+  const MotionVector a{3, 1}, b{-1, 2}, c{5, -3};
+  for (Obmc f : {zeliOBMC8x8HP_MPEG4_8u_C1R, zeliOBMC16x16HP_MPEG4_8u_C1R, zeliOBMC8x8QP_MPEG4_8u_C1R}) {
+    uint8_t odd[256], one[256];
+    ASSERT_EQ(f(ref + 48 * 16 + 16, 48, odd, 16, &a, &b, &c, &b, &a, 7), StatusOk);
+    ASSERT_EQ(f(ref + 48 * 16 + 16, 48, one, 16, &a, &b, &c, &b, &a, 1), StatusOk);
+    EXPECT_EQ(std::vector<uint8_t>(odd, odd + 128), std::vector<uint8_t>(one, one + 128));
   }
 }
 
