@@ -128,7 +128,7 @@ TEST(Obmc, Statuses) {
   for (uint8_t& sample : ref) sample = uint8_t(rng.Uniform(0, 255));
   const MotionVector a{3, 1}, b{-1, 2}, c{5, -3};
   for (Obmc f : {zeliOBMC8x8HP_MPEG4_8u_C1R, zeliOBMC16x16HP_MPEG4_8u_C1R, zeliOBMC8x8QP_MPEG4_8u_C1R}) {
-    uint8_t odd[256], one[256];
+    uint8_t odd[256] = {}, one[256] = {};
     ASSERT_EQ(f(ref + 48 * 16 + 16, 48, odd, 16, &a, &b, &c, &b, &a, 7), StatusOk);
     ASSERT_EQ(f(ref + 48 * 16 + 16, 48, one, 16, &a, &b, &c, &b, &a, 1), StatusOk);
     EXPECT_EQ(std::vector<uint8_t>(odd, odd + 128), std::vector<uint8_t>(one, one + 128));
