@@ -93,7 +93,11 @@ void FilterFourColumns(std::uint8_t* left, std::ptrdiff_t step, Filter filter) {
   const auto byRow = [](std::size_t i) { return i % 4 * kRows + i / 4; };
   for (int y = 0; y < Positions; y += kRows) {
     Packed rows;
-    for (int r = 0; r < kRows; ++r) std::memcpy(&rows.raw[r], left + (y + r) * step, 4);
+    for (int r = 0; r < kRows; ++r) {
+      std::uint32_t row;
+      std::memcpy(&row, left + (y + r) * step, 4);
+      rows.raw[r] = row;
+    }
     const auto t = Rearrange(BitCast<std::uint8_t>(rows), byLine);
     std::array<Line, 4> lines = {
         Widen<std::int16_t>(LowerHalf(LowerHalf(t))), Widen<std::int16_t>(UpperHalf(LowerHalf(t))),
