@@ -20,9 +20,9 @@ void AddBackward(Plane<const std::uint8_t> src, std::int32_t width, std::int32_t
     });
   };
   std::int32_t x = 0;
-  for (; x + 16 <= width; x += 16) strip.template operator()<16>(x);
-  if (x + 8 <= width) strip.template operator()<8>(x), x += 8;
-  if (x + 4 <= width) strip.template operator()<4>(x), x += 4;
+  for (; width - x >= 16; x += 16) strip.template operator()<16>(x);
+  if (width - x >= 8) strip.template operator()<8>(x), x += 8;
+  if (width - x >= 4) strip.template operator()<4>(x), x += 4;
   for (; x < width; ++x) strip.template operator()<1>(x);
 }
 

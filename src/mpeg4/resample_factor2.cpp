@@ -20,8 +20,13 @@ using Out = Plane<std::uint8_t>;
 template <int N, class F>
 bool ForInterior(std::int32_t width, F f) {
   if (width - 2 < N) return false;
-  for (std::int32_t x = 1; x < width - 1; x += N) f(std::min(x, width - 1 - N));
-  return true;
+  for (std::int32_t x = 1;; x += N) {
+    if (width - 1 - x <= N) {
+      f(width - 1 - N);
+      return true;
+    }
+    f(x);
+  }
 }
 
 // (3 a + b + 2) >> 2 in bytes: a + ((b - a) + 2) / 4 rounded down is the rounded-up mean of a and the
@@ -75,7 +80,8 @@ struct Upsampling {
       const V evenBase = left[r] * std::int16_t(3) + nearer, oddBase = right[r] * std::int16_t(3) + nearer;
       for (int side = -1; side <= 1; side += 2) {
         const V even = (evenBase + left[r + side]) >> 4, odd = (oddBase + right[r + side]) >> 4;
-        Store(dst.Row(2 * (i + r - 1) + (side > 0)) + 2 * x, BitCast<std::uint8_t>(even | (odd << 8)));
+        Store(dst.Row(2 * std::ptrdiff_t(i + r - 1) + (side > 0)) + 2 * std::ptrdiff_t(x),
+              BitCast<std::uint8_t>(even | (odd << 8)));
       }
     }
   }
@@ -87,7 +93,8 @@ struct Upsampling {
       const auto scalar = [&](std::int32_t j) {
         for (int r = 0; r < 2; ++r)
           for (int a = 0; a < 2; ++a)
-            for (int b = 0; b < 2; ++b) dst.Row(2 * (i + r) + a)[2 * j + b] = Sample(i + r, j, a, b);
+            for (int b = 0; b < 2; ++b)
+              dst.Row(2 * std::ptrdiff_t(i + r) + a)[2 * std::ptrdiff_t(j) + b] = Sample(i + r, j, a, b);
       };
       const auto chunk = [&]<int N>(std::int32_t x) { Chunk<N>(i, x, dst); };
       if (ForInterior<kN>(width, [&](std::int32_t x) { chunk.template operator()<kN>(x); }) ||
@@ -108,7 +115,7 @@ void Downsample(Bytes src, std::int32_t width, std::int32_t height, Out dst, int
   using Pairs = Vec<std::int8_t, 2 * kN>;
   const Pairs ones = Splat<Pairs>(1);
   const std::int32_t outWidth = width / 2;
-  for (std::int32_t i = 0; 2 * i < height; ++i) {
+  for (std::int32_t i = 0; i < height / 2 + height % 2; ++i) {
     // An odd height pairs the last row with itself.
     const std::uint8_t* upper = src.Row(2 * i);
     const std::uint8_t* lower = src.Row(std::min(2 * i + 1, height - 1));
@@ -189,24 +196,24 @@ void Downsample16x16(Plane<const std::int16_t> src, Plane<std::int16_t> dst) {
 template <class F>
 void ForStrips(std::int32_t width, F f) {
   std::int32_t x = 0;
-  for (; x + kRegisterBytes <= width; x += kRegisterBytes) f.template operator()<kRegisterBytes>(x);
-  for (; x + 8 <= width; x += 8) f.template operator()<8>(x);
+  for (; width - x >= kRegisterBytes; x += kRegisterBytes) f.template operator()<kRegisterBytes>(x);
+  for (; width - x >= 8; x += 8) f.template operator()<8>(x);
   for (; x < width; ++x) f.template operator()<1>(x);
 }
 
 void InterpolateVertically(Bytes src, std::int32_t width, std::int32_t height, Out dst) {
-  const auto copy = [&](std::int32_t to, std::int32_t from) {
+  const auto copy = [&](std::ptrdiff_t to, std::int32_t from) {
     ForStrips(width, [&]<int N>(std::int32_t x) { Store(dst.Row(to) + x, Load<N>(src.Row(from) + x)); });
   };
   copy(0, 0);
   for (std::int32_t i = 0; i + 1 < height; ++i) {
     ForStrips(width, [&]<int N>(std::int32_t x) {
       const auto upper = Load<N>(src.Row(i) + x), lower = Load<N>(src.Row(i + 1) + x);
-      Store(dst.Row(2 * i + 1) + x, ThreeToOne(upper, lower));
-      Store(dst.Row(2 * i + 2) + x, ThreeToOne(lower, upper));
+      Store(dst.Row(2 * std::ptrdiff_t(i) + 1) + x, ThreeToOne(upper, lower));
+      Store(dst.Row(2 * std::ptrdiff_t(i) + 2) + x, ThreeToOne(lower, upper));
     });
   }
-  copy(2 * height - 1, height - 1);
+  copy(2 * std::ptrdiff_t(height) - 1, height - 1);
 }
 
 void InterpolateHorizontally(Bytes src, std::int32_t width, std::int32_t height, Out dst) {
@@ -216,14 +223,14 @@ void InterpolateHorizontally(Bytes src, std::int32_t width, std::int32_t height,
     std::uint8_t* out = dst.Row(i);
     const auto scalar = [&](std::int32_t j) {
       const int s = row[j], before = row[std::max(j - 1, 0)], after = row[std::min(j + 1, width - 1)];
-      out[2 * j] = std::uint8_t((3 * s + before + 2) >> 2);
-      out[2 * j + 1] = std::uint8_t((3 * s + after + 2) >> 2);
+      out[2 * std::ptrdiff_t(j)] = std::uint8_t((3 * s + before + 2) >> 2);
+      out[2 * std::ptrdiff_t(j) + 1] = std::uint8_t((3 * s + after + 2) >> 2);
     };
     const auto chunk = [&]<int N>(std::int32_t x) {
       const auto mid = Load<N>(row + x);
       const auto even = ThreeToOne(mid, Load<N>(row + x - 1)), odd = ThreeToOne(mid, Load<N>(row + x + 1));
-      Store(out + 2 * x, InterleaveLower(even, odd));
-      Store(out + 2 * x + N, InterleaveUpper(even, odd));
+      Store(out + 2 * std::ptrdiff_t(x), InterleaveLower(even, odd));
+      Store(out + 2 * std::ptrdiff_t(x) + N, InterleaveUpper(even, odd));
     };
     if (ForInterior<kN>(width, [&](std::int32_t x) { chunk.template operator()<kN>(x); }) ||
         ForInterior<8>(width, [&](std::int32_t x) { chunk.template operator()<8>(x); })) {

@@ -72,7 +72,7 @@ void Brighten(Plane<std::uint8_t> sprite, std::int32_t width, std::int32_t heigh
   for (std::int32_t y = 0; y < height; ++y) {
     std::uint8_t* row = sprite.Row(y);
     std::int32_t x = 0;
-    for (; x + kN <= width; x += kN) {
+    for (; width - x >= kN; x += kN) {
       const V p = Widen<std::int16_t>(Load<kN>(row + x));
       const V quotient = MulHigh(p << 6, weight);
       const V carry = (p * weight & std::int16_t(1023)) >= Splat<V>(504);

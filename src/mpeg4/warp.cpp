@@ -189,11 +189,12 @@ void Warp(const Sprite& s, std::int32_t width, std::int32_t height, Fill fill) {
   const bool pairs = s.width >= 2 && s.height >= 2;
   const int n = int(std::min<std::int32_t>(kChunk, width));
   const std::int32_t rowsPerChunk = kChunk / n;
-  for (std::int32_t v = 0; v < height; v += rowsPerChunk) {
-    const int rows = int(std::min(rowsPerChunk, height - v));
-    for (std::int32_t u = 0; u < width; u += kChunk) {
-      const int columns = int(std::min<std::int32_t>(n, width - u));
-      for (int r = 0; r < rows; ++r) fill(v + r, u, columns, p.x + r * columns, p.y + r * columns);
+  for (std::int64_t v = 0; v < height; v += rowsPerChunk) {
+    const int rows = int(std::min<std::int64_t>(rowsPerChunk, height - v));
+    for (std::int64_t u = 0; u < width; u += kChunk) {
+      const int columns = int(std::min<std::int64_t>(n, width - u));
+      for (int r = 0; r < rows; ++r)
+        fill(std::int32_t(v + r), std::int32_t(u), columns, p.x + r * columns, p.y + r * columns);
       if (pairs) PrepareTaps(p, columns * rows, s, t);
       for (int plane = 0; plane < s.count; ++plane) {
         const Plane<std::uint8_t> dst = s.out[plane].At(u, v);
