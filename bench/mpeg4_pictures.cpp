@@ -95,19 +95,21 @@ void CopyQuarterSample(benchmark::State& state) {
 BENCHMARK(CopyQuarterSample<zeliCopy16x16QP_MPEG4_8u_C1R>)->Arg(0)->Arg(2)->Arg(8)->Arg(5)->Arg(15);
 BENCHMARK(CopyQuarterSample<zeliCopy8x8QP_MPEG4_8u_C1R>)->Arg(0)->Arg(2)->Arg(8)->Arg(5)->Arg(15);
 
+// A pan with a slight zoom and rotation over a 512x512 picture, and a stronger warp of a 64x64 one.
 void WarpLumaAffine(benchmark::State& state) {
   const auto src = Picture(kStep, kStep);
   std::vector<uint8_t> dst(16 * 16);
   alignas(16) uint8_t record[ZelWarpBufferSize];
   const int32_t du[3] = {5, 2, -1}, dv[3] = {-3, 1, 2};
-  const Rect sprite{0, 0, kStep, kStep}, vop{0, 0, kStep, kStep}, block{16, 16, 16, 16};
+  const int side = int(state.range(0));
+  const Rect sprite{0, 0, kStep, kStep}, vop{0, 0, side, side}, block{16, 16, 16, 16};
   zeliWarpInit_MPEG4(record, du, dv, 3, 2, 3, 0, 0, 2, &sprite, &vop);
   for (auto _ : state) {
     benchmark::DoNotOptimize(zeliWarpLuma_MPEG4_8u_C1R(src.data(), kStep, dst.data(), 16, &block, record));
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(WarpLumaAffine);
+BENCHMARK(WarpLumaAffine)->Arg(512)->Arg(64);
 
 template <ZelStatus (*Filter)(uint8_t*, int32_t, int32_t)>
 void DeblockH263(benchmark::State& state) {

@@ -40,32 +40,37 @@ struct Positions {
 // that every sample pair read lies inside the plane and the clamped rule's value comes out.
 struct Taps {
   alignas(32) std::int32_t x[kChunk + kSpill], y[kChunk + kSpill];
-  alignas(32) std::int32_t fx[kChunk + kSpill], fy[kChunk + kSpill];  // fx in both 16-bit halves
-  alignas(32) std::int16_t fx16[kChunk + kSpill], fy16[kChunk + kSpill];
+  alignas(32) std::int16_t fx[kChunk + kSpill], fy[kChunk + kSpill];
 };
 
+// Positions clamped to the plane's first..last sample (in 32 bits: a larger plane cannot be passed by), then
+// split into the pair's first sample, at most size - 2, and the fraction, at most 16.
 template <class V>
-void Split(V pos, std::int32_t size, V& at, V& fraction) {
-  at = pos >> 4;
-  fraction = pos & 15;
-  const V beyond = at > Splat<V>(size - 2);
-  const V before = at < Zero<V>();
-  at = Select(before, Zero<V>(), Select(beyond, Splat<V>(size - 2), at));
-  fraction = Select(before, Zero<V>(), Select(beyond, Splat<V>(16), fraction));
-}
+struct Splitter {
+  V last16, lastPair;
+
+  explicit Splitter(std::int32_t size)
+      : last16(Splat<V>(std::int32_t(std::min<std::int64_t>(16 * (std::int64_t(size) - 1), INT32_MAX)))),
+        lastPair(Splat<V>(size - 2)) {}
+
+  void operator()(V pos, V& at, V& fraction) const {
+    const V clamped = Clamp(pos, Zero<V>(), last16);
+    at = Min(clamped >> 4, lastPair);
+    fraction = clamped - (at << 4);
+  }
+};
 
 void PrepareTaps(const Positions& p, int n, const Sprite& s, Taps& t) {
   using V = Vec<std::int32_t, kLanes<std::int32_t>>;
+  const Splitter<V> columns(s.width), rows(s.height);
   for (int i = 0; i < n; i += V::kN) {
     V x, y, fx, fy;
-    Split(Load<V::kN>(p.x + i), s.width, x, fx);
-    Split(Load<V::kN>(p.y + i), s.height, y, fy);
+    columns(Load<V::kN>(p.x + i), x, fx);
+    rows(Load<V::kN>(p.y + i), y, fy);
     Store(t.x + i, x);
     Store(t.y + i, y);
-    Store(t.fx + i, fx | (fx << 16));
-    Store(t.fy + i, fy);
-    Store(t.fx16 + i, SaturateToInt16(fx));
-    Store(t.fy16 + i, SaturateToInt16(fy));
+    Store(t.fx + i, SaturateToInt16(fx));
+    Store(t.fy + i, SaturateToInt16(fy));
   }
 }
 
@@ -98,13 +103,14 @@ void SampleRun(const Taps& t, int first, int n, const Sprite& s, Plane<const std
   using V = Vec<std::uint16_t, N>;
   const std::uint8_t* upper = ref.Row(t.y[first]) + t.x[first];
   const std::uint8_t* lower = upper + ref.step;
+  const V rounding = Splat<V>(std::uint16_t(s.rounding));
   for (int i = 0; i < n; i += N) {
     const auto at = [](const std::uint8_t* p) { return Widen<std::uint16_t>(Load<N>(p)); };
-    const V fx = BitCast<std::uint16_t>(Load<N>(t.fx16 + first + i));
-    const V fy = BitCast<std::uint16_t>(Load<N>(t.fy16 + first + i));
+    const V fx = BitCast<std::uint16_t>(Load<N>(t.fx + first + i));
+    const V fy = BitCast<std::uint16_t>(Load<N>(t.fy + first + i));
     const auto blend = [fx](V left, V right) { return (left << 4) + fx * (right - left); };
     const V top = blend(at(upper + i), at(upper + i + 1)), bottom = blend(at(lower + i), at(lower + i + 1));
-    const V sample = ((top << 4) + fy * (bottom - top) + std::uint16_t(s.rounding)) >> 8;
+    const V sample = ((top << 4) + fy * (bottom - top) + rounding) >> 8;
     Store(dst + i, ClampToBytes(BitCast<std::int16_t>(sample)));
   }
 }
@@ -152,10 +158,11 @@ void SampleChunk(const Taps& t, int n, int rows, const Sprite& s, Plane<const st
     for (int i = first; i < first + n; i += V::kN) {
       const Pairs pairs = BitCast<std::uint16_t>(Load<V::kN>(square + i));
       const Pairs left = pairs & std::uint16_t(0xFF), right = pairs >> 8;
-      const Pairs fx = BitCast<std::uint16_t>(Load<V::kN>(t.fx + i));
-      const V rows2 = BitCast<std::int32_t>((left << 4) + fx * (right - left));
+      // Each position's fx in both halves of its lane.
+      const V fx = Widen<std::int32_t>(Load<V::kN>(t.fx + i)), fy = Widen<std::int32_t>(Load<V::kN>(t.fy + i));
+      const V rows2 = BitCast<std::int32_t>((left << 4) + BitCast<std::uint16_t>(fx | (fx << 16)) * (right - left));
       const V upper = rows2 & 0xFFFF, lower = BitCast<std::int32_t>(BitCast<std::uint32_t>(rows2) >> 16);
-      const V sample = ((upper << 4) + Load<V::kN>(t.fy + i) * (lower - upper) + rounding) >> 8;
+      const V sample = ((upper << 4) + fy * (lower - upper) + rounding) >> 8;
       Store(out + i, ClampToBytes(SaturateToInt16(sample)));
     }
     std::uint8_t* to = dst.Row(r);
