@@ -1,7 +1,7 @@
 // Edge filters are written once, for lines across an edge: line i holds, for each position along the edge,
 // the i-th sample across it, from the farthest before the edge to the farthest after. These adapters make the
 // lines of a horizontal edge (rows as they lie) and of a vertical edge (columns, transposed from the rows),
-// run the filter, and write back only the lines it may change.
+// run the filter, and write back only the lines it may change, narrowed to bytes with saturation.
 #pragma once
 
 #include <array>

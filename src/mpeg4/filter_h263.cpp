@@ -19,8 +19,10 @@ V DivideTowardZero(V x) {
   return (x + ((x >> 15) & std::int16_t((1 << N) - 1))) >> N;
 }
 
-// H.263 Annex J.3 over s0, s1 | s2, s3. With a strength, |d| up to it passes and from it to twice it ramps
-// back to 0; without one (strength 0 here), d passes whole.
+// H.263 Annex J.3 over s0, s1 | s2, s3. Limited, |d| up to the strength passes and from it to twice it ramps
+// back to 0; unlimited, d passes whole. s1 and s2 leave 0..255 before the edge adapter narrows them, which
+// clamps them as the filter does.
+template <bool Limited>
 struct H263Deblocking {
   std::int16_t strength;
 
@@ -28,15 +30,16 @@ struct H263Deblocking {
   void operator()(std::array<V, 4>& s) const {
     const V d = DivideTowardZero<3>(s[0] - (s[1] << 2) + (s[2] << 2) - s[3]);
     V d1 = d;
-    if (strength) {
+    if constexpr (Limited) {
       const V magnitude = Abs(d);
       const V ramp = Max(Zero<V>(), magnitude - Max(Zero<V>(), (magnitude - strength) << 1));
-      d1 = Select(d < Zero<V>(), -ramp, ramp);
+      const V negative = d >> 15;
+      d1 = (ramp ^ negative) - negative;
     }
     const V limit = Abs(d1) >> 1;
     const V d2 = Clamp(DivideTowardZero<2>(s[0] - s[3]), -limit, limit);
-    s[1] = Clamp(s[1] + d1, Zero<V>(), Splat<V>(255));
-    s[2] = Clamp(s[2] - d1, Zero<V>(), Splat<V>(255));
+    s[1] = s[1] + d1;
+    s[2] = s[2] - d1;
     s[0] = s[0] - d2;
     s[3] = s[3] + d2;
   }
@@ -88,14 +91,14 @@ template <bool Vertical>
 ZelStatus Deblock8(std::uint8_t* edge, std::int32_t step, std::int32_t qp) {
   if (!edge) return StatusNullPointer;
   if (qp < 1 || qp > 31) return StatusBadQuant;
-  FilterEdge<Vertical, DeblockingSpan, 8>(edge, step, H263Deblocking{kStrength[qp]});
+  FilterEdge<Vertical, DeblockingSpan, 8>(edge, step, H263Deblocking<true>{kStrength[qp]});
   return StatusOk;
 }
 
 template <bool Vertical>
 ZelStatus Deblock16(std::uint8_t* edge, std::int32_t step) {
   if (!edge) return StatusNullPointer;
-  FilterEdge<Vertical, DeblockingSpan, 16>(edge, step, H263Deblocking{0});
+  FilterEdge<Vertical, DeblockingSpan, 16>(edge, step, H263Deblocking<false>{0});
   return StatusOk;
 }
 
