@@ -20,7 +20,7 @@ std::int32_t SumOfPositions(std::int32_t mbX, std::int32_t mbY, std::int32_t col
   using V = Vec < std::int32_t, kLanes<std::int32_t><16 ? kLanes<std::int32_t> : 16>;
   V lane;
   for (int i = 0; i < V::kN; ++i) lane.raw[i] = i;
-  const int down = std::clamp(shift, 0, 31);
+  const int down = std::clamp(shift, 0, 31);  // a 32-bit value shifted down by 31 or more leaves its sign
   V sum = Zero<V>();
   for (int v = 0; v < 16; ++v) {
     const std::int32_t start = column * mbX + row * (mbY + v) + rounding;

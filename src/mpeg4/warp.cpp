@@ -223,7 +223,7 @@ void FillAffine(std::int32_t* xs, std::int32_t* ys, int n, std::int32_t startX, 
   using V = Vec<std::int32_t, kLanes<std::int32_t>>;
   V lane;
   for (int i = 0; i < V::kN; ++i) lane.raw[i] = i;
-  const int down = std::clamp(shift, 0, 31);
+  const int down = std::clamp(shift, 0, 31);  // a 32-bit value shifted down by 31 or more leaves its sign
   for (int i = 0; i < n; i += V::kN) {
     const V column = lane + std::int32_t(i);
     Store(xs + i, ((Splat<V>(startX) + column * stepX) >> down) << rho);

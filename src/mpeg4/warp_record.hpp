@@ -26,9 +26,8 @@ inline bool IsWarpRecord(const Mpeg4WarpRecord& w) { return std::memcmp(w.tag, k
 // 2^n modulo 2^32, for any n from 0 up.
 inline std::uint32_t WrappingPowerOfTwo(std::int32_t n) { return n < 32 ? std::uint32_t(1) << n : 0; }
 
-// x >> n and x << n for any n from 0 up, as if the 32-bit value had as many bits as needed: a right shift
-// by 31 or more leaves the sign, a left shift by 32 or more wraps to 0. A record's shifts reach 35.
-inline std::int32_t ShiftDown(std::int32_t x, std::int32_t n) { return x >> (n < 31 ? (n < 0 ? 0 : n) : 31); }
+// x << n for any n from 0 up, wrapping as 32-bit values do: a shift by 32 or more leaves 0. A record's shifts
+// reach 35.
 inline std::int32_t ShiftUp(std::int32_t x, std::int32_t n) {
   return n < 32 ? std::int32_t(std::uint32_t(x) << (n < 0 ? 0 : n)) : 0;
 }
