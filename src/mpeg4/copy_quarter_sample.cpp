@@ -23,18 +23,26 @@ constexpr int kTaps[4] = {-1, 3, -6, 20};
 template <int Width>
 constexpr int kStrip = Width < kLanes<std::int16_t> ? Width : kLanes<std::int16_t>;
 
+// Rows in one register: two rows of an 8-wide block when a register holds sixteen 16-bit lanes.
+template <int Width>
+constexpr int kRows = kLanes<std::int16_t> / kStrip<Width> >= 2 ? 2 : 1;
+
 // The bytes a strip of the horizontal filter works on: a 16-byte group of reference columns for each eight
 // outputs. A 16-wide block takes columns 0..15 for outputs 0..7 and 1..16 for outputs 8..15; an 8-wide one
-// columns 0..7 and 1..8 side by side. Column c of the group for outputs from x sits at byte Byte(c, x).
+// columns 0..7 and 1..8 side by side, a group per row. Column c of the group for outputs from x sits at byte
+// Byte(c, x).
 template <int Width>
 constexpr int Byte(int column, int x) {
   if constexpr (Width == 16) return column - x / 8;
   return column < 8 ? column : 15;
 }
 
-template <int Width, int X0>
-Vec<std::uint8_t, 2 * kStrip<Width>> StripBytes(const std::uint8_t* row) {
-  if constexpr (Width == 8) {
+template <int Width, int X0, int Rows>
+Vec<std::uint8_t, 2 * kStrip<Width> * Rows> StripBytes(Plane<const std::uint8_t> src, int y) {
+  const std::uint8_t* row = src.Row(y);
+  if constexpr (Rows == 2) {
+    return Combine(StripBytes<Width, X0, 1>(src, y), StripBytes<Width, X0, 1>(src, y + 1));
+  } else if constexpr (Width == 8) {
     return Combine(Load<8>(row), Load<8>(row + 1));
   } else if constexpr (kStrip<Width> == 16) {
     return Combine(Load<16>(row), Load<16>(row + 1));
@@ -45,18 +53,19 @@ Vec<std::uint8_t, 2 * kStrip<Width>> StripBytes(const std::uint8_t* row) {
 
 // For tap pair K, the bytes of each output's two samples next to each other, so that one multiply-add of
 // byte pairs applies the pair's tap.
-template <int Width, int X0, int K>
+template <int Width, int X0, int Rows, int K>
 constexpr auto kPairPick = [](std::size_t i) {
-  const int group = int(i) / 16, x = X0 + 8 * group + int(i) % 16 / 2;
+  const int group = int(i) / 16, from = X0 + (Rows == 1 ? 8 * group : 0), x = from + int(i) % 16 / 2;
   const int tap = i % 2 ? x + 4 - K : x - 3 + K;
-  return std::size_t(16 * group + Byte<Width>(Mirror(tap, Width), X0 + 8 * group));
+  return std::size_t(16 * group + Byte<Width>(Mirror(tap, Width), from));
 };
 
-template <int Width, int X0, std::size_t... K>
-Vec<std::int16_t, kStrip<Width>> HalfSampleSums(const std::uint8_t* row, std::index_sequence<K...>) {
-  using Taps = Vec<std::int8_t, 2 * kStrip<Width>>;
-  const auto bytes = StripBytes<Width, X0>(row);
-  return (MulAddBytes(Rearrange(bytes, kPairPick<Width, X0, K>), Splat<Taps>(std::int8_t(kTaps[K]))) + ...);
+template <int Width, int X0, int Rows, std::size_t... K>
+Vec<std::int16_t, kStrip<Width> * Rows> HalfSampleSums(Plane<const std::uint8_t> src, int y,
+                                                       std::index_sequence<K...>) {
+  using Taps = Vec<std::int8_t, 2 * kStrip<Width> * Rows>;
+  const auto bytes = StripBytes<Width, X0, Rows>(src, y);
+  return (MulAddBytes(Rearrange(bytes, kPairPick<Width, X0, Rows, K>), Splat<Taps>(std::int8_t(kTaps[K]))) + ...);
 }
 
 template <class V>
@@ -69,37 +78,72 @@ V Averaged(V a, V b, int roundDown) {
   return (a + b + std::int16_t(1 - roundDown)) >> 1;
 }
 
-// One strip of a row after the horizontal pass: the half-sample value, or its average with the full sample
-// to its left (Fx 1) or right (Fx 3); the reference row itself for Fx 0.
-template <int Width, int Fx, bool RoundDown, int X0>
-Vec<std::int16_t, kStrip<Width>> HorizontalPass(const std::uint8_t* row) {
-  const auto full = [row](int x) { return Widen<std::int16_t>(Load<kStrip<Width>>(row + X0 + x)); };
+// One strip of Rows rows from row y after the horizontal pass: the half-sample value, or its average with the
+// full sample to its left (Fx 1) or right (Fx 3); the reference rows themselves for Fx 0.
+template <int Width, int Fx, bool RoundDown, int X0, int Rows>
+Vec<std::int16_t, kStrip<Width> * Rows> HorizontalPass(Plane<const std::uint8_t> src, int y) {
+  const auto full = [src, y](int x) {
+    if constexpr (Rows == 2)
+      return Widen<std::int16_t>(
+          Combine(Load<kStrip<Width>>(src.Row(y) + X0 + x), Load<kStrip<Width>>(src.Row(y + 1) + X0 + x)));
+    else
+      return Widen<std::int16_t>(Load<kStrip<Width>>(src.Row(y) + X0 + x));
+  };
   if constexpr (Fx == 0) return full(0);
-  const auto h = Filtered(HalfSampleSums<Width, X0>(row, std::make_index_sequence<4>{}), RoundDown);
+  const auto h = Filtered(HalfSampleSums<Width, X0, Rows>(src, y, std::make_index_sequence<4>{}), RoundDown);
   if constexpr (Fx == 2) return h;
   return Averaged(h, full(Fx == 3), RoundDown);
 }
 
 template <int Width, int Height, int Fx, int Fy, bool RoundDown, int X0>
 void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst) {
-  using V = Vec<std::int16_t, kStrip<Width>>;
-  const auto put = [dst](int y, V v) { Store(dst.Row(y) + X0, ClampToBytes(v)); };
-  if constexpr (Fy == 0) {
-    for (int y = 0; y < Height; ++y) put(y, HorizontalPass<Width, Fx, RoundDown, X0>(src.Row(y)));
-  } else {
-    V q[Height + 1];
-    for (int y = 0; y <= Height; ++y) q[y] = HorizontalPass<Width, Fx, RoundDown, X0>(src.Row(y));
-    [&]<int... Y>(std::integer_sequence<int, Y...>) {
-      const auto row = [&]<int R>() {
-        const auto at = [&](int k) { return q[Mirror(R - 3 + k, Height)]; };
-        const V sum = (at(3) + at(4)) * std::int16_t(20) - (at(2) + at(5)) * std::int16_t(6) +
-                      (at(1) + at(6)) * std::int16_t(3) - (at(0) + at(7));
-        const V v = Filtered(sum, RoundDown);
-        put(R, Fy == 2 ? v : Averaged(v, q[R + (Fy == 3)], RoundDown));
-      };
-      (row.template operator()<Y>(), ...);
+  constexpr int kS = kStrip<Width>, kR = kRows<Width>;
+  using V = Vec<std::int16_t, kS * kR>;
+  const auto put = [dst](int y, V v) {
+    const auto bytes = ClampToBytes(v);
+    if constexpr (kR == 2) {
+      Store(dst.Row(y) + X0, LowerHalf(bytes));
+      Store(dst.Row(y + 1) + X0, UpperHalf(bytes));
+    } else {
+      Store(dst.Row(y) + X0, bytes);
     }
-    (std::make_integer_sequence<int, Height>{});
+  };
+  if constexpr (Fy == 0) {
+    for (int y = 0; y < Height; y += kR) put(y, HorizontalPass<Width, Fx, RoundDown, X0, kR>(src, y));
+  } else {
+    // The horizontal pass of rows 0..Height, a strip each; the vertical filter takes kR rows at a time.
+    Vec<std::int16_t, kS> q[Height + 1];
+    int y = 0;
+    for (; y + kR <= Height + 1; y += kR) {
+      const V h = HorizontalPass<Width, Fx, RoundDown, X0, kR>(src, y);
+      if constexpr (kR == 2) {
+        q[y] = LowerHalf(h);
+        q[y + 1] = UpperHalf(h);
+      } else {
+        q[y] = h;
+      }
+    }
+    for (; y <= Height; ++y) q[y] = HorizontalPass<Width, Fx, RoundDown, X0, 1>(src, y);
+    // Unrolled, so that every mirrored row index is a constant.
+    [&]<int... Pair>(std::integer_sequence<int, Pair...>) {
+      const auto output = [&]<int R>() {
+        const auto rows = [&q]<int First>() {
+          if constexpr (kRows<Width> == 2)
+            return Combine(q[Mirror(First, Height)], q[Mirror(First + 1, Height)]);
+          else
+            return q[Mirror(First, Height)];
+        };
+        const auto tap = [&]<int K>() { return rows.template operator()<R - 3 + K>(); };
+        const V sum = (tap.template operator()<3>() + tap.template operator()<4>()) * std::int16_t(20) -
+                      (tap.template operator()<2>() + tap.template operator()<5>()) * std::int16_t(6) +
+                      (tap.template operator()<1>() + tap.template operator()<6>()) * std::int16_t(3) -
+                      (tap.template operator()<0>() + tap.template operator()<7>());
+        const V v = Filtered(sum, RoundDown);
+        put(R, Fy == 2 ? v : Averaged(v, rows.template operator()<R + (Fy == 3)>(), RoundDown));
+      };
+      (output.template operator()<Pair * kR>(), ...);
+    }
+    (std::make_integer_sequence<int, Height / kR>{});
   }
 }
 
