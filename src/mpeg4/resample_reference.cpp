@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "frame/plane.hpp"
+#include "simd/vec.hpp"
 
 namespace zel {
 namespace {
@@ -67,6 +69,78 @@ void Extrapolate(const Warp& w, std::int32_t width, std::int32_t height, Wide& x
   y11 = DivRound(((W - vw) * w.dy00 + vw * w.dy10) * (H - vh) + ((W - vw) * w.dy01 + vw * w.dy11) * vh, W * H);
 }
 
+// Samples n positions of a row whose numerators, start + x step for x < n, fit 31 bits: positions and
+// coordinates in 32-bit lanes, the four samples fetched one by one at their coordinates clamped to the plane,
+// then blended in lanes, a fill value standing in for each sample outside the plane.
+class RowSampler {
+ public:
+  static constexpr int kChunk = 64;
+  using V = simd::Vec<std::int32_t, simd::kLanes<std::int32_t>>;
+
+  RowSampler(const Interpolation& sample, int shift) : s_(sample.s), shift_(shift) {
+    const std::int32_t one = 1 << s_;
+    bias_ = (1 << (2 * s_ - 1)) - 1 + sample.round;
+    mask_ = one - 1;
+  }
+
+  // Positions (start + x step + 2^(shift - 1)) >> shift for x = 0..n - 1, n at most kChunk.
+  void Place(std::int32_t startU, std::int32_t stepU, std::int32_t startV, std::int32_t stepV, int n) {
+    using namespace simd;
+    V lane;
+    for (int i = 0; i < V::kN; ++i) lane.raw[i] = i;
+    for (int i = 0; i < n; i += V::kN) {
+      const V x = lane + std::int32_t(i);
+      const V u = (Splat<V>(startU) + x * stepU) >> shift_, v = (Splat<V>(startV) + x * stepV) >> shift_;
+      Store(x_ + i, u >> s_);
+      Store(y_ + i, v >> s_);
+      Store(fx_ + i, u & mask_);
+      Store(fy_ + i, v & mask_);
+    }
+    n_ = n;
+  }
+
+  void Sample(const Reference& ref, std::uint8_t* dst) const {
+    using namespace simd;
+    alignas(32) std::uint32_t square[kChunk];
+    alignas(32) std::uint8_t out[kChunk];
+    const std::int32_t lastX = ref.width - 1, lastY = ref.height - 1;
+    for (int i = 0; i < n_; ++i) {
+      const std::int32_t x0 = std::clamp(x_[i], 0, lastX), x1 = std::clamp(x_[i] + 1, 0, lastX);
+      const std::uint8_t* upper = ref.plane.Row(std::clamp(y_[i], 0, lastY));
+      const std::uint8_t* lower = ref.plane.Row(std::clamp(y_[i] + 1, 0, lastY));
+      square[i] = std::uint32_t(upper[x0] | upper[x1] << 8 | lower[x0] << 16) | std::uint32_t(lower[x1]) << 24;
+    }
+    const V fill = Splat<V>(ref.fill), zero = Zero<V>();
+    const V width = Splat<V>(ref.width), height = Splat<V>(ref.height);
+    const auto outside = [zero](V at, V size) { return (at < zero) | (at >= size); };
+    for (int i = 0; i < n_; i += V::kN) {
+      const V q = BitCast<std::int32_t>(Load<V::kN>(square + i));
+      V s00 = q & 0xFF, s10 = (q >> 8) & 0xFF, s01 = (q >> 16) & 0xFF,
+        s11 = BitCast<std::int32_t>(BitCast<std::uint32_t>(q) >> 24);
+      if (ref.fill >= 0) {
+        const V x = Load<V::kN>(x_ + i), y = Load<V::kN>(y_ + i), one = Splat<V>(1);
+        const V left = outside(x, width), right = outside(x + one, width);
+        const V top = outside(y, height), bottom = outside(y + one, height);
+        s00 = Select(left | top, fill, s00);
+        s10 = Select(right | top, fill, s10);
+        s01 = Select(left | bottom, fill, s01);
+        s11 = Select(right | bottom, fill, s11);
+      }
+      const V fx = Load<V::kN>(fx_ + i), fy = Load<V::kN>(fy_ + i);
+      const V upper = (s00 << s_) + fx * (s10 - s00), lower = (s01 << s_) + fx * (s11 - s01);
+      const V sample = ((upper << s_) + fy * (lower - upper) + bias_) >> (2 * s_);
+      Store(out + i, ClampToBytes(SaturateToInt16(sample)));
+    }
+    std::memcpy(dst, out, std::size_t(n_));
+  }
+
+ private:
+  int s_, shift_;
+  std::int32_t bias_, mask_;
+  int n_ = 0;
+  alignas(32) std::int32_t x_[kChunk], y_[kChunk], fx_[kChunk], fy_[kChunk];
+};
+
 // One plane of the result: luma with chroma false, else a chroma plane of half the size.
 void ResamplePlane(const Warp& w, std::int32_t width, std::int32_t height, const Interpolation& sample,
                    const Reference* refs, Plane<std::uint8_t>* outs, int planes, bool chroma) {
@@ -77,16 +151,28 @@ void ResamplePlane(const Warp& w, std::int32_t width, std::int32_t height, const
   const Wide half = Wide(1) << (k - 1);
   const std::int32_t rows = chroma ? height / 2 : height, columns = chroma ? width / 2 : width;
   const Wide divisor = chroma ? vh : 2 * vh;
+  RowSampler sampler(sample, k);
   for (std::int32_t y = 0; y < rows; ++y) {
     const Wide a = divisor - 1 - 2 * Wide(y), b = 2 * Wide(y) + 1;
     const Wide uL = DivRound(a * w.dx00 + b * x01, divisor), vL = DivRound(a * w.dy00 + b * y01, divisor);
     const Wide uR = DivRound(a * x10 + b * x11, divisor), vR = DivRound(a * y10 + b * y11, divisor);
     // The positions grow by a constant per sample; 64 bits hold them for every size.
-    Wide u = chroma ? vw * uL + uR - uL : 2 * vw * uL + uR - uL;
-    Wide v = chroma ? vw * vL + 64 * vw * y + vR - vL : 2 * vw * (vL + 32 * Wide(y)) + vR - vL;
+    Wide u = (chroma ? vw * uL + uR - uL : 2 * vw * uL + uR - uL) + half;
+    Wide v = (chroma ? vw * vL + 64 * vw * y + vR - vL : 2 * vw * (vL + 32 * Wide(y)) + vR - vL) + half;
     const Wide du = 64 * vw + 2 * (uR - uL), dv = 2 * (vR - vL);
+    const auto fits = [](Wide n) { return n > -(Wide(1) << 30) && n < (Wide(1) << 30); };
+    const Wide lastU = u + (columns - 1) * du, lastV = v + (columns - 1) * dv;
+    if (fits(u) && fits(v) && fits(lastU) && fits(lastV) && fits(du * RowSampler::kChunk) &&
+        fits(dv * RowSampler::kChunk)) {
+      for (std::int32_t x = 0; x < columns; x += RowSampler::kChunk) {
+        const int n = int(std::min<std::int32_t>(RowSampler::kChunk, columns - x));
+        sampler.Place(std::int32_t(u + x * du), std::int32_t(du), std::int32_t(v + x * dv), std::int32_t(dv), n);
+        for (int p = 0; p < planes; ++p) sampler.Sample(refs[p], outs[p].Row(y) + x);
+      }
+      continue;
+    }
     for (std::int32_t x = 0; x < columns; ++x, u += du, v += dv) {
-      const Wide pu = (u + half) >> k, pv = (v + half) >> k;
+      const Wide pu = u >> k, pv = v >> k;
       for (int p = 0; p < planes; ++p) outs[p].Row(y)[x] = sample(refs[p], pu, pv);
     }
   }

@@ -302,6 +302,23 @@ TEST(ReferenceResampling, LargePicturesAreExact) {
   EXPECT_EQ(out.cr.Samples(), expected.cr.Samples());
 }
 
+// Rows so wide that the positions leave 31 bits take the 64-bit path, with the same values.
+TEST(ReferenceResampling, VeryWideRowsAreExact) {
+  zt::Rng rng(47);
+  Picture ref(8200, 4, zt::Guard::After), out(16400, 4, zt::Guard::Before), expected(16400, 4, zt::Guard::After);
+  ref.y.Fill(rng, 0, 255);
+  ref.cb.Fill(rng, 0, 255);
+  ref.cr.Fill(rng, 0, 255);
+  const int16_t p[8] = {3, -2, 11, 7, -5, 4, 9, -6};
+  for (int mode : {2, 3}) {
+    const int fill[3] = {mode == 2 ? 128 : -1, mode == 2 ? 128 : -1, mode == 2 ? 128 : -1};
+    ResampleModel(ref, expected, p, 1, 1, fill);
+    ASSERT_EQ(Resample(ref, out, p, 1, 1, mode, nullptr), StatusOk);
+    EXPECT_EQ(out.y.Samples(), expected.y.Samples());
+    EXPECT_EQ(out.cb.Samples(), expected.cb.Samples());
+  }
+}
+
 TEST(ReferenceResampling, HandWorkedRowsAndStatuses) {
   Picture ref(4, 4, zt::Guard::After), out(8, 8, zt::Guard::After);
   for (int y = 0; y < 4; ++y)
