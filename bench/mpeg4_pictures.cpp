@@ -122,4 +122,56 @@ void DeblockH263(benchmark::State& state) {
 BENCHMARK(DeblockH263<zeliFilterDeblocking8x8HorEdge_H263_8u_C1IR>);
 BENCHMARK(DeblockH263<zeliFilterDeblocking8x8VerEdge_H263_8u_C1IR>);
 
+// 352x288 resampled to 704x576 with a slight warp, edge extension.
+void ResampleCifTo4Cif(benchmark::State& state) {
+  const auto y = Picture(352, 288), c = Picture(176, 144);
+  std::vector<uint8_t> outY(704 * 576), outC(352 * 288);
+  const int16_t warp[8] = {3, -2, 5, 4, -3, 2, 1, -1};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zeliResample_H263_8u_P3R(y.data(), 352, {352, 288}, c.data(), 176, c.data(), 176,
+                                                      outY.data(), 704, {704, 576}, outC.data(), 352, outC.data(), 352,
+                                                      warp, 1, 0, 3, nullptr));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(ResampleCifTo4Cif);
+
+template <ZelStatus (*Obmc)(const uint8_t*, int32_t, uint8_t*, int32_t, const MotionVector*, const MotionVector*,
+                            const MotionVector*, const MotionVector*, const MotionVector*, int32_t)>
+void OverlappedMotion(benchmark::State& state) {
+  const auto src = Picture(kStep, kStep);
+  std::vector<uint8_t> dst(16 * 16);
+  const MotionVector v[5] = {{3, 1}, {-5, 2}, {7, -3}, {1, 6}, {-2, -7}};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        Obmc(src.data() + 24 * kStep + 24, kStep, dst.data(), 16, &v[0], &v[1], &v[2], &v[3], &v[4], 0));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(OverlappedMotion<zeliOBMC8x8HP_MPEG4_8u_C1R>);
+BENCHMARK(OverlappedMotion<zeliOBMC16x16HP_MPEG4_8u_C1R>);
+BENCHMARK(OverlappedMotion<zeliOBMC8x8QP_MPEG4_8u_C1R>);
+
+void DeringSmooth(benchmark::State& state) {
+  const auto src = Picture(kStep, kStep);
+  std::vector<uint8_t> dst(64);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        zeliFilterDeringingSmooth8x8_MPEG4_8u_C1R(src.data() + 9 * kStep + 9, kStep, dst.data(), 8, 12, 128));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(DeringSmooth);
+
+template <ZelStatus (*Filter)(uint8_t*, int32_t, int32_t, int32_t, int32_t)>
+void DeblockMpeg4(benchmark::State& state) {
+  auto picture = Picture(kStep, kStep);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Filter(picture.data() + 8 * kStep + 8, kStep, 12, 2, 6));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(DeblockMpeg4<zeliFilterDeblocking8x8HorEdge_MPEG4_8u_C1IR>);
+BENCHMARK(DeblockMpeg4<zeliFilterDeblocking8x8VerEdge_MPEG4_8u_C1IR>);
+
 }  // namespace
