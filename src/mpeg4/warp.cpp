@@ -96,6 +96,16 @@ bool Consecutive(const Taps& t, int first, int n) {
   return ReduceAdd(bad) == 0;
 }
 
+// The same for a row of positions that grow linearly (in exact integers) along it: the columns step by the
+// floor or the ceiling of the slope, so with no clamping at either end, ends n - 1 columns apart mean every
+// step is 1, and ends on one row mean one row.
+bool RunsAlong(const Positions& p, const Taps& t, int first, int n, const Sprite& s) {
+  const int last = first + n - 1;
+  const std::int64_t right = 16 * (std::int64_t(s.width) - 1), bottom = 16 * (std::int64_t(s.height) - 1);
+  return p.x[first] >= 0 && p.x[last] < right && p.y[first] >= 0 && p.y[first] < bottom && p.y[last] >= 0 &&
+         p.y[last] < bottom && t.x[last] - t.x[first] == n - 1 && t.y[last] == t.y[first];
+}
+
 // A row whose taps are consecutive: the two reference rows as they lie, with each lane's fractions, N at a
 // time.
 template <int N>
@@ -117,8 +127,8 @@ void SampleRun(const Taps& t, int first, int n, const Sprite& s, Plane<const std
 
 // Samples `rows` rows of n positions each into dst, row by row. Rows whose taps run along one row pair are
 // read as vectors; the others sample by sample.
-void SampleChunk(const Taps& t, int n, int rows, const Sprite& s, Plane<const std::uint8_t> ref,
-                 Plane<std::uint8_t> dst) {
+void SampleChunk(const Positions& positions, const Taps& t, int n, int rows, bool linear, const Sprite& s,
+                 Plane<const std::uint8_t> ref, Plane<std::uint8_t> dst) {
   const std::int32_t rounding = s.rounding;
   using V = Vec<std::int32_t, kLanes<std::int32_t>>;
   using Pairs = Vec<std::uint16_t, 2 * V::kN>;
@@ -126,7 +136,8 @@ void SampleChunk(const Taps& t, int n, int rows, const Sprite& s, Plane<const st
   alignas(32) std::uint32_t square[kChunk + kSpill];
   alignas(32) std::uint8_t out[kChunk + kSpill];
   bool run[kChunk];
-  for (int r = 0; r < rows; ++r) run[r] = n % 8 == 0 && Consecutive(t, r * n, n);
+  for (int r = 0; r < rows; ++r)
+    run[r] = n % 8 == 0 && (linear ? RunsAlong(positions, t, r * n, n, s) : Consecutive(t, r * n, n));
   const auto fetch = [&](int i, const std::uint8_t* p) {
     const std::uint8_t* q = p + ref.step;
     square[i] = std::uint32_t(p[0] | p[1] << 8) | std::uint32_t(q[0] | q[1] << 8) << 16;
@@ -190,7 +201,7 @@ std::uint8_t SampleClamped(Plane<const std::uint8_t> ref, const Sprite& s, std::
 // Fills every row of the block: fill(v, u, n, x, y) stores the positions of columns u..u + n - 1 of row v at x
 // and y, called in order of rows and, within a row, of columns; it may store up to 32 values beyond them.
 template <class Fill>
-void Warp(const Sprite& s, std::int32_t width, std::int32_t height, Fill fill) {
+void Warp(const Sprite& s, std::int32_t width, std::int32_t height, bool linear, Fill fill) {
   Positions p;
   Taps t;
   const bool pairs = s.width >= 2 && s.height >= 2;
@@ -206,7 +217,7 @@ void Warp(const Sprite& s, std::int32_t width, std::int32_t height, Fill fill) {
       for (int plane = 0; plane < s.count; ++plane) {
         const Plane<std::uint8_t> dst = s.out[plane].At(u, v);
         if (pairs) {
-          SampleChunk(t, columns, rows, s, s.planes[plane], dst);
+          SampleChunk(p, t, columns, rows, linear, s, s.planes[plane], dst);
         } else {
           for (int r = 0; r < rows; ++r)
             for (int i = 0; i < columns; ++i)
@@ -318,12 +329,13 @@ void WarpBlock(const Mpeg4WarpRecord& w, Sprite& s, Rect block) {
       return std::int32_t(
           std::clamp<std::int64_t>(16 * std::clamp<std::int64_t>(at, -1, size) + fraction, INT32_MIN, INT32_MAX));
     };
-    Warp(s, block.width, block.height, [&](std::int32_t v, std::int32_t u, int n, std::int32_t* xs, std::int32_t* ys) {
-      for (int i = 0; i < n; ++i) {
-        xs[i] = position(x + u + i, fx, s.width);
-        ys[i] = position(y + v, fy, s.height);
-      }
-    });
+    Warp(s, block.width, block.height, true,
+         [&](std::int32_t v, std::int32_t u, int n, std::int32_t* xs, std::int32_t* ys) {
+           for (int i = 0; i < n; ++i) {
+             xs[i] = position(x + u + i, fx, s.width);
+             ys[i] = position(y + v, fy, s.height);
+           }
+         });
     return;
   }
 
@@ -345,9 +357,20 @@ void WarpBlock(const Mpeg4WarpRecord& w, Sprite& s, Rect block) {
       colX = 4 * w.columnStepX, colY = 4 * w.columnStepY, rowX = 4 * w.rowStepX, rowY = 4 * w.rowStepY;
       down = shift + 2;
     }
-    Warp(s, block.width, block.height, [&](std::int32_t v, std::int32_t u, int n, std::int32_t* xs, std::int32_t* ys) {
-      FillAffine(xs, ys, n, startX + rowX * v + colX * u, colX, startY + rowY * v + colY * u, colY, down, rho);
-    });
+    // The positions are linear along each row unless a sum wraps; the extremes lie at the corners.
+    const auto unwrapped = [&](std::int32_t start, std::int32_t column, std::int32_t row) {
+      for (std::int64_t a : {std::int64_t(0), std::int64_t(block.width) - 1})
+        for (std::int64_t b : {std::int64_t(0), std::int64_t(block.height) - 1}) {
+          const std::int64_t sum = start + a * column + b * row;
+          if (sum < INT32_MIN || sum > INT32_MAX) return false;
+        }
+      return true;
+    };
+    const bool linear = unwrapped(startX, colX, rowX) && unwrapped(startY, colY, rowY);
+    Warp(s, block.width, block.height, linear,
+         [&](std::int32_t v, std::int32_t u, int n, std::int32_t* xs, std::int32_t* ys) {
+           FillAffine(xs, ys, n, startX + rowX * v + colX * u, colX, startY + rowY * v + colY * u, colY, down, rho);
+         });
     return;
   }
 
@@ -369,9 +392,10 @@ void WarpBlock(const Mpeg4WarpRecord& w, Sprite& s, Rect block) {
       row = {(w.b * 8.0) - ((4.0 * w.h) * scale), (8.0 * w.e) - ((4.0 * w.h) * scale), w.h * 16.0};
     }
     Perspective run{};
-    Warp(s, block.width, block.height, [&](std::int32_t, std::int32_t u, int n, std::int32_t* xs, std::int32_t* ys) {
-      FillPerspective(run, rowStart, column, row, u, n, rho, sx16, sy16, xs, ys);
-    });
+    Warp(s, block.width, block.height, false,
+         [&](std::int32_t, std::int32_t u, int n, std::int32_t* xs, std::int32_t* ys) {
+           FillPerspective(run, rowStart, column, row, u, n, rho, sx16, sy16, xs, ys);
+         });
   }
 }
 
