@@ -367,6 +367,38 @@ TEST(Warp, DegenerateRecordsStayInsideTheSprite) {
   }
 }
 
+// Whatever the mapping words hold, every read stays inside the sprite (the planes are exactly the sprite, with
+// guard pages on either side) and every call completes.
+TEST(Warp, ArbitraryMappingWordsReadOnlyTheSprite) {
+  zt::Rng rng(25);
+  for (int trial = 0; trial < 300; ++trial) {
+    Record r;
+    const int points = 1 + trial % 4;
+    ASSERT_EQ(Init(r, RandomSetup(rng, points)), StatusOk);
+    int32_t* words = const_cast<int32_t*>(r.Words());
+    for (int word : {15, 27, 28, 29, 30, 41, 42, 47, 48, 72, 73, 74, 75, 76, 77})
+      if (rng.Chance(50)) words[word] = int32_t(rng.Shaped(INT32_MIN, INT32_MAX));
+    for (int k = 0; k < 10 && points == 4; ++k) {
+      const double d = rng.Chance(20) ? 0.0 : double(int32_t(rng.Next())) * (rng.Chance(50) ? 1e6 : 1e-6);
+      if (rng.Chance(30)) std::memcpy(words + 50 + 2 * k, &d, sizeof d);
+    }
+    for (bool chroma : {false, true}) {
+      const int32_t ws = chroma ? r[25] : r[21], hs = chroma ? r[26] : r[22];
+      const zt::Guard guard = trial % 2 ? zt::Guard::Before : zt::Guard::After;
+      zt::GuardedPlane<uint8_t> cb(ws, hs, ws, guard), cr(ws, hs, ws + 1, guard);
+      cb.Fill(rng, 0, 255);
+      cr.Fill(rng, 0, 255);
+      const Rect block{int32_t(rng.Shaped(-100000, 100000)), int32_t(rng.Shaped(-100000, 100000)), 16, 16};
+      std::vector<uint8_t> out(256), other(256);
+      const ZelStatus status =
+          chroma ? zeliWarpChroma_MPEG4_8u_P2R(cb.origin(), cb.step(), cr.origin(), cr.step(), out.data(), 16,
+                                               other.data(), 16, &block, r.Buffer())
+                 : zeliWarpLuma_MPEG4_8u_C1R(cb.origin(), cb.step(), out.data(), 16, &block, r.Buffer());
+      ASSERT_EQ(status, StatusOk) << trial;
+    }
+  }
+}
+
 TEST(Warp, Statuses) {
   Record r;
   ASSERT_EQ(Init(r, {0, 2, 0, 0, 0, 1, {}, {}, {0, 0, 16, 16}, {0, 0, 16, 16}}), StatusOk);
