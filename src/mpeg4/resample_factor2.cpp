@@ -68,15 +68,15 @@ struct Upsampling {
     right = mid + Widen<std::int16_t>(Load<N>(row + 1));
   }
 
-  // Output rows 2i..2i + 3 (source rows i and i + 1) at columns 2x..2x + 2N - 1.
-  template <int N>
+  // Output rows 2i..2i + 2 Rows - 1 (source rows i..i + Rows - 1) at columns 2x..2x + 2N - 1.
+  template <int N, int Rows>
   void Chunk(std::int32_t i, std::int32_t x, Out dst) const {
     using V = Vec<std::int16_t, N>;
-    V left[4], right[4];  // sums of rows i - 1..i + 2
-    for (int r = 0; r < 4; ++r) Sums<N>(i - 1 + r, x, left[r], right[r]);
+    V left[Rows + 2], right[Rows + 2];  // sums of rows i - 1..i + Rows
+    for (int r = 0; r < Rows + 2; ++r) Sums<N>(i - 1 + r, x, left[r], right[r]);
     // Each output pair (even, odd column) is at most 255: as one 16-bit lane it is the two bytes in order.
     const V nearer = Splat<V>(std::int16_t(7 + round));
-    for (int r = 1; r <= 2; ++r) {
+    for (int r = 1; r <= Rows; ++r) {
       const V evenBase = left[r] * std::int16_t(3) + nearer, oddBase = right[r] * std::int16_t(3) + nearer;
       for (int side = -1; side <= 1; side += 2) {
         const V even = (evenBase + left[r + side]) >> 4, odd = (oddBase + right[r + side]) >> 4;
@@ -86,25 +86,30 @@ struct Upsampling {
     }
   }
 
-  void Run(Out dst) const {
+  template <int Rows>
+  void Band(std::int32_t i, Out dst) const {
     constexpr int kN = kLanes<std::int16_t>;
-    // Heights are even: two source rows at a time share their horizontal sums.
-    for (std::int32_t i = 0; i < height; i += 2) {
-      const auto scalar = [&](std::int32_t j) {
-        for (int r = 0; r < 2; ++r)
-          for (int a = 0; a < 2; ++a)
-            for (int b = 0; b < 2; ++b)
-              dst.Row(2 * std::ptrdiff_t(i + r) + a)[2 * std::ptrdiff_t(j) + b] = Sample(i + r, j, a, b);
-      };
-      const auto chunk = [&]<int N>(std::int32_t x) { Chunk<N>(i, x, dst); };
-      if (ForInterior<kN>(width, [&](std::int32_t x) { chunk.template operator()<kN>(x); }) ||
-          ForInterior<8>(width, [&](std::int32_t x) { chunk.template operator()<8>(x); })) {
-        scalar(0);
-        scalar(width - 1);
-      } else {
-        for (std::int32_t j = 0; j < width; ++j) scalar(j);
-      }
+    const auto scalar = [&](std::int32_t j) {
+      for (int r = 0; r < Rows; ++r)
+        for (int a = 0; a < 2; ++a)
+          for (int b = 0; b < 2; ++b)
+            dst.Row(2 * std::ptrdiff_t(i + r) + a)[2 * std::ptrdiff_t(j) + b] = Sample(i + r, j, a, b);
+    };
+    const auto chunk = [&]<int N>(std::int32_t x) { Chunk<N, Rows>(i, x, dst); };
+    if (ForInterior<kN>(width, [&](std::int32_t x) { chunk.template operator()<kN>(x); }) ||
+        ForInterior<8>(width, [&](std::int32_t x) { chunk.template operator()<8>(x); })) {
+      scalar(0);
+      scalar(width - 1);
+    } else {
+      for (std::int32_t j = 0; j < width; ++j) scalar(j);
     }
+  }
+
+  // Bands of source rows share the horizontal sums of their rows; heights are even.
+  void Run(Out dst) const {
+    std::int32_t i = 0;
+    for (; height - i >= 4; i += 4) Band<4>(i, dst);
+    if (i < height) Band<2>(i, dst);
   }
 };
 
