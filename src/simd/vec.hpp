@@ -587,4 +587,18 @@ Vec<uint64_t, (N + 7) / 8> SumsAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
 #endif
 }
 
+// ---- Added for dv ----
+
+// The low 16 bits of each 32-bit lane, wrapping, at any lane count (Truncate keeps the register size, so
+// it cannot narrow a whole 32-byte register).
+template <int N>
+Vec<int16_t, N> WrapToInt16(Vec<int32_t, N> v) {
+  if constexpr (Vec<int32_t, N>::kRawBytes == 32) {
+    typedef int16_t Narrow __attribute__((vector_size(16)));
+    return {__builtin_convertvector(v.raw, Narrow)};
+  } else {
+    return Truncate<int16_t>(v);
+  }
+}
+
 }  // namespace zel::simd
