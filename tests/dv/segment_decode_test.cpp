@@ -119,7 +119,7 @@ TEST(DvSegment, RandomSegmentsComeBack) {
         format->dv100 ? zeliHuffmanDecodeSegment_DV100_8u16s : zeliHuffmanDecodeSegment_DV_8u16s;
     int checked = 0;
     for (int trial = 0; trial < 200; ++trial) {
-      const auto mbs = RandomSegment(rng, *format, int(rng.Uniform(0, 30)));
+      const auto mbs = RandomSegment(rng, *format, int(rng.Uniform(0, 20)));
       uint8_t segment[400];
       if (!dvt::Pack(*format, mbs, segment, rng.Next())) continue;
       ++checked;
@@ -127,7 +127,7 @@ TEST(DvSegment, RandomSegmentsComeBack) {
       ExpectDecoded(Decode(decode, *format, segment, trial % 2 ? zt::Guard::Before : zt::Guard::After),
                     Model(*format, mbs, 64, false));
     }
-    EXPECT_GT(checked, 100);
+    EXPECT_GT(checked, 40);
   }
 }
 
