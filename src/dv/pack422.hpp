@@ -2,6 +2,7 @@
 // row lie) and a reduction (one element, or the truncating mean of a cell of elements).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -58,28 +59,32 @@ template <int N, class V>
 
 // Columns / CellCols values from CellRows rows of `Columns` elements, `side` elements apart.
 template <int Columns, int CellRows, int CellCols>
-[[gnu::always_inline]] inline void Reduce(const int16_t* p, int side, int16_t* out) {
+[[gnu::always_inline]] inline Vec<int16_t, Columns / CellCols> Reduce(const int16_t* p, int side) {
   constexpr int n = CellRows * CellCols;
   if constexpr (n == 1) {
-    Store(out, Load<Columns>(p));
+    return Load<Columns>(p);
   } else if constexpr (CellCols == 1) {
-    for (int g = 0; g < Columns; g += 4) {
+    const auto group = [&](int g) {
       auto sum = Zero<Vec<int32_t, 4>>();
       for (int r = 0; r < CellRows; ++r) sum += Widen<int32_t>(Load<4>(p + r * side + g));
-      Store(out + g, WrapToInt16(DivideTruncating<n>(sum)));
-    }
+      return WrapToInt16(DivideTruncating<n>(sum));
+    };
+    if constexpr (Columns == 4)
+      return group(0);
+    else
+      return Combine(group(0), group(4));
   } else {
     using Sums = Vec<int32_t, Columns / 2>;
     const auto ones = Splat<Vec<int16_t, Columns>>(1);
     auto sum = Zero<Sums>();
     for (int r = 0; r < CellRows; ++r) sum += MulAddPairs(Load<Columns>(p + r * side), ones);
     if constexpr (CellCols == 2) {
-      Store(out, WrapToInt16(DivideTruncating<n>(sum)));
+      return WrapToInt16(DivideTruncating<n>(sum));
     } else {
       static_assert(CellCols == 4 && Columns == 8);
       // Neighbouring pair sums added; lanes 0 and 2 hold the cells.
       const Sums quads = sum + Slide<1>(sum, Zero<Sums>());
-      Store(out, WrapToInt16(DivideTruncating<n>(Truncate<int32_t>(BitCast<int64_t>(quads)))));
+      return WrapToInt16(DivideTruncating<n>(Truncate<int32_t>(BitCast<int64_t>(quads))));
     }
   }
 }
@@ -99,21 +104,33 @@ template <int N>
   return ClampToBytes(AddSaturated(v, Splat<Vec<int16_t, N>>(128)));
 }
 
-// Pairs of pixels Y Cb Y Cr from 2 x Pairs luma values and Pairs values of each chroma component (the chroma
-// arrays hold 2 x Pairs values, the upper half unused).
-template <int Pairs>
-[[gnu::always_inline]] inline void PackRow(const int16_t* y, const int16_t* cb, const int16_t* cr, uint8_t* out) {
-  constexpr int chunk = Pairs < 4 ? Pairs : 4;
-  for (int k = 0; k < Pairs; k += chunk) {
-    const auto luma = Load<2 * chunk>(y + 2 * k);
-    const auto chroma = InterleaveLower(Load<2 * chunk>(cb + k), Load<2 * chunk>(cr + k));
-    Store(out + 4 * k, Combine(LevelShift(InterleaveLower(luma, chroma)), LevelShift(InterleaveUpper(luma, chroma))));
+// The bytes Y Cb Y Cr of N / 2 pixel pairs, from their luma and their chroma as Cb Cr, Cb Cr, ...
+template <int N>
+[[gnu::always_inline]] inline Vec<uint8_t, 2 * N> PackPairs(Vec<int16_t, N> luma, Vec<int16_t, N> chroma) {
+  return Combine(LevelShift(InterleaveLower(luma, chroma)), LevelShift(InterleaveUpper(luma, chroma)));
+}
+
+// Pixel pairs per packing step: 4, or all of a narrower row.
+template <const Layout& L>
+inline constexpr int kChunk = L.pairs < 4 ? L.pairs : 4;
+
+// The luma of a step: `Count` blocks side by side from block `first` of the block row, reduced.
+template <const Layout& L, int Count>
+[[gnu::always_inline]] inline auto LumaRun(const int16_t* blocks, int down, int row, int first) {
+  constexpr Luma l = L.luma;
+  if constexpr (Count == 1) {
+    return Reduce<l.columns, l.cell, l.cell>(blocks + 64 * l.slots[down * l.across + first] + row * l.side, l.side);
+  } else {
+    return Combine(LumaRun<L, Count / 2>(blocks, down, row, first),
+                   LumaRun<L, Count / 2>(blocks, down, row, first + Count / 2));
   }
 }
 
+// One chroma component of output row y, one value per pair: up to eight pairs per part.
 template <const Layout& L>
-[[gnu::always_inline]] inline void ChromaRow(const int16_t* block, int y, int16_t* out) {
+[[gnu::always_inline]] inline auto ChromaRow(const int16_t* block, int y) {
   constexpr Chroma c = L.chroma;
+  constexpr int parts = (L.pairs + 7) / 8;
   int row = y * c.cellRows, column = 0;
   if constexpr (c.rows == ChromaRows::kHalves) {
     constexpr int half = L.rows / 2;
@@ -126,39 +143,50 @@ template <const Layout& L>
   } else if constexpr (c.rows == ChromaRows::kFirstOnly) {
     row = 0;
   }
-  const int16_t* p = block + row * c.side + column;
-  constexpr int values = c.columns / c.cellCols;
+  const auto v = Reduce<c.columns, c.cellRows, c.cellCols>(block + row * c.side + column, c.side);
+  using Part = Vec<int16_t, L.pairs < 8 ? L.pairs : 8>;
+  std::array<Part, parts> out;
   if constexpr (c.spread == Spread::kNone) {
-    Reduce<c.columns, c.cellRows, c.cellCols>(p, c.side, out);
+    out[0] = v;
+  } else if constexpr (c.spread == Spread::kDuplicate) {
+    out[0] = InterleaveLower(Combine(v, v), Combine(v, v));
   } else {
-    alignas(16) int16_t v[16] = {};
-    Reduce<c.columns, c.cellRows, c.cellCols>(p, c.side, v);
-    if constexpr (c.spread == Spread::kDuplicate) {
-      const auto x = Load<2 * values>(v);
-      Store(out, InterleaveLower(x, x));
+    // Pair 2k takes value k, pair 2k + 1 the mean of values k and k + 1; the last value stands alone.
+    constexpr int values = c.columns / c.cellCols;
+    if constexpr (values == 8) {
+      const auto next = Slide<1>(v, Broadcast<7>(v)), mean = MeanTruncating(v, next);
+      out[0] = InterleaveLower(v, mean);
+      out[1] = InterleaveUpper(v, mean);
     } else {
-      v[values] = v[values - 1];
-      const auto here = Load<8>(v), next = Load<8>(v + 1), mean = MeanTruncating(here, next);
-      Store(out, InterleaveLower(here, mean));
-      if constexpr (values == 8) Store(out + 8, InterleaveUpper(here, mean));
+      static_assert(values == 4);
+      const auto wide = Combine(v, Broadcast<3>(v)), mean = MeanTruncating(wide, Slide<1>(wide, wide));
+      out[0] = InterleaveLower(wide, mean);
     }
   }
+  return out;
 }
 
 // Writes one macroblock's area; `blocks` is its slot 0.
 template <const Layout& L>
 [[gnu::always_inline]] inline void ConvertMacroblock(const int16_t* blocks, uint8_t* dst, std::ptrdiff_t step) {
   constexpr Luma luma = L.luma;
-  constexpr int perBlock = luma.columns / luma.cell, rowsPerBlock = L.rows / luma.down;
+  constexpr int chunk = kChunk<L>, perBlock = luma.columns / luma.cell, rowsPerBlock = L.rows / luma.down;
+  constexpr int blocksPerChunk = 2 * chunk > perBlock ? 2 * chunk / perBlock : 1;
   for (int y = 0; y < L.rows; ++y) {
-    alignas(16) int16_t yRow[2 * L.pairs], cbRow[2 * L.pairs] = {}, crRow[2 * L.pairs] = {};
     const int down = y / rowsPerBlock, row = y % rowsPerBlock * luma.cell;
-    for (int x = 0; x < luma.across; ++x)
-      Reduce<luma.columns, luma.cell, luma.cell>(blocks + 64 * luma.slots[down * luma.across + x] + row * luma.side,
-                                                 luma.side, yRow + x * perBlock);
-    ChromaRow<L>(blocks + 64 * L.chroma.cb, y, cbRow);
-    ChromaRow<L>(blocks + 64 * L.chroma.cr, y, crRow);
-    PackRow<L.pairs>(yRow, cbRow, crRow, dst + y * step);
+    const auto cb = ChromaRow<L>(blocks + 64 * L.chroma.cb, y), cr = ChromaRow<L>(blocks + 64 * L.chroma.cr, y);
+    uint8_t* out = dst + y * step;
+    for (int k = 0; k < L.pairs / chunk; ++k) {
+      const auto lumaValues = LumaRun<L, blocksPerChunk>(blocks, down, row, 2 * chunk * k / perBlock);
+      if constexpr (chunk == 4 && L.pairs >= 8) {
+        const int part = k / 2;
+        const auto chroma = k % 2 ? InterleaveUpper(cb[part], cr[part]) : InterleaveLower(cb[part], cr[part]);
+        Store(out + 16 * k, PackPairs(lumaValues, chroma));
+      } else {
+        const auto chroma = InterleaveLower(Combine(cb[0], cb[0]), Combine(cr[0], cr[0]));
+        Store(out + 4 * chunk * k, PackPairs(lumaValues, chroma));
+      }
+    }
   }
 }
 
