@@ -78,13 +78,13 @@ ZELVC_API ZelStatus zeliFreeHuffmanTable_DV_32u(DvCodeLookupTable* pTable);
  * Statuses: StatusNullPointer if any pointer is null (nothing written); else StatusOk. */
 typedef uint32_t DvBlockInfo;
 enum {
-  ZelDvInfoEndOfBlock = 1,      /* the block ended with its end-of-block code */
-  ZelDvInfoClassShift = 4,      /* bits 4..5: the class number */
+  ZelDvInfoEndOfBlock = 1, /* the block ended with its end-of-block code */
+  ZelDvInfoClassShift = 4, /* bits 4..5: the class number */
   ZelDvInfoClassMask = 0x30,
-  ZelDvInfoDctMode = 0x40,      /* the bit after the DC: the 2-4-8 mode (DV) */
-  ZelDvInfoLastShift = 8,       /* bits 8..15: scan position of the last coefficient written, 0 if none */
+  ZelDvInfoDctMode = 0x40, /* the bit after the DC: the 2-4-8 mode (DV) */
+  ZelDvInfoLastShift = 8,  /* bits 8..15: scan position of the last coefficient written, 0 if none */
   ZelDvInfoLastMask = 0xFF00,
-  ZelDvInfoQnoShift = 16,       /* bits 16..19: QNO of the block's macroblock */
+  ZelDvInfoQnoShift = 16, /* bits 16..19: QNO of the block's macroblock */
   ZelDvInfoQnoMask = 0xF0000
 };
 
@@ -158,8 +158,7 @@ ZELVC_API ZelStatus zeliYCrCb411ToYCbCr422_5MBDV_16s8u_P3C2R(const int16_t* cons
 /* 4:1:1 right-edge macroblock, 16x16 pixels, Y0 Y1 over Y2 Y3; chroma row r gives pixel row r from columns
  * 0..3 and pixel row r + 8 from columns 4..7, each spread over 8 pairs as above (pair 7 repeating column 3 or
  * 7). */
-ZELVC_API ZelStatus zeliYCrCb411ToYCbCr422_EdgeDV_16s8u_P3C2R(const int16_t* pBlocks, uint8_t* pDest,
-                                                              int32_t destStep);
+ZELVC_API ZelStatus zeliYCrCb411ToYCbCr422_EdgeDV_16s8u_P3C2R(const int16_t* pBlocks, uint8_t* pDest, int32_t destStep);
 /* 4:1:1 from reduced blocks: 16x4 pixels per macroblock (ends), or the right-edge macroblock at 8x8; every
  * value is one element, each chroma column filling two pairs. */
 ZELVC_API ZelStatus zeliYCrCb411ToYCbCr422_16x4x5MB_DV_16s8u_P3C2R(const int16_t* const* pMbBlocks,

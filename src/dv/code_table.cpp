@@ -13,7 +13,7 @@ static_assert(sizeof(DvCodeLookupEntry) == 4 && offsetof(DvCodeLookupEntry, run)
               offsetof(DvCodeLookupEntry, value) == 2);
 
 constexpr std::uint8_t kEmpty = 255;
-constexpr int kWidthLimit = 32;               // the shifts below need a width under 32
+constexpr int kWidthLimit = 32;                // the shifts below need a width under 32
 constexpr std::int64_t kEntryLimit = 1 << 29;  // 4-byte entries within a positive 32-bit byte count
 
 int Width(const DvCodeTableSource* list) { return int(std::uint32_t(list[0]) & 0xFF); }

@@ -49,13 +49,15 @@ constexpr Layout k422By2{4, 4, Cells(kPair422, 2), With(8, 8, 2, 2, Spread::kNon
 constexpr Layout k422By4{2, 2, Cells(kPair422, 4), With(8, 8, 4, 4, Spread::kNone, ChromaRows::kDirect)};
 constexpr Layout k422By8{1, 1, FirstElement(kPair422), With(8, 1, 1, 1, Spread::kNone, ChromaRows::kDirect)};
 // DV100: the halves of a macroblock, Y0 Y1 with Cr0 Cb0 and Y2 Y3 with Cr1 Cb1.
-constexpr Layout kDv100First{8, 8, {2, 1, {0, 1, 0, 0}, 8, 8, 1}, {8, 8, 1, 1, Spread::kNone, ChromaRows::kDirect, 4, 6}};
-constexpr Layout kDv100Second{8, 8, {2, 1, {2, 3, 0, 0}, 8, 8, 1}, {8, 8, 1, 1, Spread::kNone, ChromaRows::kDirect, 5, 7}};
+constexpr Layout kDv100First{
+    8, 8, {2, 1, {0, 1, 0, 0}, 8, 8, 1}, {8, 8, 1, 1, Spread::kNone, ChromaRows::kDirect, 4, 6}};
+constexpr Layout kDv100Second{
+    8, 8, {2, 1, {2, 3, 0, 0}, 8, 8, 1}, {8, 8, 1, 1, Spread::kNone, ChromaRows::kDirect, 5, 7}};
 
 // What a null entry of the pointer arrays does.
 enum class NullEntry {
-  kFails,         // StatusNullPointer, the earlier macroblocks written
-  kSourceEnds,    // a null source ends the call with StatusOk; a null destination fails
+  kFails,            // StatusNullPointer, the earlier macroblocks written
+  kSourceEnds,       // a null source ends the call with StatusOk; a null destination fails
   kDestinationSkips  // a null destination passes over its macroblock; a null source fails
 };
 
@@ -133,18 +135,15 @@ ZelStatus zeliYCrCb411ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R(const int16_t* const
   return zel::dv::ConvertFive<zel::dv::k411By8, NullEntry::kDestinationSkips>(pMbBlocks, pMbDest, 0);
 }
 
-ZelStatus zeliYCrCb411ToYCbCr422_ZoomOut2_EdgeDV_16s8u_P3C2R(const int16_t* pBlocks, uint8_t* pDest,
-                                                             int32_t destStep) {
+ZelStatus zeliYCrCb411ToYCbCr422_ZoomOut2_EdgeDV_16s8u_P3C2R(const int16_t* pBlocks, uint8_t* pDest, int32_t destStep) {
   return zel::dv::ConvertSingle<zel::dv::k411EdgeBy2>(pBlocks, pDest, destStep);
 }
 
-ZelStatus zeliYCrCb411ToYCbCr422_ZoomOut4_EdgeDV_16s8u_P3C2R(const int16_t* pBlocks, uint8_t* pDest,
-                                                             int32_t destStep) {
+ZelStatus zeliYCrCb411ToYCbCr422_ZoomOut4_EdgeDV_16s8u_P3C2R(const int16_t* pBlocks, uint8_t* pDest, int32_t destStep) {
   return zel::dv::ConvertSingle<zel::dv::k411EdgeBy4>(pBlocks, pDest, destStep);
 }
 
-ZelStatus zeliYCrCb411ToYCbCr422_ZoomOut8_EdgeDV_16s8u_P3C2R(const int16_t* pBlocks, uint8_t* pDest,
-                                                             int32_t destStep) {
+ZelStatus zeliYCrCb411ToYCbCr422_ZoomOut8_EdgeDV_16s8u_P3C2R(const int16_t* pBlocks, uint8_t* pDest, int32_t destStep) {
   return zel::dv::ConvertSingle<zel::dv::k411EdgeBy8>(pBlocks, pDest, destStep);
 }
 

@@ -144,7 +144,7 @@ template <const Layout& L>
     row = 0;
   }
   const auto v = Reduce<c.columns, c.cellRows, c.cellCols>(block + row * c.side + column, c.side);
-  using Part = Vec<int16_t, L.pairs < 8 ? L.pairs : 8>;
+  using Part = Vec < int16_t, L.pairs<8 ? L.pairs : 8>;
   std::array<Part, parts> out;
   if constexpr (c.spread == Spread::kNone) {
     out[0] = v;

@@ -12,17 +12,17 @@ constexpr int kSegmentBytes = 400;
 constexpr int kMacroblockBytes = 80;
 constexpr int kHeaderBits = 12;  // DC (9), DCT mode (1), class (2)
 constexpr int kMaxBlocks = 40;
-constexpr int kSecondTable = 512;    // entry of the second table in a table of two 9-bit lists
+constexpr int kSecondTable = 512;      // entry of the second table in a table of two 9-bit lists
 constexpr unsigned kSecondFrom = 480;  // 9-bit prefixes 1111xxxxx
 constexpr unsigned kEscapeFrom = 508;  // 1111111xx: amplitude escape
 constexpr int kEscapeBits = 16;
 constexpr int kMaxSaved = 16;  // a saved code beginning
 
 struct Format {
-  int blocks;            // per macroblock
-  const int* offsets;    // area offsets in a compressed macroblock, bytes
-  const int* lengths;    // area lengths, bytes
-  bool dctModeBit;       // the bit after the DC selects the 2-4-8 scan
+  int blocks;          // per macroblock
+  const int* offsets;  // area offsets in a compressed macroblock, bytes
+  const int* lengths;  // area lengths, bytes
+  bool dctModeBit;     // the bit after the DC selects the 2-4-8 scan
 };
 
 constexpr int kDvOffsets[] = {4, 18, 32, 46, 60, 70};

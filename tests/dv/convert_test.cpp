@@ -47,7 +47,9 @@ auto FiveNoStep() {
 }
 template <ZelStatus (*F)(const int16_t*, uint8_t*, int32_t)>
 auto Single() {
-  return [](const int16_t* const* s, uint8_t* const* d, int32_t step) { return F(s ? s[0] : nullptr, d ? d[0] : nullptr, step); };
+  return [](const int16_t* const* s, uint8_t* const* d, int32_t step) {
+    return F(s ? s[0] : nullptr, d ? d[0] : nullptr, step);
+  };
 }
 
 // 4:1:1 chroma spread over twice its columns: value k on pair 2k, the mean of k and k + 1 between.
@@ -115,7 +117,8 @@ const std::vector<Case>& Cases() {
       {"422 /4", Form::kFive, Nulls::kFails, 2, 2, Five<zeliYCrCb422ToYCbCr422_ZoomOut4_5MBDV_16s8u_P3C2R>(),
        [](Blocks b, int y, int x) { return Mean(b, x < 2 ? 0 : 2, 4 * y, 4 * (x % 2), 4, 4); },
        [](Blocks b, int s, int y, int j) { return Mean(b, s, 4 * y, 4 * j, 4, 4); }},
-      {"422 /8", Form::kFiveNoStep, Nulls::kFails, 1, 1, FiveNoStep<zeliYCrCb422ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R>(),
+      {"422 /8", Form::kFiveNoStep, Nulls::kFails, 1, 1,
+       FiveNoStep<zeliYCrCb422ToYCbCr422_ZoomOut8_5MBDV_16s8u_P3C2R>(),
        [](Blocks b, int, int x) { return E(b, 2 * x, 0, 0); }, [](Blocks b, int s, int, int) { return E(b, s, 0, 0); }},
       {"DV100", Form::kDv100, Nulls::kFails, 8, 8,
        [](const int16_t* const* s, uint8_t* const* d, int32_t step) {

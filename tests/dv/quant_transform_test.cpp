@@ -49,8 +49,8 @@ TEST(DvQuant, MatchesTheFormulas) {
     std::copy(a.begin(), a.end(), ga.begin());
     std::copy(b.begin(), b.end(), gb.begin());
     EXPECT_EQ(InPlace(x, guard, [&](int16_t* p) { return zeliQuantInv_DV_16s_C1I(p, ga.data()); }), q);
-    EXPECT_EQ(InPlace(x, guard, [&](int16_t* p) { return zeliQuantWeightBlockInv_DV_16s_C1I(p, ga.data(), gb.data()); }),
-              w);
+    EXPECT_EQ(
+        InPlace(x, guard, [&](int16_t* p) { return zeliQuantWeightBlockInv_DV_16s_C1I(p, ga.data(), gb.data()); }), w);
     EXPECT_EQ(InPlace(x, guard, [&](int16_t* p) { return zeliQuantWeightBlockInv_DV100_16s_C1I(p, ga.data(), quant); }),
               w100);
   }
@@ -118,14 +118,10 @@ Block Forward(const Block& x) {
     const auto c = [&](int k) { return int64_t(mid[size_t(8 * row + k)]); };
     int64_t b[4], a[4];
     for (int k = 0; k < 4; ++k) b[k] = c(k) + c(7 - k), a[k] = c(k) - c(7 - k);
-    const int64_t sums[8] = {g * (b[0] + b[1] + b[2] + b[3]),
-                             o1 * a[0] + o3 * a[1] + o5 * a[2] + o7 * a[3],
-                             e1 * (b[0] - b[3]) + e2 * (b[1] - b[2]),
-                             o3 * a[0] - o7 * a[1] - o1 * a[2] - o5 * a[3],
-                             g * (b[0] - b[1] - b[2] + b[3]),
-                             o5 * a[0] - o1 * a[1] + o7 * a[2] + o3 * a[3],
-                             e2 * (b[0] - b[3]) - e1 * (b[1] - b[2]),
-                             o7 * a[0] - o5 * a[1] + o3 * a[2] - o1 * a[3]};
+    const int64_t sums[8] = {g * (b[0] + b[1] + b[2] + b[3]),         o1 * a[0] + o3 * a[1] + o5 * a[2] + o7 * a[3],
+                             e1 * (b[0] - b[3]) + e2 * (b[1] - b[2]), o3 * a[0] - o7 * a[1] - o1 * a[2] - o5 * a[3],
+                             g * (b[0] - b[1] - b[2] + b[3]),         o5 * a[0] - o1 * a[1] + o7 * a[2] + o3 * a[3],
+                             e2 * (b[0] - b[3]) - e1 * (b[1] - b[2]), o7 * a[0] - o5 * a[1] + o3 * a[2] - o1 * a[3]};
     for (int k = 0; k < 8; ++k) out[size_t(8 * row + k)] = W16(W32(sums[k] + 32768) >> 16);
   }
   return out;

@@ -32,8 +32,8 @@ std::vector<Macroblock> RandomSegment(zt::Rng& rng, const Format& format, int de
     mb.qno = int(rng.Uniform(0, 15));
     for (int b = 0; b < format.blocks; ++b) {
       const std::vector<int> levels = RandomLevels(rng, density);
-      mb.blocks.push_back(
-          {int(rng.Uniform(-256, 255)), int(rng.Uniform(0, 1)), int(rng.Uniform(0, 3)), dvt::EncodeLevels(levels.data())});
+      mb.blocks.push_back({int(rng.Uniform(-256, 255)), int(rng.Uniform(0, 1)), int(rng.Uniform(0, 3)),
+                           dvt::EncodeLevels(levels.data())});
     }
   }
   return mbs;
@@ -115,8 +115,7 @@ void ExpectDecoded(const Decoded& got, const Expected& want) {
 TEST(DvSegment, RandomSegmentsComeBack) {
   zt::Rng rng(11);
   for (const Format* format : {&dvt::kDv, &dvt::kDv100}) {
-    const Decoder decode =
-        format->dv100 ? zeliHuffmanDecodeSegment_DV100_8u16s : zeliHuffmanDecodeSegment_DV_8u16s;
+    const Decoder decode = format->dv100 ? zeliHuffmanDecodeSegment_DV100_8u16s : zeliHuffmanDecodeSegment_DV_8u16s;
     int checked = 0;
     for (int trial = 0; trial < 200; ++trial) {
       const auto mbs = RandomSegment(rng, *format, int(rng.Uniform(0, 20)));
@@ -168,7 +167,8 @@ TEST(DvSegment, BlocksWithoutRoomStayOpen) {
     for (size_t k = 0; k < 30; ++k) {
       if (got.info[k] & ZelDvInfoEndOfBlock) {
         EXPECT_EQ(got.info[k], all.info[k]);
-        EXPECT_TRUE(std::equal(all.blocks.begin() + 64 * k, all.blocks.begin() + 64 * (k + 1), got.blocks.begin() + 64 * k));
+        EXPECT_TRUE(
+            std::equal(all.blocks.begin() + 64 * k, all.blocks.begin() + 64 * (k + 1), got.blocks.begin() + 64 * k));
       } else {
         ++open;
         // What it has is a beginning of the block.
@@ -204,7 +204,8 @@ TEST(DvSegment, OnePassStopsAtItsAreaAndPosition) {
 TEST(DvSegment, HandWorkedBlocks) {
   zt::Rng rng(2);
   std::vector<Macroblock> mbs = RandomSegment(rng, dvt::kDv, 0);
-  mbs[0].blocks[0] = {-256, 0, 3, {{0, 0, std::string(dvt::kAmplitudeEscape) + "000000000", false}, {63, 0, "0110", true}}};
+  mbs[0].blocks[0] = {
+      -256, 0, 3, {{0, 0, std::string(dvt::kAmplitudeEscape) + "000000000", false}, {63, 0, "0110", true}}};
   mbs[0].blocks[1] = {255, 1, 2, {{0, 64, "000", false}, {63, 0, "0110", true}}};
   // 112 - 12 bits: 24 codes 00s (96 bits) and the end of block.
   std::vector<Code> full;
@@ -240,9 +241,11 @@ TEST(DvSegment, AnyBytesAreSafe) {
       zt::Guarded<DvBlockInfo> info(size_t(n), guard);
       ZelStatus status;
       if (kind == 0)
-        status = zeliHuffmanDecodeSegment_DV_8u16s(segment.data(), dvt::kScans, table.get(), blocks.data(), info.data());
+        status =
+            zeliHuffmanDecodeSegment_DV_8u16s(segment.data(), dvt::kScans, table.get(), blocks.data(), info.data());
       else if (kind == 1)
-        status = zeliHuffmanDecodeSegment_DV100_8u16s(segment.data(), dvt::kScans, table.get(), blocks.data(), info.data());
+        status =
+            zeliHuffmanDecodeSegment_DV100_8u16s(segment.data(), dvt::kScans, table.get(), blocks.data(), info.data());
       else
         status = zeliHuffmanDecodeSegmentOnePass_DV_8u16s(segment.data(), dvt::kScans, table.get(), blocks.data(),
                                                           info.data(), uint8_t(rng.Next()));

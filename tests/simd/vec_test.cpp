@@ -145,4 +145,25 @@ TEST(Vec, ShortLoadsReadAndStoresWriteExactlyTheLanes) {
   EXPECT_EQ(bytes[2], 3);
 }
 
+// ---- Added for dv ----
+
+template <int N>
+void ExpectWrapToInt16(zt::Rng& rng) {
+  if constexpr (N <= kLanes<int32_t>) {
+    std::array<int32_t, N> in;
+    rng.Fill(in.data(), N, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    const auto got = Lanes(WrapToInt16(Load<N>(in.data())));
+    for (int i = 0; i < N; ++i) ASSERT_EQ(got[i], int16_t(uint16_t(uint32_t(in[i])))) << "lane " << i;
+  }
+}
+
+TEST(Vec, WrapToInt16KeepsTheLowBits) {
+  zt::Rng rng(12);
+  for (int trial = 0; trial < 100; ++trial) {
+    ExpectWrapToInt16<2>(rng);
+    ExpectWrapToInt16<4>(rng);
+    ExpectWrapToInt16<8>(rng);  // where a register holds eight
+  }
+}
+
 }  // namespace
