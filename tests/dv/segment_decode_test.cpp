@@ -226,6 +226,26 @@ TEST(DvSegment, HandWorkedBlocks) {
   ExpectDecoded(got, Model(dvt::kDv, mbs, 64, false));
 }
 
+// A run escape of run 0 has no entry: with more than 16 bits of its area unread the block ends there, its
+// end-of-block bit clear, and the rest of the area serves no other block.
+TEST(DvSegment, ACodeTheTableLacksEndsTheBlock) {
+  zt::Rng rng(12);
+  std::vector<Macroblock> mbs = RandomSegment(rng, dvt::kDv, 0);
+  // 3 + 13 + 84 bits fill the area after the header.
+  mbs[0].blocks[0].codes = {{0, 64, "000", false}, {0, 0, "1111110000000" + std::string(84, '0'), false}};
+  std::vector<int> levels(64, 0);
+  for (int p = 1; p < 40; ++p) levels[size_t(p)] = 1 + p % 3;
+  mbs[0].blocks[1].codes = dvt::EncodeLevels(levels.data());
+  uint8_t segment[400];
+  ASSERT_TRUE(dvt::Pack(dvt::kDv, mbs, segment, 1));
+  const Decoded got = Decode(zeliHuffmanDecodeSegment_DV_8u16s, dvt::kDv, segment, zt::Guard::After);
+  Expected want = Model(dvt::kDv, mbs, 64, false);
+  std::fill(want.blocks.begin() + 1, want.blocks.begin() + 64, kUntouched);
+  want.blocks[size_t(dvt::kScans[64 * mbs[0].blocks[0].mode + 1])] = 64;
+  want.info[0] = uint32_t(mbs[0].qno << 16 | mbs[0].blocks[0].mode << 6 | mbs[0].blocks[0].klass << 4 | 1 << 8);
+  ExpectDecoded(got, want);
+}
+
 // Any 400 bytes decode to StatusOk, reading only the segment and writing only the blocks and words.
 TEST(DvSegment, AnyBytesAreSafe) {
   zt::Rng rng(4);
