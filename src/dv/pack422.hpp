@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "simd/vec.hpp"
 
@@ -166,28 +167,32 @@ template <const Layout& L>
   return out;
 }
 
-// Writes one macroblock's area; `blocks` is its slot 0.
+// Writes output row y of a macroblock's area; `blocks` is its slot 0.
 template <const Layout& L>
-[[gnu::always_inline]] inline void ConvertMacroblock(const int16_t* blocks, uint8_t* dst, std::ptrdiff_t step) {
+[[gnu::always_inline]] inline void ConvertRow(const int16_t* blocks, uint8_t* out, int y) {
   constexpr Luma luma = L.luma;
   constexpr int chunk = kChunk<L>, perBlock = luma.columns / luma.cell, rowsPerBlock = L.rows / luma.down;
   constexpr int blocksPerChunk = 2 * chunk > perBlock ? 2 * chunk / perBlock : 1;
-  for (int y = 0; y < L.rows; ++y) {
-    const int down = y / rowsPerBlock, row = y % rowsPerBlock * luma.cell;
-    const auto cb = ChromaRow<L>(blocks + 64 * L.chroma.cb, y), cr = ChromaRow<L>(blocks + 64 * L.chroma.cr, y);
-    uint8_t* out = dst + y * step;
-    for (int k = 0; k < L.pairs / chunk; ++k) {
-      const auto lumaValues = LumaRun<L, blocksPerChunk>(blocks, down, row, 2 * chunk * k / perBlock);
-      if constexpr (chunk == 4 && L.pairs >= 8) {
-        const int part = k / 2;
-        const auto chroma = k % 2 ? InterleaveUpper(cb[part], cr[part]) : InterleaveLower(cb[part], cr[part]);
-        Store(out + 16 * k, PackPairs(lumaValues, chroma));
-      } else {
-        const auto chroma = InterleaveLower(Combine(cb[0], cb[0]), Combine(cr[0], cr[0]));
-        Store(out + 4 * chunk * k, PackPairs(lumaValues, chroma));
-      }
+  const int down = y / rowsPerBlock, row = y % rowsPerBlock * luma.cell;
+  const auto cb = ChromaRow<L>(blocks + 64 * L.chroma.cb, y), cr = ChromaRow<L>(blocks + 64 * L.chroma.cr, y);
+  for (int k = 0; k < L.pairs / chunk; ++k) {
+    const auto lumaValues = LumaRun<L, blocksPerChunk>(blocks, down, row, 2 * chunk * k / perBlock);
+    if constexpr (chunk == 4 && L.pairs >= 8) {
+      const int part = k / 2;
+      const auto chroma = k % 2 ? InterleaveUpper(cb[part], cr[part]) : InterleaveLower(cb[part], cr[part]);
+      Store(out + 16 * k, PackPairs(lumaValues, chroma));
+    } else {
+      const auto chroma = InterleaveLower(Combine(cb[0], cb[0]), Combine(cr[0], cr[0]));
+      Store(out + 4 * chunk * k, PackPairs(lumaValues, chroma));
     }
   }
+}
+
+// Writes one macroblock's area, every row's geometry known at compile time.
+template <const Layout& L>
+[[gnu::always_inline]] inline void ConvertMacroblock(const int16_t* blocks, uint8_t* dst, std::ptrdiff_t step) {
+  [&]<int... Y>(std::integer_sequence<int, Y...>) { (ConvertRow<L>(blocks, dst + Y * step, Y), ...); }
+  (std::make_integer_sequence<int, L.rows>{});
 }
 
 }  // namespace zel::dv
