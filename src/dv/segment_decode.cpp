@@ -149,9 +149,10 @@ struct List {
     for (; ai < spare.count; ++ai) spareLeft->Add(spare.items[ai]);
 }
 
+template <const Format& format, bool allPasses>
 [[gnu::flatten]] void DecodeSegment(const std::uint8_t* segment, const std::int32_t* scan,
                                     const DvCodeLookupEntry* table, std::int16_t* coefficients, DvBlockInfo* info,
-                                    Format format, int endPosition, bool allPasses) {
+                                    int endPosition) {
   Bits bits;
   std::memcpy(bits.bytes, segment, kSegmentBytes);
   std::memset(bits.bytes + kSegmentBytes, 0, 8);
@@ -177,17 +178,18 @@ struct List {
       if (r == kOpen) open.Add(k);
       if (r == kFinishedWithSpare) spare.Add(k);
     }
-    if (allPasses) Share(bits, blocks, areas, open, spare, table, &segmentOpen, &segmentSpare);
+    if constexpr (allPasses) Share(bits, blocks, areas, open, spare, table, &segmentOpen, &segmentSpare);
   }
-  if (allPasses) Share(bits, blocks, areas, segmentOpen, segmentSpare, table, nullptr, nullptr);
+  if constexpr (allPasses) Share(bits, blocks, areas, segmentOpen, segmentSpare, table, nullptr, nullptr);
   for (int k = 0; k < 5 * format.blocks; ++k)
     info[k] |= std::uint32_t(blocks[k].endOfBlock) | std::uint32_t(blocks[k].position) << ZelDvInfoLastShift;
 }
 
+template <const Format& format, bool allPasses>
 ZelStatus Decode(const std::uint8_t* segment, const std::int32_t* scan, const DvCodeLookupTable* table,
-                 std::int16_t* blocks, DvBlockInfo* info, Format format, int endPosition, bool allPasses) {
+                 std::int16_t* blocks, DvBlockInfo* info, int endPosition) {
   if (!segment || !blocks || !info || !scan || !table) return StatusNullPointer;
-  DecodeSegment(segment, scan, table, blocks, info, format, endPosition, allPasses);
+  DecodeSegment<format, allPasses>(segment, scan, table, blocks, info, endPosition);
   return StatusOk;
 }
 
@@ -196,16 +198,16 @@ ZelStatus Decode(const std::uint8_t* segment, const std::int32_t* scan, const Dv
 
 ZelStatus zeliHuffmanDecodeSegment_DV_8u16s(const uint8_t* pSegment, const int32_t* pScan,
                                             const DvCodeLookupTable* pTable, int16_t* pBlocks, DvBlockInfo* pInfo) {
-  return zel::Decode(pSegment, pScan, pTable, pBlocks, pInfo, zel::kDv, 64, true);
+  return zel::Decode<zel::kDv, true>(pSegment, pScan, pTable, pBlocks, pInfo, 64);
 }
 
 ZelStatus zeliHuffmanDecodeSegment_DV100_8u16s(const uint8_t* pSegment, const int32_t* pScan,
                                                const DvCodeLookupTable* pTable, int16_t* pBlocks, DvBlockInfo* pInfo) {
-  return zel::Decode(pSegment, pScan, pTable, pBlocks, pInfo, zel::kDv100, 64, true);
+  return zel::Decode<zel::kDv100, true>(pSegment, pScan, pTable, pBlocks, pInfo, 64);
 }
 
 ZelStatus zeliHuffmanDecodeSegmentOnePass_DV_8u16s(const uint8_t* pSegment, const int32_t* pScan,
                                                    const DvCodeLookupTable* pTable, int16_t* pBlocks,
                                                    DvBlockInfo* pInfo, uint8_t maxPos) {
-  return zel::Decode(pSegment, pScan, pTable, pBlocks, pInfo, zel::kDv, maxPos < 64 ? maxPos : 64, false);
+  return zel::Decode<zel::kDv, false>(pSegment, pScan, pTable, pBlocks, pInfo, maxPos < 64 ? maxPos : 64);
 }
