@@ -78,10 +78,21 @@ enum Result { kOpen = -1, kFinishedUsedUp = 0, kFinishedWithSpare = 1 };
     return prefixCount + int(end - pos) > 0 ? kFinishedWithSpare : kFinishedUsedUp;
   };
   if (position >= b.end) return finish(b.endOfBlock);
+  // The next bits, the saved ones first; `valid` of them are the stream's.
+  std::uint64_t w;
+  int valid;
+  const auto refill = [&] {
+    w = bits.At(pos);
+    valid = 64 - int(pos & 7);
+    if (prefixCount) {
+      w = prefix | (w >> prefixCount);
+      valid = valid + prefixCount < 64 ? valid + prefixCount : 64;
+    }
+  };
+  refill();
   for (;;) {
+    if (valid < kEscapeBits) refill();
     const int unread = prefixCount + int(end - pos);
-    std::uint64_t w = bits.At(pos);
-    if (prefixCount) w = prefix | (w >> prefixCount);
     const unsigned first9 = unsigned(w >> 55);
     int length, run;
     std::int16_t value;
@@ -117,6 +128,8 @@ enum Result { kOpen = -1, kFinishedUsedUp = 0, kFinishedWithSpare = 1 };
       pos += std::uint32_t(length - prefixCount);
       prefixCount = 0;
     }
+    w <<= length;
+    valid -= length;
     const int next = position + run + 1;
     if (next >= b.end) {
       // The first-table branch alone reports the end-of-block code (0110).
