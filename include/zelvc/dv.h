@@ -66,16 +66,18 @@ ZELVC_API ZelStatus zeliFreeHuffmanTable_DV_32u(DvCodeLookupTable* pTable);
  *
  * pBlocks receives 30 (DV: block 6 m + b) or 40 (DV100: 8 m + b) blocks of 64 values, block k at element
  * 64 k: element 0 = DC x 128, and the AC coefficient at scan position p (1..63) at element pScan[p] as level x
- * 64. Elements no code reaches keep their contents: clear the blocks first. pScan holds 128 entries, 0..63 for
- * DCT mode 0 and 64..127 for mode 1 (DV100 uses 0..63); only the low 6 bits of an entry are used. pTable is a
- * table of two 9-bit lists (zeliInitAllocHuffmanTable_DV_32u). pInfo receives one word per block (DvBlockInfo).
+ * 64 (an amplitude escape: amplitude 0..255 x 64, signed). A code whose run would carry the position to 64 or
+ * beyond ends the block unwritten; the information word's end-of-block bit is set when that code is the
+ * end-of-block code 0110. Elements no code reaches keep their contents: clear the blocks first. pScan holds 128
+ * entries, 0..63 for DCT mode 0 and 64..127 for mode 1 (DV100 uses 0..63); only the low 6 bits of an entry are used.
+ * pTable is a table of two 9-bit lists (zeliInitAllocHuffmanTable_DV_32u). pInfo receives one word per block
+ * (DvBlockInfo).
  *
  * A damaged segment still decodes to StatusOk: a block whose codes find no more spare bits stays open with
- * what it has; a code that would carry the position past the end ends the block unwritten; a bit pattern
- * with no code saves the area's bits for the block's next area like a code that does not fit, except that
- * with more than 16 such bits the block ends there (end-of-block bit clear) and the area's remaining bits go
- * to no block. Only the 400 bytes are read and only the blocks and information words written.
- * Statuses: StatusNullPointer if any pointer is null (nothing written); else StatusOk. */
+ * what it has; a bit pattern with no code saves the area's bits for the block's next area like a code that does not
+ * fit, except that with more than 16 such bits the block ends there (end-of-block bit clear) and the area's remaining
+ * bits go to no block. Only the 400 bytes are read and only the blocks and information words written. Statuses:
+ * StatusNullPointer if any pointer is null (nothing written); else StatusOk. */
 typedef uint32_t DvBlockInfo;
 enum {
   ZelDvInfoEndOfBlock = 1, /* the block ended with its end-of-block code */

@@ -255,6 +255,8 @@ TEST(DvConvert, NullPointers) {
     if (c.form != Form::kDv100) {
       Areas s(c, rng, 100, zt::Guard::After);
       s.src[size_t(at)] = nullptr;
+      // An ending source entry: the destinations after it are not looked at.
+      if (c.nulls == Nulls::kSourceEnds) s.dst[size_t(at + 1)] = nullptr;
       EXPECT_EQ(s.Call(), c.nulls == Nulls::kSourceEnds ? StatusOk : StatusNullPointer);
       for (int a = 0; a < s.areas; ++a) {
         if (a < at)
