@@ -171,6 +171,19 @@ TEST(Vec, PickedLanesAndWholeRegisterBytePairProducts) {
   }
 }
 
+// Narrowing wraps, also from a whole register of the widest target.
+TEST(Vec, TruncateKeepsTheLowHalves) {
+  zt::Rng rng(12);
+  for (int trial = 0; trial < 50; ++trial) {
+    const auto wide = Random<int32_t, kLanes<int32_t>>(rng);
+    const auto narrow = Lanes(Truncate<int16_t>(wide));
+    for (int i = 0; i < kLanes<int32_t>; ++i) ASSERT_EQ(narrow[i], int16_t(wide[i]));
+    const auto words = Random<uint16_t, kLanes<uint16_t>>(rng);
+    const auto bytes = Lanes(Truncate<uint8_t>(words));
+    for (int i = 0; i < kLanes<uint16_t>; ++i) ASSERT_EQ(bytes[i], uint8_t(words[i]));
+  }
+}
+
 TEST(Vec, ShortLoadsReadAndStoresWriteExactlyTheLanes) {
   uint8_t bytes[6] = {1, 2, 3, 4, 5, 6};
   const auto v = Load<4>(bytes + 1);
