@@ -246,121 +246,144 @@ struct Neighbours8x8 {
   bool top, left, corner, topRight;
 };
 
-// The filtered reference samples of an 8x8 block (8.3.2.2.1): top[0..15] = p'[0..15, -1], left[0..7] =
-// p'[-1, 0..7], corner = p'[-1, -1]. Missing groups take `mid`, missing top-right samples copies of p[7, -1].
-struct Reference8x8 {
-  int top[16], left[8], corner;
-};
+// An 8x8 block's edge in eight 16-bit lanes, whatever the sample type: the filters below never leave 16 bits.
+using Edge8 = simd::Vec<std::uint16_t, 8>;
 
-template <class T>
-Reference8x8 FilterReference8x8(Plane<T> block, Neighbours8x8 n, int mid) {
-  int p[16], l[8];
-  const T* above = block.Row(-1);
-  for (int x = 0; x < 8; ++x) p[x] = n.top ? above[x] : mid;
-  for (int x = 8; x < 16; ++x) p[x] = n.topRight ? above[x] : p[7];
-  for (int y = 0; y < 8; ++y) l[y] = n.left ? block.Row(y)[-1] : mid;
-  const int q = n.corner ? above[-1] : mid;
-  Reference8x8 r;
-  if (n.top) {
-    r.top[0] = n.corner ? (q + 2 * p[0] + p[1] + 2) >> 2 : (3 * p[0] + p[1] + 2) >> 2;
-    for (int x = 1; x < 15; ++x) r.top[x] = (p[x - 1] + 2 * p[x] + p[x + 1] + 2) >> 2;
-    r.top[15] = (p[14] + 3 * p[15] + 2) >> 2;
-  } else {
-    for (int x = 0; x < 16; ++x) r.top[x] = p[x];
-  }
-  if (!n.corner)
-    r.corner = mid;
-  else if (n.top && n.left)
-    r.corner = (p[0] + 2 * q + l[0] + 2) >> 2;
-  else if (n.top)
-    r.corner = (3 * q + p[0] + 2) >> 2;
-  else if (n.left)
-    r.corner = (3 * q + l[0] + 2) >> 2;
-  else
-    r.corner = q;
-  if (n.left) {
-    r.left[0] = n.corner ? (q + 2 * l[0] + l[1] + 2) >> 2 : (3 * l[0] + l[1] + 2) >> 2;
-    for (int y = 1; y < 7; ++y) r.left[y] = (l[y - 1] + 2 * l[y] + l[y + 1] + 2) >> 2;
-    r.left[7] = (l[6] + 3 * l[7] + 2) >> 2;
-  } else {
-    for (int y = 0; y < 8; ++y) r.left[y] = mid;
-  }
-  return r;
+// (a + 2 b + c + 2) >> 2 without overflow: equal to (((a + c) >> 1) + b + 1) >> 1.
+[[gnu::always_inline]] inline Edge8 Tap3(Edge8 a, Edge8 b, Edge8 c) {
+  return simd::AverageUp(simd::AverageDown(a, c), b);
 }
 
-// The nine Intra 8x8 modes (8.3.2.2.2 to 8.3.2.2.10) from the filtered reference.
+// Lanes K..K+7 of the sequence held in v[0], v[1], ...
+template <int K, std::size_t M>
+[[gnu::always_inline]] inline Edge8 Window(const std::array<Edge8, M>& v) {
+  if constexpr (K % 8 == 0)
+    return v[K / 8];
+  else
+    return simd::Slide<K % 8>(v[K / 8], v[K / 8 + 1]);
+}
+
 template <class T>
-void PredictIntra8x8(Plane<T> block, int mode, const Reference8x8& r, Neighbours8x8 n, int mid) {
-  // e[1 + i]: p'[-1, 7] .. p'[-1, 0] for i = 0..7, p'[-1, -1] at i = 8, p'[0..15, -1] at i = 9..24; each end
-  // repeated once, so that the three-tap sums at the ends give (3 a + b + 2) >> 2.
-  int e[27];
-  for (int y = 0; y < 8; ++y) e[1 + 7 - y] = r.left[y];
-  e[1 + 8] = r.corner;
-  for (int x = 0; x < 16; ++x) e[1 + 9 + x] = r.top[x];
-  e[0] = e[1];
-  e[26] = e[25];
-  // Two- and three-tap filters centred on edge index c.
-  const auto a = [&e](int c) { return (e[1 + c] + e[2 + c] + 1) >> 1; };
-  const auto b = [&e](int c) { return (e[c] + 2 * e[1 + c] + e[2 + c] + 2) >> 2; };
-  using Row = simd::Vec<T, 8>;
-  // Every mode below is a function of the sample position alone; unrolled, each index is a constant.
-  // Each row is built in a register: the residual that follows loads it whole, and a load of samples stored
-  // one by one would wait for them.
-  const auto fill = [block](auto value) {
-#pragma GCC unroll 8
-    for (int y = 0; y < 8; ++y) {
-      const Row row{typename Row::Raw{T(value(0, y)), T(value(1, y)), T(value(2, y)), T(value(3, y)), T(value(4, y)),
-                                      T(value(5, y)), T(value(6, y)), T(value(7, y))}};
-      simd::Store(block.Row(y), row);
+[[gnu::always_inline]] inline Edge8 LoadEdge8(const T* p) {
+  if constexpr (sizeof(T) == 1)
+    return simd::Widen<std::uint16_t>(simd::Load<8>(p));
+  else
+    return simd::Load<8>(p);
+}
+
+template <class T>
+[[gnu::always_inline]] inline simd::Vec<T, 8> EdgeToSamples(Edge8 v) {
+  if constexpr (sizeof(T) == 1)
+    return simd::ClampToBytes(simd::BitCast<std::int16_t>(v));  // the lanes lie in 0..255
+  else
+    return v;
+}
+
+inline int SumEdge8(Edge8 v) {
+  return int(simd::ReduceAdd(simd::Widen<std::uint32_t>(simd::LowerHalf(v))) +
+             simd::ReduceAdd(simd::Widen<std::uint32_t>(simd::UpperHalf(v))));
+}
+
+// The nine Intra 8x8 modes (8.3.2.2.2 to 8.3.2.2.10) from the reference samples filtered by 8.3.2.2.1. Missing
+// groups of neighbours take `mid`, missing top-right samples copies of p[7, -1].
+template <class T>
+void PredictIntra8x8(Plane<T> block, int mode, Neighbours8x8 n, int mid) {
+  using namespace simd;
+  const T* above = block.Row(-1);
+  const Edge8 mids = Splat<Edge8>(std::uint16_t(mid));
+  const int q = n.corner ? above[-1] : mid;
+  const Edge8 top0 = n.top ? LoadEdge8(above) : mids;
+  const Edge8 top1 = n.topRight ? LoadEdge8(above + 8) : Broadcast<7>(top0);
+  // The left column from the bottom up: p[-1, 7] .. p[-1, 0].
+  Edge8 left = mids;
+  if (n.left) {
+    const auto l = [block](int y) { return std::uint16_t(block.Row(y)[-1]); };
+    left = Edge8{Edge8::Raw{l(7), l(6), l(5), l(4), l(3), l(2), l(1), l(0)}};
+  }
+  // Filtered: at the ends of each group the missing neighbour is the sample itself, or the corner when present.
+  Edge8 fLeft = mids, fTop0 = top0, fTop1 = top1;
+  if (n.left) {
+    const Edge8 beyond = Splat<Edge8>(n.corner ? std::uint16_t(q) : std::uint16_t(left[7]));
+    fLeft = Tap3(Slide<7>(Broadcast<0>(left), left), left, Slide<1>(left, beyond));
+  }
+  if (n.top) {
+    const Edge8 before = Splat<Edge8>(n.corner ? std::uint16_t(q) : std::uint16_t(top0[0]));
+    fTop0 = Tap3(Slide<7>(before, top0), top0, Slide<1>(top0, top1));
+    fTop1 = Tap3(Slide<7>(top0, top1), top1, Slide<1>(top1, Broadcast<7>(top1)));
+  }
+  int corner = mid;
+  if (n.corner) corner = ((n.left ? left[7] : q) + 2 * q + (n.top ? top0[0] : q) + 2) >> 2;
+
+  // The filtered edge e[i]: p'[-1, 7] .. p'[-1, 0] for i = 0..7, p'[-1, -1] at 8, p'[0..15, -1] at 9..24, the
+  // last repeated. b[c] = (e[c - 1] + 2 e[c] + e[c + 1] + 2) >> 2 (e[-1] = e[0]), a[c] = (e[c] + e[c + 1] + 1) >> 1.
+  const std::array<Edge8, 4> e = {fLeft, Slide<7>(Splat<Edge8>(std::uint16_t(corner)), fTop0), Slide<7>(fTop0, fTop1),
+                                  Slide<7>(fTop1, Broadcast<7>(fTop1))};
+  const auto next = [&e](int k) { return k < 3 ? Slide<1>(e[k], e[k + 1]) : Broadcast<7>(e[3]); };
+  const auto prev = [&e](int k) { return k > 0 ? Slide<7>(e[k - 1], e[k]) : Slide<7>(Broadcast<0>(e[0]), e[0]); };
+  const auto b = [&](int k) { return Tap3(prev(k), e[k], next(k)); };
+  const auto a = [&](int k) { return AverageUp(e[k], next(k)); };
+
+  using Row = Vec<T, 8>;
+  const auto rows = [block](auto row) {
+    [&]<std::size_t... Y>(std::index_sequence<Y...>) {
+      (Store(block.Row(int(Y)), EdgeToSamples<T>(row(std::integral_constant<int, int(Y)>{}))), ...);
     }
+    (std::make_index_sequence<8>{});
   };
   switch (mode) {
     case 0: {
-      const int* t = r.top;
-      const Row row{typename Row::Raw{T(t[0]), T(t[1]), T(t[2]), T(t[3]), T(t[4]), T(t[5]), T(t[6]), T(t[7])}};
-      for (int y = 0; y < 8; ++y) simd::Store(block.Row(y), row);
+      const Row row = EdgeToSamples<T>(fTop0);
+      for (int y = 0; y < 8; ++y) Store(block.Row(y), row);
       break;
     }
     case 1:
-      for (int y = 0; y < 8; ++y) simd::Store(block.Row(y), simd::Splat<Row>(T(r.left[y])));
+      rows([&](auto y) { return Broadcast<7 - y()>(fLeft); });
       break;
     case 2: {
-      int st = 0, sl = 0;
-      for (int i = 0; i < 8; ++i) st += r.top[i], sl += r.left[i];
+      const int st = SumEdge8(fTop0), sl = SumEdge8(fLeft);
       const int dc = n.top && n.left ? (st + sl + 8) >> 4 : n.top ? (st + 4) >> 3 : n.left ? (sl + 4) >> 3 : mid;
       FillRows<8>(block, 8, T(dc));
       break;
     }
-    case 3:  // diagonal down-left; at (7, 7) the end repeated gives (p'[14] + 3 p'[15] + 2) >> 2
-      fill([&](int x, int y) { return b(10 + x + y); });
+    case 3: {  // diagonal down-left: row y is b[10 + y ..]; at (7, 7) the repeated end gives (p'[14] + 3 p'[15] + 2) >>
+               // 2
+      const std::array<Edge8, 4> bs = {b(0), b(1), b(2), b(3)};
+      rows([&](auto y) { return Window<10 + y()>(bs); });
       break;
-    case 4:  // diagonal down-right
-      fill([&](int x, int y) { return b(8 + x - y); });
+    }
+    case 4: {  // diagonal down-right: row y is b[8 - y ..]
+      const std::array<Edge8, 2> bs = {b(0), b(1)};
+      rows([&](auto y) { return Window<8 - y()>(bs); });
       break;
-    case 5:  // vertical-right, by z = 2x - y
-      fill([&](int x, int y) {
-        const int z = 2 * x - y, k = x - (y >> 1);
-        return z >= 0 ? (z % 2 == 0 ? a(8 + k) : b(8 + k)) : z == -1 ? b(8) : b(9 - y + 2 * x);
+    }
+    case 5: {  // vertical-right: row 2m is b[9 - 2m], b[11 - 2m] .. b[7], then a[8 ..]; row 2m + 1 likewise from b[8 -
+               // 2m]
+      const Edge8 b0 = b(0), b1 = b(1);
+      const std::array<Edge8, 2> even = {ConcatEven(b0, Slide<1>(b0, b1)), a(1)};
+      const std::array<Edge8, 2> odd = {ConcatEven(b0, b0), b1};
+      rows([&](auto y) {
+        constexpr int m = y() / 2;
+        return y() % 2 == 0 ? Window<8 - m>(even) : Window<8 - m>(odd);
       });
       break;
-    case 6:  // horizontal-down, by z = 2y - x
-      fill([&](int x, int y) {
-        const int z = 2 * y - x, k = y - (x >> 1);
-        return z >= 0 ? (z % 2 == 0 ? a(7 - k) : b(8 - k)) : z == -1 ? b(8) : b(7 + x - 2 * y);
-      });
+    }
+    case 6: {  // horizontal-down: row y is lanes 14 - 2y .. of a[0], b[1], a[1], b[2] .. a[7], b[8], then b[9 ..]
+      const Edge8 b0 = b(0), b1 = b(1), a0 = a(0), shifted = Slide<1>(b0, b1);
+      const std::array<Edge8, 3> s = {InterleaveLower(a0, shifted), InterleaveUpper(a0, shifted), Slide<1>(b1, b(2))};
+      rows([&](auto y) { return Window<14 - 2 * y()>(s); });
       break;
-    case 7:  // vertical-left
-      fill([&](int x, int y) {
-        const int k = x + (y >> 1);
-        return y % 2 == 0 ? a(9 + k) : b(10 + k);
-      });
+    }
+    case 7: {  // vertical-left: even rows a[9 + y / 2 ..], odd rows b[10 + y / 2 ..]
+      const std::array<Edge8, 3> as = {a(0), a(1), a(2)}, bs = {b(0), b(1), b(2)};
+      rows([&](auto y) { return y() % 2 == 0 ? Window<9 + y() / 2>(as) : Window<10 + y() / 2>(bs); });
       break;
-    default:  // horizontal-up, by z = x + 2y
-      fill([&](int x, int y) {
-        const int z = x + 2 * y, k = y + (x >> 1);
-        return z > 13 ? e[1] : z == 13 ? b(0) : z % 2 == 0 ? a(6 - k) : b(6 - k);
-      });
+    }
+    default: {  // horizontal-up: row y is lanes 2y .. of a[6], b[6], a[5], b[5] .. a[0], b[0], then e[0]
+      const Edge8 ra = Reverse(a(0)), rb = Reverse(b(0));
+      const std::array<Edge8, 3> s = {InterleaveLower(ra, rb), InterleaveUpper(ra, rb), Broadcast<0>(e[0])};
+      rows([&](auto y) { return Window<2 + 2 * y()>(s); });
       break;
+    }
   }
 }
 
