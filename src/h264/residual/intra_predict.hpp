@@ -27,6 +27,42 @@ template <int Width, class T>
     for (int x = 0; x < Width; x += kW) simd::Store(block.Row(y) + x, v);
 }
 
+// ---- Edges in 16-bit lanes ----
+
+// Eight samples of a block's edge in 16-bit lanes, whatever the sample type: the filters below never leave 16
+// bits.
+using Edge8 = simd::Vec<std::uint16_t, 8>;
+
+// (a + 2 b + c + 2) >> 2 without overflow: equal to (((a + c) >> 1) + b + 1) >> 1.
+[[gnu::always_inline]] inline Edge8 Tap3(Edge8 a, Edge8 b, Edge8 c) {
+  return simd::AverageUp(simd::AverageDown(a, c), b);
+}
+
+// Lanes K..K+7 of the sequence held in v[0], v[1], ...
+template <int K, std::size_t M>
+[[gnu::always_inline]] inline Edge8 Window(const std::array<Edge8, M>& v) {
+  if constexpr (K % 8 == 0)
+    return v[K / 8];
+  else
+    return simd::Slide<K % 8>(v[K / 8], v[K / 8 + 1]);
+}
+
+template <int N, class T>
+[[gnu::always_inline]] inline simd::Vec<std::uint16_t, N> LoadEdge(const T* p) {
+  if constexpr (sizeof(T) == 1)
+    return simd::Widen<std::uint16_t>(simd::Load<N>(p));
+  else
+    return simd::Load<N>(p);
+}
+
+template <class T>
+[[gnu::always_inline]] inline simd::Vec<T, 8> EdgeToSamples(Edge8 v) {
+  if constexpr (sizeof(T) == 1)
+    return simd::ClampToBytes(simd::BitCast<std::int16_t>(v));  // the lanes lie in 0..255
+  else
+    return v;
+}
+
 // ---- 4x4 luma ----
 
 // Predicts the 4x4 block by `mode` (0..8). Missing top, left or corner samples read by the mode become `mid`
@@ -53,91 +89,61 @@ template <class T>
     for (int y = 0; y < 4; ++y) simd::Store(block.Row(y), simd::Splat<Row>(T(dc)));
     return false;
   }
-  // e: L3 L2 L1 L0 Q T0 .. T7.
-  // Gathered one by one into what stay registers once the loops below are unrolled.
-  int e[13];
+  using namespace simd;
+  using Half = Vec<std::uint16_t, 4>;
+  const Half mids = Splat<Half>(std::uint16_t(mid));
   const T* above = block.Row(-1);
-#pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) e[5 + i] = hasTop ? above[i] : mid;
-#pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) e[9 + i] = hasTopRight ? above[4 + i] : e[8];
-#pragma GCC unroll 4
-  for (int j = 0; j < 4; ++j) e[3 - j] = hasLeft ? block.Row(j)[-1] : mid;
-  e[4] = hasCorner ? above[-1] : mid;
-  const int* t = e + 5;
-  const int* l = e + 3;  // l[-j] = L[j]
-  const auto A = [](int u, int v) { return (u + v + 1) >> 1; };
-  const auto B = [](int u, int v, int w) { return (u + 2 * v + w + 2) >> 2; };
-  const auto L = [l](int j) { return l[-j]; };
-
-  int p[4][4];
-  bool warned = false;
+  const Half top = hasTop ? LoadEdge<4>(above) : mids;
+  const Edge8 t = Combine(top, hasTopRight ? LoadEdge<4>(above + 4) : Broadcast<3>(top));
+  const auto left = [&](int y) { return hasLeft ? std::uint16_t(block.Row(y)[-1]) : std::uint16_t(mid); };
+  const std::uint16_t q = hasCorner ? above[-1] : std::uint16_t(mid);
+  // The edge e[0..12]: L3 L2 L1 L0 Q T0 .. T7, then T7 repeated; b[c] = (e[c - 1] + 2 e[c] + e[c + 1] + 2) >> 2
+  // with e[-1] = e[0], a[c] = (e[c] + e[c + 1] + 1) >> 1.
+  const Edge8 e0 = Slide<3>(Edge8{Edge8::Raw{0, 0, 0, left(3), left(2), left(1), left(0), q}}, t);
+  const Edge8 e1 = Slide<3>(t, Broadcast<7>(t));
+  const Edge8 n0 = Slide<1>(e0, e1);
+  const Edge8 b0 = Tap3(Slide<7>(Broadcast<0>(e0), e0), e0, n0), a0 = AverageUp(e0, n0);
+  const auto b1 = [&] { return Tap3(Slide<7>(e0, e1), e1, Slide<1>(e1, Broadcast<7>(e1))); };
+  const auto a1 = [&] { return AverageUp(e1, Slide<1>(e1, Broadcast<7>(e1))); };
+  const auto rows = [block](auto row) {
+    [&]<std::size_t... Y>(std::index_sequence<Y...>) {
+      (Store(block.Row(int(Y)), LowerHalf(EdgeToSamples<T>(row(std::integral_constant<int, int(Y)>{})))), ...);
+    }
+    (std::make_index_sequence<4>{});
+  };
+  // Lane 3 of `other` in place of lane 3 of v.
+  const auto lane3 = [](Edge8 other, Edge8 v) { return Blend(Iota<Edge8>() == Splat<Edge8>(3), other, v); };
   switch (mode) {
-    case 3:
-      warned = !hasTop;
-#pragma GCC unroll 4
-      for (int y = 0; y < 4; ++y)
-#pragma GCC unroll 4
-        for (int x = 0; x < 4; ++x)
-          p[y][x] = x + y == 6 ? (t[6] + 3 * t[7] + 2) >> 2 : B(t[x + y], t[x + y + 1], t[x + y + 2]);
+    case 3: {  // row y is b[6 + y ..]; at (3, 3) the repeated end gives (T6 + 3 T7 + 2) >> 2
+      const std::array<Edge8, 2> b = {b0, b1()};
+      rows([&](auto y) { return Window<6 + y()>(b); });
+      return !hasTop;
+    }
+    case 4:  // row y is b[4 - y ..]
+      rows([&](auto y) { return Slide<4 - y()>(b0, b0); });
       break;
-    case 4:
-      warned = !hasTop || !hasLeft || !hasCorner;
-#pragma GCC unroll 4
-      for (int y = 0; y < 4; ++y)
-#pragma GCC unroll 4
-        for (int x = 0; x < 4; ++x) p[y][x] = B(e[3 + x - y], e[4 + x - y], e[5 + x - y]);
-      break;
-    case 5: {
-      warned = !hasTop || !hasLeft || !hasCorner;
-      const int q = e[4];
-      const int r0[4] = {A(q, t[0]), A(t[0], t[1]), A(t[1], t[2]), A(t[2], t[3])};
-      const int r1[4] = {B(L(0), q, t[0]), B(q, t[0], t[1]), B(t[0], t[1], t[2]), B(t[1], t[2], t[3])};
-      for (int x = 0; x < 4; ++x) p[0][x] = r0[x], p[1][x] = r1[x];
-      p[2][0] = B(q, L(0), L(1));
-      p[3][0] = B(L(0), L(1), L(2));
-      for (int x = 1; x < 4; ++x) p[2][x] = r0[x - 1], p[3][x] = r1[x - 1];
+    case 5: {  // rows 0 and 1 are a[4 ..] and b[4 ..]; rows 2 and 3 the same moved right by one, after b[3] and b[2]
+      const Edge8 even = lane3(b0, a0), odd = lane3(Slide<7>(b0, b0), b0);
+      rows([&](auto y) { return y() % 2 == 0 ? Slide<4 - y() / 2>(even, even) : Slide<4 - y() / 2>(odd, odd); });
       break;
     }
-    case 6: {
-      warned = !hasTop || !hasLeft || !hasCorner;
-      const int q = e[4];
-      const int c[8] = {A(q, L(0)),    B(L(0), q, t[0]),    A(L(0), L(1)), B(q, L(0), L(1)),
-                        A(L(1), L(2)), B(L(0), L(1), L(2)), A(L(2), L(3)), B(L(1), L(2), L(3))};
-      const int r0[4] = {c[0], c[1], B(q, t[0], t[1]), B(t[0], t[1], t[2])};
-      for (int x = 0; x < 4; ++x) p[0][x] = r0[x];
-      for (int y = 1; y < 4; ++y) {
-        p[y][0] = c[2 * y], p[y][1] = c[2 * y + 1];
-        p[y][2] = p[y - 1][0], p[y][3] = p[y - 1][1];
-      }
+    case 6: {  // row y is lanes 6 - 2y .. of a[0], b[1], a[1], b[2], a[2], b[3], a[3], b[4], b[5], b[6]
+      const std::array<Edge8, 2> s = {InterleaveLower(a0, Slide<1>(b0, b0)), Slide<5>(b0, b0)};
+      rows([&](auto y) { return Window<6 - 2 * y()>(s); });
       break;
     }
-    case 7:
-      warned = !hasTop;
-#pragma GCC unroll 4
-      for (int x = 0; x < 4; ++x) {
-        p[0][x] = A(t[x], t[x + 1]);
-        p[1][x] = B(t[x], t[x + 1], t[x + 2]);
-        p[2][x] = A(t[x + 1], t[x + 2]);
-        p[3][x] = B(t[x + 1], t[x + 2], t[x + 3]);
-      }
-      break;
-    default: {
-      warned = !hasLeft;
-      const int l3 = L(3), last = (L(2) + 3 * l3 + 2) >> 2;
-      const int r[10] = {
-          A(L(0), L(1)), B(L(0), L(1), L(2)), A(L(1), L(2)), B(L(1), L(2), l3), A(L(2), l3), last, l3, l3, l3, l3};
-#pragma GCC unroll 4
-      for (int y = 0; y < 4; ++y)
-#pragma GCC unroll 4
-        for (int x = 0; x < 4; ++x) p[y][x] = r[2 * y + x];
-      break;
+    case 7: {  // rows a[5 ..], b[6 ..], a[6 ..], b[7 ..]
+      const std::array<Edge8, 2> a = {a0, a1()}, b = {b0, b1()};
+      rows([&](auto y) { return y() % 2 == 0 ? Window<5 + y() / 2>(a) : Window<6 + y() / 2>(b); });
+      return !hasTop;
+    }
+    default: {  // row y is lanes 2y .. of a[2], b[2], a[1], b[1], a[0], b[0], then L3
+      const std::array<Edge8, 2> s = {InterleaveUpper(Reverse(a0), Reverse(b0)), Broadcast<0>(e0)};
+      rows([&](auto y) { return Window<2 + 2 * y()>(s); });
+      return !hasLeft;
     }
   }
-  // Rows built in registers: a load of samples just stored one by one would wait for them.
-  for (int y = 0; y < 4; ++y)
-    simd::Store(block.Row(y), Row{typename Row::Raw{T(p[y][0]), T(p[y][1]), T(p[y][2]), T(p[y][3])}});
-  return warned;
+  return !hasTop || !hasLeft || !hasCorner;
 }
 
 // ---- 16x16 luma and chroma ----
@@ -246,39 +252,6 @@ struct Neighbours8x8 {
   bool top, left, corner, topRight;
 };
 
-// An 8x8 block's edge in eight 16-bit lanes, whatever the sample type: the filters below never leave 16 bits.
-using Edge8 = simd::Vec<std::uint16_t, 8>;
-
-// (a + 2 b + c + 2) >> 2 without overflow: equal to (((a + c) >> 1) + b + 1) >> 1.
-[[gnu::always_inline]] inline Edge8 Tap3(Edge8 a, Edge8 b, Edge8 c) {
-  return simd::AverageUp(simd::AverageDown(a, c), b);
-}
-
-// Lanes K..K+7 of the sequence held in v[0], v[1], ...
-template <int K, std::size_t M>
-[[gnu::always_inline]] inline Edge8 Window(const std::array<Edge8, M>& v) {
-  if constexpr (K % 8 == 0)
-    return v[K / 8];
-  else
-    return simd::Slide<K % 8>(v[K / 8], v[K / 8 + 1]);
-}
-
-template <class T>
-[[gnu::always_inline]] inline Edge8 LoadEdge8(const T* p) {
-  if constexpr (sizeof(T) == 1)
-    return simd::Widen<std::uint16_t>(simd::Load<8>(p));
-  else
-    return simd::Load<8>(p);
-}
-
-template <class T>
-[[gnu::always_inline]] inline simd::Vec<T, 8> EdgeToSamples(Edge8 v) {
-  if constexpr (sizeof(T) == 1)
-    return simd::ClampToBytes(simd::BitCast<std::int16_t>(v));  // the lanes lie in 0..255
-  else
-    return v;
-}
-
 inline int SumEdge8(Edge8 v) {
   return int(simd::ReduceAdd(simd::Widen<std::uint32_t>(simd::LowerHalf(v))) +
              simd::ReduceAdd(simd::Widen<std::uint32_t>(simd::UpperHalf(v))));
@@ -292,8 +265,8 @@ void PredictIntra8x8(Plane<T> block, int mode, Neighbours8x8 n, int mid) {
   const T* above = block.Row(-1);
   const Edge8 mids = Splat<Edge8>(std::uint16_t(mid));
   const int q = n.corner ? above[-1] : mid;
-  const Edge8 top0 = n.top ? LoadEdge8(above) : mids;
-  const Edge8 top1 = n.topRight ? LoadEdge8(above + 8) : Broadcast<7>(top0);
+  const Edge8 top0 = n.top ? LoadEdge<8>(above) : mids;
+  const Edge8 top1 = n.topRight ? LoadEdge<8>(above + 8) : Broadcast<7>(top0);
   // The left column from the bottom up: p[-1, 7] .. p[-1, 0].
   Edge8 left = mids;
   if (n.left) {
