@@ -63,6 +63,16 @@ template <class T>
     return v;
 }
 
+// Eight 16-bit lanes from values built in integer registers, four to a 64-bit word, the first lowest: lanes
+// stored one by one and loaded whole would wait for the stores.
+[[gnu::always_inline]] inline std::uint64_t Pack4(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
+  return a | b << 16 | c << 32 | d << 48;
+}
+
+[[gnu::always_inline]] inline Edge8 EdgeOf(std::uint64_t low, std::uint64_t high) {
+  return simd::BitCast<std::uint16_t>(simd::Vec<std::uint64_t, 2>{{low, high}});
+}
+
 // ---- 4x4 luma ----
 
 // Predicts the 4x4 block by `mode` (0..8). Missing top, left or corner samples read by the mode become `mid`
@@ -95,11 +105,11 @@ template <class T>
   const T* above = block.Row(-1);
   const Half top = hasTop ? LoadEdge<4>(above) : mids;
   const Edge8 t = Combine(top, hasTopRight ? LoadEdge<4>(above + 4) : Broadcast<3>(top));
-  const auto left = [&](int y) { return hasLeft ? std::uint16_t(block.Row(y)[-1]) : std::uint16_t(mid); };
-  const std::uint16_t q = hasCorner ? above[-1] : std::uint16_t(mid);
+  const auto left = [&](int y) { return std::uint64_t(hasLeft ? block.Row(y)[-1] : mid); };
+  const std::uint64_t q = std::uint64_t(hasCorner ? above[-1] : mid);
   // The edge e[0..12]: L3 L2 L1 L0 Q T0 .. T7, then T7 repeated; b[c] = (e[c - 1] + 2 e[c] + e[c + 1] + 2) >> 2
   // with e[-1] = e[0], a[c] = (e[c] + e[c + 1] + 1) >> 1.
-  const Edge8 e0 = Slide<3>(Edge8{Edge8::Raw{0, 0, 0, left(3), left(2), left(1), left(0), q}}, t);
+  const Edge8 e0 = Slide<3>(EdgeOf(left(3) << 48, Pack4(left(2), left(1), left(0), q)), t);
   const Edge8 e1 = Slide<3>(t, Broadcast<7>(t));
   const Edge8 n0 = Slide<1>(e0, e1);
   const Edge8 b0 = Tap3(Slide<7>(Broadcast<0>(e0), e0), e0, n0), a0 = AverageUp(e0, n0);
@@ -270,8 +280,8 @@ void PredictIntra8x8(Plane<T> block, int mode, Neighbours8x8 n, int mid) {
   // The left column from the bottom up: p[-1, 7] .. p[-1, 0].
   Edge8 left = mids;
   if (n.left) {
-    const auto l = [block](int y) { return std::uint16_t(block.Row(y)[-1]); };
-    left = Edge8{Edge8::Raw{l(7), l(6), l(5), l(4), l(3), l(2), l(1), l(0)}};
+    const auto l = [block](int y) { return std::uint64_t(block.Row(y)[-1]); };
+    left = EdgeOf(Pack4(l(7), l(6), l(5), l(4)), Pack4(l(3), l(2), l(1), l(0)));
   }
   // Filtered: at the ends of each group the missing neighbour is the sample itself, or the corner when present.
   Edge8 fLeft = mids, fTop0 = top0, fTop1 = top1;
