@@ -731,6 +731,22 @@ template <class T>
 #endif
 }
 
+// (x + 2^(K - 1)) >> K of signed 16-bit lanes, for K in 2..15, exact for every x (the sum never wraps). One
+// rounding multiply where the target has it: (x 2^(15 - K) + 2^14) >> 15 is the same value.
+template <int K, int N>
+Vec<int16_t, N> RoundingShiftRight(Vec<int16_t, N> x) {
+  static_assert(K >= 2 && K <= 15);
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  using V = Vec<int16_t, N>;
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_mulhrs_epi16(detail::Reg(x), _mm256_set1_epi16(int16_t(1 << (15 - K)))));
+  else
+    return detail::FromReg<V>(_mm_mulhrs_epi16(detail::Reg(x), _mm_set1_epi16(int16_t(1 << (15 - K)))));
+#else
+  return ((x >> 1) + int16_t(1 << (K - 2))) >> (K - 1);
+#endif
+}
+
 // ---- Added for h264/inter ----
 
 // Signed 32-bit lanes clamped to 0..65535, as unsigned 16-bit lanes.
