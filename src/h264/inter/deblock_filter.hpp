@@ -21,23 +21,46 @@ namespace zel::h264::deblock {
 
 using namespace simd;
 
-// What a group of lines along an edge gets.
-enum class Filter : std::uint8_t { None, Normal, Strong };  // none, bS below 4, bS equal to 4
+// What a group of lines along an edge gets; the values are bits, so that a set of groups can be tested at once.
+enum class Filter : std::uint16_t { None = 0, Normal = 1, Strong = 2 };  // none, bS below 4, bS equal to 4
 
-// One edge: four groups of lines, each with its filter and tc0, and the edge's thresholds.
+// A threshold given as a wider value: beyond 2^16 every step between samples passes alike.
+inline std::int32_t Bounded(std::int64_t threshold) { return std::int32_t(std::min<std::int64_t>(threshold, 1 << 17)); }
+
+// One edge: four groups of lines, each with its filter and tc0, and the edge's thresholds. The groups' values
+// are lanes, made and read as vectors.
 struct Edge {
-  std::array<Filter, 4> filter;
-  std::array<int, 4> tc0;
+  std::array<std::uint16_t, 4> filter;  // a Filter each
+  std::array<std::uint16_t, 4> tc0;
   std::int32_t alpha, beta;  // any value above the largest step between samples acts as that bound
 
   bool Skipped() const {
-    return std::all_of(filter.begin(), filter.end(), [](Filter f) { return f == Filter::None; });
+    std::uint64_t groups;
+    std::memcpy(&groups, filter.data(), sizeof groups);
+    return groups == 0;
   }
 };
 
-// The edge's lanes and the limits of its sample type.
-// A threshold given as a wider value: beyond 2^16 every step between samples passes alike.
-inline std::int32_t Bounded(std::int64_t threshold) { return std::int32_t(std::min<std::int64_t>(threshold, 1 << 17)); }
+// An edge from its four bS bytes and tc0 values (8- or 16-bit). A group with a bS of 0 gets no filter, and one
+// with a non-zero bS the bS-below-4 filter, except that the strong filter goes to the groups whose bS is 4
+// where strongOnBs4, and to every group, a bS of 0 included, where strongEverywhere.
+template <class Threshold>
+[[gnu::always_inline]] inline Edge MakeEdge(const std::uint8_t* bs, const Threshold* tc0, std::int64_t alpha,
+                                            std::int64_t beta, bool strongOnBs4, bool strongEverywhere) {
+  using G = Vec<std::uint16_t, 4>;
+  const G b = Widen<std::uint16_t>(Load<4>(bs));
+  const G strong = ((b == Splat<G>(4)) & Splat<G>(strongOnBs4 ? 0xFFFF : 0)) | Splat<G>(strongEverywhere ? 0xFFFF : 0);
+  const G normal = ~(b == Zero<G>()) & std::uint16_t(Filter::Normal);
+  G thresholds;
+  if constexpr (sizeof(Threshold) == 1)
+    thresholds = Widen<std::uint16_t>(Load<4>(tc0));
+  else
+    thresholds = Load<4>(tc0);
+  Edge edge{{}, {}, Bounded(alpha), Bounded(beta)};
+  Store(edge.filter.data(), Select(strong, Splat<G>(std::uint16_t(Filter::Strong)), normal));
+  Store(edge.tc0.data(), thresholds);
+  return edge;
+}
 
 template <class V>
 struct Control {
@@ -168,7 +191,7 @@ void FilterEdges(const Lines_ lines, const Edge* edges, int maxValue) {
   // Worth a test where 32-bit lanes would take more than one pass.
   if constexpr (sizeof(T) == 2 && !NarrowLanes && Lines > kLanes<std::int32_t>) {
     const auto small = [](const Edge& edge) {
-      return std::all_of(edge.tc0.begin(), edge.tc0.end(), [](int tc0) { return tc0 <= kNarrowMax; });
+      return std::all_of(edge.tc0.begin(), edge.tc0.end(), [](std::uint16_t tc0) { return tc0 <= kNarrowMax; });
     };
     if (maxValue <= kNarrowMax && std::all_of(edges, edges + E, small))
       return FilterEdges<T, Luma, Lines, E, true>(lines, edges, maxValue);
@@ -185,35 +208,43 @@ void FilterEdges(const Lines_ lines, const Edge* edges, int maxValue) {
   const auto bounded = [](std::int64_t v) { return int(std::min(v, std::int64_t{kBound})); };
   for (int first = 0; first < Lines; first += kL) {
     // Lane i is line first + i, of group (first + i) / kPerGroup (of edge group / 4): kGroups groups of
-    // kRepeat lanes.
+    // kRepeat lanes, all of one edge or, with eight groups, four of each of two.
     constexpr int kGroups = std::max(kL / kPerGroup, 1), kRepeat = kL / kGroups;
+    static_assert(kGroups <= 4 || (kGroups == 8 && E >= 2));
     const int g0 = first / kPerGroup;
-    const auto spread = [&](auto value) {
-      using G = Vec<W, kGroups>;
-      const auto of = [&](int g) { return W(value(edges[g / 4], g % 4)); };
-      const G groups = [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return G{typename G::Raw{of(g0 + int(I))...}};
-      }
-      (std::make_index_sequence<kGroups>{});
-      return Stretch<kRepeat>(groups);
-    };
-    bool anyNormal = false, anyStrong = false;
-    for (int g = g0; g < g0 + kGroups; ++g) {
-      anyNormal |= edges[g / 4].filter[g % 4] == Filter::Normal;
-      anyStrong |= edges[g / 4].filter[g % 4] == Filter::Strong;
-    }
-    if (!anyNormal && !anyStrong) continue;
-    // One edge's threshold in every lane, or each edge's in its own lanes.
-    const auto threshold = [&](auto value) {
-      if constexpr (E == 1)
-        return Splat<V>(W(bounded(value(edges[0]))));
+    const Edge& edge = edges[g0 / 4];
+    const auto groups = [&](const std::array<std::uint16_t, 4>& values, const std::array<std::uint16_t, 4>& next) {
+      if constexpr (kGroups <= 4)
+        return Load<kGroups>(values.data() + g0 % 4);
       else
-        return spread([&](const Edge& e, int) { return bounded(value(e)); });
+        return Combine(Load<4>(values.data()), Load<4>(next.data()));
     };
-    const V kind = spread([](const Edge& e, int k) { return int(e.filter[k]); });
+    const auto spread = [&](std::array<std::uint16_t, 4> Edge::*field) {
+      const auto lanes = Stretch<kRepeat>(groups(edge.*field, edges[g0 / 4 + (kGroups > 4)].*field));
+      if constexpr (sizeof(W) == 2)
+        return BitCast<W>(lanes);
+      else
+        return Widen<W>(lanes);
+    };
+    std::uint64_t kinds = 0, nextKinds = 0;
+    std::memcpy(&kinds, edge.filter.data() + g0 % 4, 2 * std::min(kGroups, 4));
+    if constexpr (kGroups > 4) std::memcpy(&nextKinds, edges[g0 / 4 + 1].filter.data(), 8);
+    kinds |= nextKinds;
+    if (kinds == 0) continue;
+    const bool anyNormal = (kinds & 0x0001000100010001u) != 0, anyStrong = (kinds & 0x0002000200020002u) != 0;
+    // One edge's threshold in every lane, or each edge's in its own half.
+    using Half = Vec<W, kL / 2>;
+    const auto threshold = [&](auto value) {
+      if constexpr (kGroups <= 4) {
+        return Splat<V>(W(bounded(value(edge))));
+      } else {
+        return Combine(Splat<Half>(W(bounded(value(edge)))), Splat<Half>(W(bounded(value(edges[g0 / 4 + 1])))));
+      }
+    };
+    const V kind = spread(&Edge::filter);
     const Control<V> c{kind == Splat<V>(W(Filter::Normal)),
                        kind == Splat<V>(W(Filter::Strong)),
-                       spread([](const Edge& e, int k) { return e.tc0[k]; }),
+                       spread(&Edge::tc0),
                        threshold([&](const Edge& e) { return e.alpha; }),
                        threshold([&](const Edge& e) { return e.beta; }),
                        threshold([&](const Edge& e) { return (std::int64_t(e.alpha) >> 2) + 2; }),
