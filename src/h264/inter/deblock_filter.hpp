@@ -282,6 +282,42 @@ void FilterEdge(Plane<T> q0, const Edge& edge, int maxValue) {
   FilterEdges<T, Luma, Lines, 1>(LinesOfEdge<T>{q0}, &edge, maxValue);
 }
 
+// Two horizontal chroma edges `Apart` rows apart, each of Width lines: lines 0.. are the columns of the edge
+// whose q0 row is `q0`, lines Width.. those of the one below. The chroma filters read two rows on each side of
+// an edge and change one, so edges four rows apart share no sample and filter together.
+template <class T, int Width, int Apart>
+struct LinesOfTwoEdges {
+  Plane<T> q0;
+
+  template <int N>
+  Vec<T, N> Read(int r, int first) const {
+    if constexpr (N == 2 * Width)
+      return Combine(Load<Width>(q0.Row(r)), Load<Width>(q0.Row(r + Apart)));
+    else
+      return Load<N>(q0.Row(r + (first >= Width ? Apart : 0)) + first % Width);
+  }
+  template <int N>
+  void Write(int r, int first, Vec<T, N> v) const {
+    if constexpr (N == 2 * Width) {
+      Store(q0.Row(r), LowerHalf(v));
+      Store(q0.Row(r + Apart), UpperHalf(v));
+    } else {
+      Store(q0.Row(r + (first >= Width ? Apart : 0)) + first % Width, v);
+    }
+  }
+};
+
+// The horizontal chroma edges of Width lines at rows 0 and 4 of `block`; an edge passed over is not read.
+template <class T, int Width>
+void FilterTwoHorizontalChromaEdges(Plane<T> block, const std::array<Edge, 2>& edges, int maxValue) {
+  if (edges[0].Skipped() || edges[1].Skipped()) {
+    if (!edges[0].Skipped()) FilterEdge<T, false, Width>(block, edges[0], maxValue);
+    if (!edges[1].Skipped()) FilterEdge<T, false, Width>(block.At(0, 4), edges[1], maxValue);
+    return;
+  }
+  FilterEdges<T, false, 2 * Width, 2>(LinesOfTwoEdges<T, Width, 4>{block}, edges.data(), maxValue);
+}
+
 // A square of K rows of K samples, from(r) to to(c): row r's sample c goes to row c's sample r. Rows
 // narrower than a register are interleaved in the register's free lanes, so that each round of
 // interleaving runs on whole registers.
