@@ -318,6 +318,29 @@ void FilterTwoHorizontalChromaEdges(Plane<T> block, const std::array<Edge, 2>& e
   FilterEdges<T, false, 2 * Width, 2>(LinesOfTwoEdges<T, Width, 4>{block}, edges.data(), maxValue);
 }
 
+// Lines in a scratch written in chunks of Chunk samples: a row wider than a chunk is read chunk by chunk, as
+// it was written, since a load spanning several recent stores waits for them to reach the cache.
+template <class T, int Chunk>
+struct LinesOfChunks {
+  Plane<T> q0;
+
+  template <int N>
+  [[gnu::always_inline]] static Vec<T, N> Gather(const T* p) {
+    if constexpr (N <= Chunk)
+      return Load<N>(p);
+    else
+      return Combine(Gather<N / 2>(p), Gather<N / 2>(p + N / 2));
+  }
+  template <int N>
+  Vec<T, N> Read(int r, int first) const {
+    return Gather<N>(q0.Row(r) + first);
+  }
+  template <int N>
+  void Write(int r, int first, Vec<T, N> v) const {
+    Store(q0.Row(r) + first, v);
+  }
+};
+
 // A square of K rows of K samples, from(r) to to(c): row r's sample c goes to row c's sample r. Rows
 // narrower than a register are interleaved in the register's free lanes, so that each round of
 // interleaving runs on whole registers.
@@ -372,7 +395,11 @@ void FilterVerticalEdges(const std::array<Plane<T>, E>& q0, const Edge* edges, i
     for (int y = 0; y < Rows; y += kRead)
       TransposeSquare<T, kRead>([&](int r) { return q0[e].Row(y + r) - kRead / 2; },
                                 [&](int c) { return across.Row(c) + e * Rows + y; });
-  FilterEdges<T, Luma, kLines, E>(LinesOfEdge<T>{across.At(0, kRead / 2)}, edges, maxValue);
+  // Chunks of 8 bytes or more are gathered in few instructions; narrower ones cost more than the wait.
+  if constexpr (kRead * sizeof(T) >= 8)
+    FilterEdges<T, Luma, kLines, E>(LinesOfChunks<T, kRead>{across.At(0, kRead / 2)}, edges, maxValue);
+  else
+    FilterEdges<T, Luma, kLines, E>(LinesOfEdge<T>{across.At(0, kRead / 2)}, edges, maxValue);
   for (int e = 0; e < E; ++e)
     for (int y = 0; y < Rows; y += kRead)
       TransposeSquare<T, kRead>([&](int r) { return across.Row(r) + e * Rows + y; },
