@@ -391,10 +391,30 @@ void FilterVerticalEdges(const std::array<Plane<T>, E>& q0, const Edge* edges, i
   constexpr int kRead = Luma ? 8 : 4, kLines = Rows * E;
   alignas(32) T scratch[kRead * kLines];
   const auto across = Plane<T>::Samples(scratch, kLines);
-  for (int e = 0; e < E; ++e)
-    for (int y = 0; y < Rows; y += kRead)
-      TransposeSquare<T, kRead>([&](int r) { return q0[e].Row(y + r) - kRead / 2; },
-                                [&](int c) { return across.Row(c) + e * Rows + y; });
+  if constexpr (kRead == 4 && sizeof(T) == 1) {
+    // The columns of up to four squares, four bytes each, transposed once more in registers into whole rows
+    // of the scratch: stored in 4-byte pieces, a row could not be loaded back at once without a wait.
+    constexpr int kSquares = kLines / 4, kGroup = std::min(kSquares, 4);
+    using Full = Vec<std::uint8_t, 16>;
+    const auto columns = [&](int j) {
+      const Plane<T> edge = q0[j / (Rows / 4)];
+      const int y = 4 * (j % (Rows / 4));
+      const auto row = [&](int r) { return Full{typename Full::Raw(Load<4>(edge.Row(y + r) - 2).raw)}; };
+      return BitCast<std::uint32_t>(InterleaveLower(BitCast<std::uint16_t>(InterleaveLower(row(0), row(1))),
+                                                    BitCast<std::uint16_t>(InterleaveLower(row(2), row(3)))));
+    };
+    for (int g = 0; g < kSquares; g += kGroup) {
+      std::array<Vec<std::uint32_t, 4>, 4> c{};
+      for (int k = 0; k < kGroup; ++k) c[k] = columns(g + k);
+      Transpose(c);
+      for (int r = 0; r < 4; ++r) std::memcpy(across.Row(r) + 4 * g, &c[r].raw, 4 * kGroup);
+    }
+  } else {
+    for (int e = 0; e < E; ++e)
+      for (int y = 0; y < Rows; y += kRead)
+        TransposeSquare<T, kRead>([&](int r) { return q0[e].Row(y + r) - kRead / 2; },
+                                  [&](int c) { return across.Row(c) + e * Rows + y; });
+  }
   // Chunks of 8 bytes or more are gathered in few instructions; narrower ones cost more than the wait.
   if constexpr (kRead * sizeof(T) >= 8)
     FilterEdges<T, Luma, kLines, E>(LinesOfChunks<T, kRead>{across.At(0, kRead / 2)}, edges, maxValue);
