@@ -142,6 +142,16 @@ Vec<T, N> Load(const T* p) {
     std::memcpy(&v.raw, p, V::kBytes);
     return v;
   } else {
+#if defined(ZELVC_SIMD_X86)
+    // The loads that zero the rest of the register: the general form below adds a move that clears it again.
+    if constexpr (V::kBytes == 8) {
+      return detail::FromReg<V>(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    } else if constexpr (V::kBytes == 4) {
+      int32_t bits;
+      std::memcpy(&bits, p, 4);
+      return detail::FromReg<V>(_mm_cvtsi32_si128(bits));
+    }
+#endif
     // Through an integer: a short copy into a vector would go by way of the stack.
     using Bits = std::conditional_t<
         V::kBytes == 8, uint64_t,
