@@ -44,7 +44,7 @@ static void generate(uint8_t* picture, int t) {
   }
 }
 
-/* The full-sample part of a quarter-sample vector component, rounded down, and its fraction 0..3. */
+/* The full-sample offset of a quarter-sample vector component, rounded down, and its fraction 0..3. */
 static int whole(int q) { return q >= 0 ? q / 4 : -((3 - q) / 4); }
 static int fraction(int q) { return q - 4 * whole(q); }
 
@@ -115,30 +115,27 @@ static int code_macroblock(const uint8_t* src, const uint8_t* ref, uint8_t* rec,
   return count;
 }
 
-/* bS of the edge between 4x4 blocks p and q (H.264 8.7.2.1, for inter blocks of one reference picture). */
-static uint8_t strength(const uint8_t* coded, int p, int q, MotionVector mvP, MotionVector mvQ) {
-  if (coded[p] || coded[q]) return 2;
-  return abs(mvP.x - mvQ.x) >= 4 || abs(mvP.y - mvQ.y) >= 4;
+/* bS of the edge between the 4x4 blocks p and q, at block columns and rows of the picture (H.264 8.7.2.1, for
+ * inter blocks of one reference picture); 0 at the picture's edge, which is not filtered. */
+static uint8_t strength(const uint8_t* coded, const MotionVector* mvs, int px, int py, int qx, int qy) {
+  if (px < 0 || py < 0) return 0;
+  if (coded[py * BlockColumns + px] || coded[qy * BlockColumns + qx]) return 2;
+  const MotionVector p = mvs[(py / 4) * MbColumns + px / 4], q = mvs[(qy / 4) * MbColumns + qx / 4];
+  return abs(p.x - q.x) >= 4 || abs(p.y - q.y) >= 4;
 }
 
-/* Filters the vertical, then the horizontal edges of every macroblock, in raster order; picture edges are not
- * filtered. */
+/* Filters the vertical, then the horizontal edges of every macroblock, in raster order. */
 static void deblock(uint8_t* rec, const uint8_t* coded, const MotionVector* mvs) {
   for (int my = 0; my < MbRows; my++) {
     for (int mx = 0; mx < MbColumns; mx++) {
-      const MotionVector mv = mvs[my * MbColumns + mx];
       uint8_t bsVertical[16], bsHorizontal[16], tcVertical[16], tcHorizontal[16];
       for (int e = 0; e < 4; e++) {
-        for (int k = 0; k < 4; k++) {
-          const int row = 4 * my + k, column = 4 * mx + e; /* block q of group k of vertical edge e */
-          const int q = row * BlockColumns + column, qT = (4 * my + e) * BlockColumns + 4 * mx + k;
-          bsVertical[4 * e + k] =
-              (e == 0 && mx == 0) ? 0 : strength(coded, q - 1, q, e == 0 ? mvs[my * MbColumns + mx - 1] : mv, mv);
-          bsHorizontal[4 * e + k] = (e == 0 && my == 0) ? 0
-                                                        : strength(coded, qT - BlockColumns, qT,
-                                                                   e == 0 ? mvs[(my - 1) * MbColumns + mx] : mv, mv);
-          tcVertical[4 * e + k] = Tc0ForBs[bsVertical[4 * e + k]];
-          tcHorizontal[4 * e + k] = Tc0ForBs[bsHorizontal[4 * e + k]];
+        for (int k = 0; k < 4; k++) { /* group k of edge e: the k-th block along it */
+          const int i = 4 * e + k, across = 4 * mx + e, down = 4 * my + e;
+          bsVertical[i] = strength(coded, mvs, across - 1, 4 * my + k, across, 4 * my + k);
+          bsHorizontal[i] = strength(coded, mvs, 4 * mx + k, down - 1, 4 * mx + k, down);
+          tcVertical[i] = Tc0ForBs[bsVertical[i]];
+          tcHorizontal[i] = Tc0ForBs[bsHorizontal[i]];
         }
       }
       uint8_t* mb = rec + 16 * my * Step + 16 * mx;
