@@ -100,7 +100,7 @@ static int code_macroblock(const uint8_t* src, const uint8_t* ref, uint8_t* rec,
   for (int n = 0; n < 16; n++) {
     const int bx = 8 * ((n / 4) % 2) + 4 * (n % 2), by = 8 * (n / 8) + 4 * ((n / 2) % 2);
     int16_t residual[16];
-    int32_t numLevels, lastPos;
+    int32_t numLevels, lastPos; /* lastPos: where an entropy coder would stop */
     CHECK(zeliSub4x4_8u16s_C1R(src + (y + by) * Width + x + bx, Width, out + by * Step + bx, Step, residual, 8));
     CHECK(zeliTransformQuantFwd4x4_H264_16s_C1(residual, next, Qp, &numLevels, 0, ScanIndex, &lastPos, NULL));
     coded[((y + by) / 4) * BlockColumns + (x + bx) / 4] = numLevels != 0;
@@ -161,7 +161,7 @@ int main(void) {
   const VersionRecord* version = zelvcGetLibVersion();
   printf("zelvc %s, processor code %s\n", version->versionText, version->processorCode);
 
-  static uint8_t src[Width * Height], planes[2][Step * (Height + 2 * Border)], coded[MbRows * 4 * BlockColumns];
+  static uint8_t src[Width * Height], planes[2][Step * (Height + 2 * Border)], coded[(Height / 4) * BlockColumns];
   static MotionVector mvs[MbRows * MbColumns];
   uint8_t *ref = planes[0] + Border * Step + Border, *rec = planes[1] + Border * Step + Border;
   memset(planes[0], 128, sizeof planes[0]); /* the first picture is predicted from mid-grey */
@@ -185,8 +185,9 @@ int main(void) {
 
     const double quality = psnr(src, rec);
     psnrSum += quality;
+    const MotionVector centre = mvs[(MbRows / 2) * MbColumns + MbColumns / 2];
     printf("picture %2d  PSNR %5.2f dB  %6d nonzero levels  vector of the centre macroblock (%d, %d)/4\n", t, quality,
-           levels, mvs[(MbRows / 2) * MbColumns + MbColumns / 2].x, mvs[(MbRows / 2) * MbColumns + MbColumns / 2].y);
+           levels, centre.x, centre.y);
     uint8_t* swap = ref;
     ref = rec, rec = swap;
   }
