@@ -134,8 +134,8 @@ void ConvertTiles(const Source& s, const std::array<Dst, 3>& dst, int w, int h, 
       std::array<Bytes8, 8> cb, cr;
       for (int k = 0; k < 8; ++k) {
         const Strip p = s.At(x0, y0 + 2 * k);
-        luma[size_t(2 * k)] = p.top;
-        luma[size_t(2 * k + 1)] = p.bottom;
+        luma[2 * k] = p.top;
+        luma[2 * k + 1] = p.bottom;
         cb[size_t(k)] = p.cb;
         cr[size_t(k)] = p.cr;
       }

@@ -182,7 +182,7 @@ void ConvertRun(const std::uint8_t* s, int c0, int count, Sink sink) {
   constexpr int kPixelBytes = 2 * Factor;
   if (count < Lanes::kN) {
     std::uint8_t padded[Lanes::kN * kPixelBytes] = {};
-    std::memcpy(padded, s, std::size_t(count * kPixelBytes));
+    std::memcpy(padded, s, std::size_t(count) * kPixelBytes);
     sink(c0, Convert<Rgb555>(FirstWords<Factor>(padded)), count);
     return;
   }
@@ -315,7 +315,7 @@ ZelStatus zeliResizeCCRotate_8u_C2R(const uint8_t* pSrc, int32_t srcStep, Size s
   const zel::Output out{pDst, dstStep / 2, size.width / factor, size.height / factor, rotation};
   const int factorIndex = factor == 2 ? 0 : factor == 4 ? 1 : 2;
   const int averaging = interpolation == ZelResizeAverage ? 1 : 0;
-  zel::kResizers[std::size_t((2 * factorIndex + averaging) * 2 + (rgb555 != 0))](
+  zel::kResizers[(2 * factorIndex + averaging) * 2 + (rgb555 != 0)](
       zel::Plane<const std::uint8_t>::Bytes(pSrc, srcStep), out);
   return (size.width | size.height) & 1 ? WarningOddSize : StatusOk;
 }

@@ -681,4 +681,95 @@ int CountTrue(Vec<T, N> mask) {
 #endif
 }
 
+// ---- Added for h264 residual ----
+
+// Rows become columns: eight vectors of eight 32-bit lanes. The same as Transpose; on avx2 by in-lane
+// interleaving and one exchange of 128-bit halves, where the general form would cross halves at every round.
+template <class T>
+[[gnu::always_inline]] inline void Transpose8x8(std::array<Vec<T, 8>, 8>& rows) {
+  static_assert(sizeof(T) == 4);
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  using V = Vec<T, 8>;
+  const auto r = [&rows](int i) { return detail::Reg(rows[i]); };
+  const __m256i t0 = _mm256_unpacklo_epi32(r(0), r(1)), t1 = _mm256_unpackhi_epi32(r(0), r(1));
+  const __m256i t2 = _mm256_unpacklo_epi32(r(2), r(3)), t3 = _mm256_unpackhi_epi32(r(2), r(3));
+  const __m256i t4 = _mm256_unpacklo_epi32(r(4), r(5)), t5 = _mm256_unpackhi_epi32(r(4), r(5));
+  const __m256i t6 = _mm256_unpacklo_epi32(r(6), r(7)), t7 = _mm256_unpackhi_epi32(r(6), r(7));
+  const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+  const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+  const __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+  const __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+  rows[0] = detail::FromReg<V>(_mm256_permute2x128_si256(u0, u4, 0x20));
+  rows[1] = detail::FromReg<V>(_mm256_permute2x128_si256(u1, u5, 0x20));
+  rows[2] = detail::FromReg<V>(_mm256_permute2x128_si256(u2, u6, 0x20));
+  rows[3] = detail::FromReg<V>(_mm256_permute2x128_si256(u3, u7, 0x20));
+  rows[4] = detail::FromReg<V>(_mm256_permute2x128_si256(u0, u4, 0x31));
+  rows[5] = detail::FromReg<V>(_mm256_permute2x128_si256(u1, u5, 0x31));
+  rows[6] = detail::FromReg<V>(_mm256_permute2x128_si256(u2, u6, 0x31));
+  rows[7] = detail::FromReg<V>(_mm256_permute2x128_si256(u3, u7, 0x31));
+#else
+  Transpose(rows);
+#endif
+}
+
+// ---- Added for h264/inter ----
+
+// Signed 32-bit lanes clamped to 0..65535, as unsigned 16-bit lanes.
+template <int N>
+Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v) {
+  using R = Vec<uint16_t, N>;
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (Vec<int32_t, N>::kRawBytes == 32) {
+    const __m256i x = detail::Reg(v);
+    return detail::FromReg<R>(_mm_packus_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1)));
+  } else {
+    return detail::FromReg<R>(_mm_packus_epi32(detail::Reg(v), detail::Reg(v)));
+  }
+#elif defined(ZELVC_SIMD_X86)
+  // Negative lanes to 0, then signed saturation of v - 32768, moved back: the unsigned clamp.
+  const __m128i x = detail::Reg(v);
+  const __m128i positive = _mm_and_si128(x, _mm_cmpgt_epi32(x, _mm_setzero_si128()));
+  const __m128i biased = _mm_sub_epi32(positive, _mm_set1_epi32(32768));
+  return detail::FromReg<R>(_mm_xor_si128(_mm_packs_epi32(biased, biased), _mm_set1_epi16(-32768)));
+#else
+  using V = Vec<int32_t, N>;
+  const V clamped = Clamp(v, Zero<V>(), Splat<V>(65535));
+  R r{};
+  for (int i = 0; i < N; ++i) r.raw[i] = uint16_t(clamped[i]);
+  return r;
+#endif
+}
+
+// Lane i holds i.
+template <class V>
+V Iota() {
+  using T = typename V::Lane;
+  return [&]<std::size_t... I>(std::index_sequence<I...>) { return V{typename V::Raw{T(I)...}}; }
+  (std::make_index_sequence<V::kRawLanes>{});
+}
+
+// Each lane of v repeated K times: lane i of the result is lane i / K of v.
+template <int K, class T, int N>
+Vec<T, N * K> Stretch(Vec<T, N> v) {
+  using R = Vec<T, N * K>;
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return R{typename R::Raw(__builtin_shufflevector(v.raw, v.raw, int(I / K < std::size_t(N) ? I / K : 0)...))};
+  }
+  (std::make_index_sequence<R::kRawLanes>{});
+}
+
+// mask ? a : b, lane by lane, for masks whose lanes are all ones or all zeros: Select in one instruction
+// where the target has a byte blend.
+template <class V>
+V Blend(V mask, V a, V b) {
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
+  else
+    return detail::FromReg<V>(_mm_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
+#else
+  return Select(mask, a, b);
+#endif
+}
+
 }  // namespace zel::simd

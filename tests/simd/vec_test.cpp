@@ -196,4 +196,67 @@ TEST(Vec, PackLowHalves) {
   }
 }
 
+// ---- Added for h264 residual ----
+
+template <int N>
+void ExpectTranspose8x8() {
+  if constexpr (N == 8) {
+    using V = Vec<int32_t, N>;
+    std::array<V, 8> square;
+    for (int r = 0; r < 8; ++r) square[r] = V{{0, 1, 2, 3, 4, 5, 6, 7}} + (1000 * r - 4000);
+    Transpose8x8(square);
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) ASSERT_EQ(square[r][c], 1000 * c - 4000 + r) << r << ", " << c;
+  }
+}
+
+TEST(Vec, Transpose8x8OfWideLanes) { ExpectTranspose8x8<kLanes<int32_t>>(); }
+
+// ---- Added for h264/inter ----
+
+TEST(Vec, ClampToUint16) {
+  zt::Rng rng(7);
+  const auto check = [&](auto v) {
+    const auto got = Lanes(ClampToUint16(v));
+    for (int i = 0; i < int(got.size()); ++i) ASSERT_EQ(got[i], std::clamp<int32_t>(v[i], 0, 65535));
+  };
+  for (int trial = 0; trial < 100; ++trial) {
+    check(Random<int32_t, 4>(rng));
+    check(Random<int32_t, kLanes<int32_t>>(rng));
+    check(Random<int32_t, 4>(rng) >> 14);
+  }
+}
+
+TEST(Vec, IotaAndStretch) {
+  EXPECT_EQ(Lanes(Iota<Vec<int16_t, 8>>()), (std::array<int16_t, 8>{0, 1, 2, 3, 4, 5, 6, 7}));
+  const Vec<int16_t, 4> groups{{7, -1, 30000, 5}};
+  EXPECT_EQ(Lanes(Stretch<2>(groups)), (std::array<int16_t, 8>{7, 7, -1, -1, 30000, 30000, 5, 5}));
+  EXPECT_EQ(Lanes(Stretch<4>(Vec<int16_t, 2>{{3, -4}})), (std::array<int16_t, 8>{3, 3, 3, 3, -4, -4, -4, -4}));
+  EXPECT_EQ(Lanes(Stretch<4>(Vec<int32_t, 1>{{-9}})), (std::array<int32_t, 4>{-9, -9, -9, -9}));
+}
+
+TEST(Vec, BlendPicksByMask) {
+  const auto a = Iota<Vec<int16_t, kLanes<int16_t>>>(), b = Splat<Vec<int16_t, kLanes<int16_t>>>(-7);
+  const auto mask = (a & int16_t(1)) == Splat<Vec<int16_t, kLanes<int16_t>>>(1);
+  const auto got = Lanes(Blend(mask, a, b));
+  for (int i = 0; i < kLanes<int16_t>; ++i) EXPECT_EQ(got[i], i % 2 ? i : -7);
+  const auto narrow = Lanes(Blend(Vec<int32_t, 4>{{-1, 0, 0, -1}}, Vec<int32_t, 4>{{1, 2, 3, 4}}, Vec<int32_t, 4>{}));
+  EXPECT_EQ(narrow, (std::array<int32_t, 4>{1, 0, 0, 4}));
+}
+
+TEST(Vec, MulAddBytePairsSaturates) {
+  zt::Rng rng(8);
+  for (int trial = 0; trial < 200; ++trial) {
+    const auto a = Random<uint8_t, 16>(rng);
+    const auto b = Random<int8_t, 16>(rng);
+    const auto got = Lanes(MulAddBytePairs(a, b));
+    for (int i = 0; i < 8; ++i)
+      ASSERT_EQ(got[i], std::clamp(a[2 * i] * b[2 * i] + a[2 * i + 1] * b[2 * i + 1], -32768, 32767)) << i;
+  }
+  const auto top = Lanes(MulAddBytePairs(Splat<Vec<uint8_t, 8>>(255), Splat<Vec<int8_t, 8>>(127)));
+  EXPECT_EQ(top[0], 32767);  // 2 x 255 x 127 = 64770
+  const auto bottom = Lanes(MulAddBytePairs(Splat<Vec<uint8_t, 4>>(255), Splat<Vec<int8_t, 4>>(-128)));
+  EXPECT_EQ(bottom[1], -32768);
+}
+
 }  // namespace
