@@ -1,0 +1,168 @@
+// H.264 8-bit macroblock reconstruction and intra prediction with what a stream steers: coded-block masks,
+// intra modes (some above 8), edge flags, QPs, LevelScale tables and bypass. The coefficient stream holds
+// exactly the blocks the mask announces, against a guard page; the plane is the macroblock with the row
+// above (from one sample left to 8 beyond the right edge) and the column to the left.
+#include <zelvc/zelvc.h>
+
+#include "fuzz_support.hpp"
+
+namespace {
+
+int Bits(std::uint32_t cbp, int from, int count) { return __builtin_popcount((cbp >> from) & ((1u << count) - 1)); }
+
+// The macroblock area (w x h) at (1, 1) of a plane with a row above and a column left, and 8 more columns
+// to the right of the row above (the rows below it share the plane's width).
+struct Area {
+  Area(fz::Input& in, int w, int h)
+      : plane(1 + w + 8, 1 + h, 1 + w + 8 + in.Byte() % 8, in.Flag() ? zt::Guard::Before : zt::Guard::After) {
+    for (int y = 0; y <= h; ++y)
+      for (int x = 0; x < 1 + w + 8; ++x) plane.Set(x, y, in.Byte());
+  }
+  std::uint8_t* at() const { return plane.Row(1) + 1; }
+  std::int32_t step() const { return plane.step(); }
+  zt::GuardedPlane<std::uint8_t> plane;
+};
+
+struct Stream {
+  Stream(fz::Input& in, int values) : coeffs(std::size_t(std::max(values, 1))) {
+    for (auto& c : coeffs) c = in.Byte() < 128 ? 0 : std::int16_t(in.Byte() < 200 ? in.Range(-64, 64) : in.U16());
+    p = coeffs.data();
+  }
+  zt::Guarded<std::int16_t> coeffs;
+  std::int16_t* p;
+};
+
+std::uint32_t Mask(fz::Input& in, std::uint32_t documented) { return in.Byte() < 240 ? in.U32() & documented : in.U32(); }
+
+void Modes(fz::Input& in, std::uint32_t* modes, int n) {
+  for (int i = 0; i < n; ++i) modes[i] = std::uint32_t(in.Mode(0, 8));
+}
+
+void Scale(fz::Input& in, std::int16_t* scale, int n) {
+  for (int i = 0; i < n; ++i) scale[i] = std::int16_t(in.Byte() < 240 ? in.Range(0, 4080) : in.U16());
+}
+
+void Luma4x4(fz::Input& in) {
+  const int kind = in.Byte() % 8;
+  const bool half = kind == 5 || kind == 7;
+  const std::uint32_t cbp = Mask(in, half ? 0xFFu : 0x1FFFFu);
+  const std::int32_t qp = in.Mode(0, 51), mode = in.Mode(0, 3);
+  const std::uint8_t edge = in.Byte(), bypass = in.Byte() & 1;
+  std::uint32_t modes[16];
+  Modes(in, modes, 16);
+  std::int16_t scale[16];
+  Scale(in, scale, 16);
+  const bool dcBlock = kind == 2 || kind == 3;
+  const int values = half ? 16 * Bits(cbp, 0, 8) : 16 * Bits(cbp, 1, 16) + (dcBlock && (cbp & 1) ? 16 : 0);
+  Area area(in, 16, half ? 8 : 16);
+  Stream s(in, values);
+  std::int16_t** pp = &s.p;
+  switch (kind) {
+    case 0: zeliReconstructLumaInterMB_H264_16s8u_C1R(pp, area.at(), area.step(), cbp, qp); break;
+    case 1: zeliReconstructLumaInter4x4MB_H264_16s8u_C1R(pp, area.at(), area.step(), cbp, qp, scale, bypass); break;
+    case 2: zeliReconstructLumaIntra16x16MB_H264_16s8u_C1R(pp, area.at(), area.step(), mode, cbp, qp, edge); break;
+    case 3:
+      zeliReconstructLumaIntra_16x16MB_H264_16s8u_C1R(pp, area.at(), area.step(), mode, cbp, qp, edge, scale, bypass);
+      break;
+    case 4: zeliReconstructLumaIntraMB_H264_16s8u_C1R(pp, area.at(), area.step(), modes, cbp, qp, edge); break;
+    case 5: zeliReconstructLumaIntraHalfMB_H264_16s8u_C1R(pp, area.at(), area.step(), modes, cbp, qp, edge); break;
+    case 6:
+      zeliReconstructLumaIntra4x4MB_H264_16s8u_C1R(pp, area.at(), area.step(), modes, cbp, qp, edge, scale, bypass);
+      break;
+    default:
+      zeliReconstructLumaIntraHalf4x4MB_H264_16s8u_C1R(pp, area.at(), area.step(), modes, cbp, qp, edge, scale,
+                                                       bypass);
+      break;
+  }
+  if (s.p < s.coeffs.data() || s.p > s.coeffs.data() + values) fz::Fail("luma reconstruction moved the stream badly");
+  if (!area.plane.GapsIntact()) fz::Fail("luma reconstruction wrote between rows");
+}
+
+void Luma8x8(fz::Input& in) {
+  const int kind = in.Byte() % 3;
+  const bool half = kind == 2;
+  const std::uint32_t cbp = Mask(in, half ? 0x3u : 0xFu);
+  const std::int32_t qp = in.Mode(0, 51);
+  const std::uint8_t edge = in.Byte(), bypass = in.Byte() & 1;
+  std::uint32_t modes[4];
+  Modes(in, modes, 4);
+  std::int16_t scale[64];
+  Scale(in, scale, 64);
+  const int values = 64 * Bits(cbp, 0, half ? 2 : 4);
+  Area area(in, 16, half ? 8 : 16);
+  Stream s(in, values);
+  if (kind == 0) zeliReconstructLumaInter8x8MB_H264_16s8u_C1R(&s.p, area.at(), area.step(), cbp, qp, scale, bypass);
+  if (kind == 1)
+    zeliReconstructLumaIntra8x8MB_H264_16s8u_C1R(&s.p, area.at(), area.step(), modes, cbp, qp, edge, scale, bypass);
+  if (kind == 2)
+    zeliReconstructLumaIntraHalf8x8MB_H264_16s8u_C1R(&s.p, area.at(), area.step(), modes, cbp, qp, edge, scale,
+                                                     bypass);
+  if (s.p < s.coeffs.data() || s.p > s.coeffs.data() + values) fz::Fail("8x8 reconstruction moved the stream badly");
+  if (!area.plane.GapsIntact()) fz::Fail("8x8 reconstruction wrote between rows");
+}
+
+void Chroma(fz::Input& in) {
+  const int kind = in.Byte() % 8;
+  const std::uint32_t cbp = Mask(in, 0x7FE0000u);
+  const std::int32_t qp = in.Mode(0, 39), qpV = in.Mode(0, 39), mode = in.Mode(0, 3);
+  const std::uint8_t edge = in.Byte(), edgeBottom = in.Byte(), bypass = in.Byte() & 1;
+  std::int16_t scaleU[16], scaleV[16];
+  Scale(in, scaleU, 16);
+  Scale(in, scaleV, 16);
+  const int values = ((cbp >> 17) & 1) * 4 + ((cbp >> 18) & 1) * 4 + 16 * Bits(cbp, 19, 8);
+  // Both planes share one step.
+  const std::int32_t step = 1 + 8 + 8 + in.Byte() % 8;
+  zt::GuardedPlane<std::uint8_t> u(1 + 8, 1 + 8, step), v(1 + 8, 1 + 8, step, zt::Guard::Before);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x) u.Set(x, y, in.Byte()), v.Set(x, y, in.Byte());
+  Stream s(in, values);
+  std::uint8_t* pu = u.Row(1) + 1;
+  std::uint8_t* pv = v.Row(1) + 1;
+  switch (kind) {
+    case 0: zeliReconstructChromaInterMB_H264_16s8u_P2R(&s.p, pu, pv, step, cbp, qp); break;
+    case 1: zeliReconstructChromaInter4x4MB_H264_16s8u_P2R(&s.p, pu, pv, step, cbp, qp, qpV, scaleU, scaleV, bypass); break;
+    case 2: zeliReconstructChromaIntraMB_H264_16s8u_P2R(&s.p, pu, pv, step, mode, cbp, qp, edge); break;
+    case 3:
+      zeliReconstructChromaIntra4x4MB_H264_16s8u_P2R(&s.p, pu, pv, step, mode, cbp, qp, qpV, edge, scaleU, scaleV,
+                                                     bypass);
+      break;
+    case 4: zeliReconstructChromaIntraHalfsMB_H264_16s8u_P2R(&s.p, pu, pv, step, mode, cbp, qp, edge, edgeBottom); break;
+    case 5: zeliReconstructChromaIntraHalvesMB_H264_16s8u_P2R(&s.p, pu, pv, step, mode, cbp, qp, edge, edgeBottom); break;
+    case 6:
+      zeliReconstructChromaIntraHalfs4x4MB_H264_16s8u_P2R(&s.p, pu, pv, step, mode, cbp, qp, qpV, edge, edgeBottom,
+                                                          scaleU, scaleV, bypass);
+      break;
+    default:
+      zeliReconstructChromaIntraHalves4x4MB_H264_16s8u_P2R(&s.p, pu, pv, step, mode, cbp, qp, qpV, edge, edgeBottom,
+                                                           scaleU, scaleV, bypass);
+      break;
+  }
+  if (s.p < s.coeffs.data() || s.p > s.coeffs.data() + values) fz::Fail("chroma reconstruction moved the stream badly");
+  if (!u.GapsIntact() || !v.GapsIntact()) fz::Fail("chroma reconstruction wrote between rows");
+}
+
+void Predict(fz::Input& in) {
+  const int kind = in.Byte() % 3;
+  const int size = kind == 0 ? 4 : kind == 1 ? 16 : 8;
+  const std::int32_t mode = in.Mode(0, 8), availability = std::int32_t(in.Byte());
+  // 4x4: the row above reaches 4 samples right of the block (above-right).
+  Area area(in, size, size);
+  ZelStatus (*const predict[])(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t) = {
+      zeliPredictIntra_4x4_H264_8u_C1IR, zeliPredictIntra_16x16_H264_8u_C1IR, zeliPredictIntraChroma8x8_H264_8u_C1IR};
+  predict[kind](area.at(), area.step(), mode, availability);
+  if (!area.plane.GapsIntact()) fz::Fail("intra prediction wrote between rows");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fz::Input in(data, size);
+  static void (*const kFamilies[])(fz::Input&) = {
+      Luma4x4,  // zeliReconstructLuma{Inter,Inter4x4,Intra16x16,Intra_16x16,Intra,IntraHalf,Intra4x4,IntraHalf4x4}MB
+      Luma8x8,  // zeliReconstructLuma{Inter8x8,Intra8x8,IntraHalf8x8}MB
+      Chroma,   // zeliReconstructChroma{Inter,Inter4x4,Intra,Intra4x4,IntraHalfs,IntraHalves,...4x4}MB
+      Predict,  // zeliPredictIntra_4x4, _16x16, Chroma8x8
+  };
+  kFamilies[in.Byte() % std::size(kFamilies)](in);
+  return 0;
+}
