@@ -72,7 +72,6 @@ void Record(fz::Input& in, std::uint8_t* record, bool intra) {
     zeliQuantInvIntraInit_MPEG4(matrix ? weights : nullptr, record, sampleBits);
   else
     zeliQuantInvInterInit_MPEG4(matrix ? weights : nullptr, record, sampleBits);
-  if (in.Byte() >= 250) record[in.Byte() % 156] = in.Byte();
 }
 
 void Decode(fz::Input& in) {
@@ -85,7 +84,7 @@ void Decode(fz::Input& in) {
   x.c = in.Mode(-1, 3);
   x.d = in.Mode(0, 32);
   x.block0 = in.Sample16();
-  Record(in, x.record, false);
+  Record(in, x.record, in.Byte() >= 240);  // an intra record, which the inter reconstruction refuses
   const std::int32_t bitPos = in.Mode(0, 7);
   zt::Guarded<std::int16_t> block(64);
   fz::CheckBytes(in.Rest(), in.RestSize(), bitPos, d.reach, [&](const std::uint8_t** s, std::int32_t* pos) {
@@ -196,11 +195,15 @@ void Quantise(fz::Input& in) {
                          zeliQuantInvIntraInit_MPEG4};
     const Size sizeOf[] = {zeliQuantInterGetSize_MPEG4, zeliQuantIntraGetSize_MPEG4, zeliQuantInvInterGetSize_MPEG4,
                            zeliQuantInvIntraGetSize_MPEG4};
-    std::int32_t bytes = 0;
-    if (sizeOf[kind](&bytes) != StatusOk || bytes <= 0 || bytes > 4096) fz::Fail("record size");
-    zt::Guarded<std::uint8_t> record(std::size_t(bytes), in.Flag() ? zt::Guard::Before : zt::Guard::After);
-    init[kind](matrix ? weights : nullptr, record.data(), sampleBits);
-    if (in.Byte() >= 250) record[in.Byte() % std::size_t(bytes)] = in.Byte();
+    // Now and then a record of another kind, which the tag check must refuse. A record is the caller's,
+    // made only by its Init: its other bytes are not damaged here.
+    const int made = in.Byte() >= 240 ? in.Byte() % 4 : kind;
+    std::int32_t bytes = 0, madeBytes = 0;
+    if (sizeOf[kind](&bytes) != StatusOk || sizeOf[made](&madeBytes) != StatusOk || bytes <= 0 || bytes > 4096)
+      fz::Fail("record size");
+    zt::Guarded<std::uint8_t> record(std::size_t(std::max(bytes, madeBytes)),
+                                     in.Flag() ? zt::Guard::Before : zt::Guard::After);
+    init[made](matrix ? weights : nullptr, record.data(), sampleBits);
     if (!inverse && !intra) zeliQuantInter_MPEG4_16s_C1I(block.data(), record.data(), qp, &count);
     if (!inverse && intra) zeliQuantIntra_MPEG4_16s_C1I(block.data(), record.data(), qp, &count, chroma);
     if (inverse && !intra) zeliQuantInvInter_MPEG4_16s_C1I(block.data(), lastIndex, record.data(), qp);
