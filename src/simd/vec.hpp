@@ -528,6 +528,25 @@ Vec<T, N> Broadcast(Vec<T, N> v) {
 template <class T, int N, std::size_t M>
 void Transpose(std::array<Vec<T, N>, M>& rows) {
   static_assert(M == std::size_t(N));
+  if constexpr (N == 8 && sizeof(T) == 1) {
+    // Eight 8-byte rows: interleave pairs of rows by bytes, then by 2 and 4 bytes, in whole registers.
+    using Bytes = Vec<T, 16>;
+    const auto row = [&](int r) { return Combine(rows[r], Zero<Vec<T, 8>>()); };
+    std::array<Vec<uint16_t, 8>, 4> pairs;
+    for (int j = 0; j < 4; ++j) pairs[j] = BitCast<uint16_t>(InterleaveLower(row(2 * j), row(2 * j + 1)));
+    std::array<Vec<uint32_t, 4>, 4> quads;  // rows 4g..4g+3: columns 0..3, then 4..7
+    for (int g = 0; g < 2; ++g) {
+      quads[2 * g] = BitCast<uint32_t>(InterleaveLower(pairs[2 * g], pairs[2 * g + 1]));
+      quads[2 * g + 1] = BitCast<uint32_t>(InterleaveUpper(pairs[2 * g], pairs[2 * g + 1]));
+    }
+    for (int h = 0; h < 2; ++h) {
+      const Bytes low = BitCast<T>(InterleaveLower(quads[h], quads[2 + h]));
+      const Bytes high = BitCast<T>(InterleaveUpper(quads[h], quads[2 + h]));
+      rows[4 * h] = LowerHalf(low), rows[4 * h + 1] = UpperHalf(low);
+      rows[4 * h + 2] = LowerHalf(high), rows[4 * h + 3] = UpperHalf(high);
+    }
+    return;
+  }
   // log2(N) rounds of interleaving pairs of rows N/2 apart.
   for (int round = 1; round < N; round *= 2) {
     std::array<Vec<T, N>, N> next;

@@ -140,6 +140,18 @@ TEST(Vec, RearrangingLanes) {
     for (int c = 0; c < 4; ++c) ASSERT_EQ(small[r][c], 4 * c + r);
 }
 
+TEST(Vec, TransposesEightByteRows) {
+  std::array<Vec<uint8_t, 8>, 8> square;
+  for (int r = 0; r < 8; ++r) {
+    std::array<uint8_t, 8> row;
+    for (int c = 0; c < 8; ++c) row[c] = uint8_t(16 * r + c);
+    square[r] = Load<8>(row.data());
+  }
+  Transpose(square);
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) ASSERT_EQ(square[r][c], 16 * c + r);
+}
+
 TEST(Vec, ShortLoadsReadAndStoresWriteExactlyTheLanes) {
   uint8_t bytes[6] = {1, 2, 3, 4, 5, 6};
   const auto v = Load<4>(bytes + 1);
