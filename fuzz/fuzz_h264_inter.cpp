@@ -124,8 +124,8 @@ void Block(fz::Input& in) {
   const Point pos{in.Mode(-24, 48), in.Mode(-24, 48)};
   Point mv{in.Mode(-256, 256), in.Mode(-256, 256)};
   // A zero vector copies the block as it stands: it must lie in the plane.
-  const bool inside = pos.x >= 0 && pos.y >= 0 && pos.x + block.width <= frame.width &&
-                      pos.y + block.height <= frame.height;
+  const bool inside = pos.x >= 0 && pos.y >= 0 && std::int64_t(pos.x) + block.width <= frame.width &&
+                      std::int64_t(pos.y) + block.height <= frame.height;
   if (mv.x == 0 && mv.y == 0 && !inside) mv.x = 1;
   const Size area{std::max(block.width, 1), std::max(block.height, 1)};
   ZelInterpolateBlockParams p{};
