@@ -59,6 +59,9 @@ inline std::vector<std::uint32_t> Words(const std::uint8_t* bytes, std::size_t s
   return words;
 }
 
+// For CheckWords: the decoder reads the words of the bits it takes and the word of the next unread bit.
+constexpr std::ptrdiff_t kThroughNextBit = 1000;
+
 struct WordEnd {
   std::int32_t status;
   std::ptrdiff_t word;  // words moved on
@@ -87,7 +90,7 @@ WordEnd CheckWords(const std::vector<std::uint32_t>& words, std::int32_t bitPos,
   const std::ptrdiff_t bitsUsed = first.word * 32 + (31 - first.bitPos) - (31 - bitPos);
   if (bitsUsed <= 0) return first;
   const std::ptrdiff_t lastBitWord = first.bitPos == 31 ? first.word - 1 : first.word;
-  const std::size_t reach = std::size_t(lastBitWord + 1 + after);
+  const std::size_t reach = std::size_t(after == kThroughNextBit ? first.word + 1 : lastBitWord + 1 + after);
   if (reach >= maxWords) return first;
   zt::Guarded<std::uint32_t> tight(reach);
   std::copy(words.begin(), words.begin() + std::ptrdiff_t(std::min(reach, words.size())), tight.begin());
