@@ -122,8 +122,9 @@ void DecodeBack(fz::Input& in) {
     }
   }
   if (lowest < 0) return;
-  // Tight: the block's lowest byte less the 4 the reader may read below it.
-  const std::size_t from = std::size_t(std::max<std::ptrdiff_t>(lowest - 4, 0));
+  // Tight: the reader also reads the stopping code below the block (up to 30 bits, so down to 4 bytes below
+  // the position's byte) and may read 4 bytes below that.
+  const std::size_t from = std::size_t(std::max<std::ptrdiff_t>(lowest - 8, 0));
   zt::Guarded<std::uint8_t> tight(kReach - from, zt::Guard::Before);
   std::copy(content.begin() + std::ptrdiff_t(from), content.end(), tight.begin());
   zt::Guarded<std::int16_t> block(64);
