@@ -31,9 +31,12 @@ void Decode(fz::Input& in) {
   fz::CheckWords(words, bitPos, kWords, fz::kThroughNextBit, [&](const std::uint32_t** s, std::int32_t* pos) {
     std::int32_t count = -1;
     ZelStatus status;
-    if (form == 0) status = zeliDecodeLumaBlockIntra_AVS_1u16s(s, pos, &count, block.data(), scanType);
-    else if (form == 1) status = zeliDecodeLumaBlockInter_AVS_1u16s(s, pos, &count, block.data(), scanType);
-    else status = zeliDecodeChromaBlock_AVS_1u16s(s, pos, &count, block.data(), scanType);
+    if (form == 0)
+      status = zeliDecodeLumaBlockIntra_AVS_1u16s(s, pos, &count, block.data(), scanType);
+    else if (form == 1)
+      status = zeliDecodeLumaBlockInter_AVS_1u16s(s, pos, &count, block.data(), scanType);
+    else
+      status = zeliDecodeChromaBlock_AVS_1u16s(s, pos, &count, block.data(), scanType);
     if (status == StatusOk && (count < 0 || count > 64)) fz::Fail("AVS decoder: coefficient count out of range");
     return status;
   });
@@ -73,7 +76,8 @@ void Reconstruct(fz::Input& in) {
   if (form == 1) zeliReconstructChromaInter_AVS_16s8u_C1R(&s.p, pa, pb, step, counts, cbp, chromaQp);
   if (form == 2) zeliReconstructLumaIntra_AVS_16s8u_C1R(&s.p, pa, step, modes, counts, cbp, qp, edge);
   if (form == 3) zeliReconstructChromaIntra_AVS_16s8u_C1R(&s.p, pa, pb, step, predMode, counts, cbp, chromaQp, edge);
-  if (s.p < s.coeffs.data() || s.p > s.coeffs.data() + 64 * blocks) fz::Fail("AVS reconstruction moved the stream badly");
+  if (s.p < s.coeffs.data() || s.p > s.coeffs.data() + 64 * blocks)
+    fz::Fail("AVS reconstruction moved the stream badly");
   if (!a.GapsIntact() || !b.GapsIntact()) fz::Fail("AVS reconstruction wrote between rows");
 }
 

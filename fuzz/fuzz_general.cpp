@@ -74,8 +74,9 @@ void Deinterlace(fz::Input& in) {
                                               ZelDeinterlaceLastSlice, 7};
   const std::int32_t layout = kLayouts[in.Byte() % 5];
   const std::uint32_t weight = std::uint32_t(in.Mode(0, 300));
-  const bool ok = form == 1 ? size.height >= 3 && size.width >= 1
-                            : form == 2 ? size.width >= 1 && size.height >= 2 : size.width >= 1 && size.height >= 1;
+  const bool ok = form == 1   ? size.height >= 3 && size.width >= 1
+                  : form == 2 ? size.width >= 1 && size.height >= 2
+                              : size.width >= 1 && size.height >= 1;
   const int w = ok ? size.width : 1, h = ok ? size.height : 1;
   // The source lines read around lines 0..h-1, and the destination lines written.
   int above = 0, below = 0, dstAbove = 0;
@@ -109,7 +110,8 @@ void Convert(fz::Input& in) {
     auto src = Make<std::uint8_t>(in, 2 * w, h);
     zeliCbYCr422ToYCbCr420_Rotate_8u_C2P3R(src->origin(), src->step(), size, dst, dstStep, rotation);
   } else {
-    auto sCb = Make<std::uint8_t>(in, w / 2, h), sY = Make<std::uint8_t>(in, w, h), sCr = Make<std::uint8_t>(in, w / 2, h);
+    auto sCb = Make<std::uint8_t>(in, w / 2, h), sY = Make<std::uint8_t>(in, w, h),
+         sCr = Make<std::uint8_t>(in, w / 2, h);
     const std::uint8_t* const src[3] = {sCb->origin(), sY->origin(), sCr->origin()};
     const std::int32_t srcStep[3] = {sCb->step(), sY->step(), sCr->step()};
     zeliCbYCr422ToYCbCr420_Rotate_8u_P3R(src, srcStep, size, dst, dstStep, rotation);

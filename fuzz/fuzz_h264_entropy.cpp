@@ -113,15 +113,15 @@ void Symbols(fz::Input& in) {
     for (auto& s : scan) s = std::int32_t(in.Byte() < 200 ? in.Byte() % 16 : in.U32());
     const std::int32_t firstPos = in.Mode(0, 1), lastPos = in.Mode(0, 15);
     if constexpr (sizeof(T) == 2)
-      status = zeliEncodeCoeffsCAVLC_H264_16s(src.data(), std::uint8_t(firstPos), scan, std::uint8_t(lastPos),
-                                              &trailingOnes, &trailingSigns, &totalCoeff, &totalZeros,
-                                              levels.data(), runs.data());
+      status =
+          zeliEncodeCoeffsCAVLC_H264_16s(src.data(), std::uint8_t(firstPos), scan, std::uint8_t(lastPos), &trailingOnes,
+                                         &trailingSigns, &totalCoeff, &totalZeros, levels.data(), runs.data());
     else
       status = zeliEncodeCoeffsCAVLC_H264_32s(src.data(), firstPos, scan, lastPos, &trailingOnes, &trailingSigns,
                                               &totalCoeff, &totalZeros, levels.data(), runs.data());
   } else if constexpr (kSize == 4 && sizeof(T) == 2) {
-    status = zeliEncodeChromaDcCoeffsCAVLC_H264_16s(src.data(), &trailingOnes, &trailingSigns, &totalCoeff,
-                                                    &totalZeros, levels.data(), runs.data());
+    status = zeliEncodeChromaDcCoeffsCAVLC_H264_16s(src.data(), &trailingOnes, &trailingSigns, &totalCoeff, &totalZeros,
+                                                    levels.data(), runs.data());
   } else if constexpr (kSize == 4) {
     status = zeliEncodeCoeffsCAVLCChromaDC2x2_H264_32s(src.data(), &trailingOnes, &trailingSigns, &totalCoeff,
                                                        &totalZeros, levels.data(), runs.data());
@@ -141,20 +141,20 @@ void Symbols(fz::Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fz::Input in(data, size);
   static void (*const kExports[])(fz::Input&) = {
-      Block4x4<std::int16_t>,        // zeliDecodeCAVLCCoeffs_H264_1u16s
-      Block4x4<std::int32_t>,        // zeliDecodeCAVLCCoeffs_H264_1u32s
-      ChromaDc<std::int16_t, 4>,     // zeliDecodeCAVLCChromaDcCoeffs_H264_1u16s
-      ChromaDc<std::int32_t, 4>,     // zeliDecodeCAVLCChromaDcCoeffs_H264_1u32s
-      ChromaDc<std::int16_t, 8>,     // zeliDecodeCAVLCChroma422DcCoeffs_H264_1u16s
-      ChromaDc<std::int32_t, 8>,     // zeliDecodeCAVLCChroma422DcCoeffs_H264_1u32s
-      ExpGolomb<std::int16_t>,       // zeliDecodeExpGolombOne_H264_1u16s
-      ExpGolomb<std::int32_t>,       // zeliDecodeExpGolombOne_H264_1u32s
-      Symbols<std::int16_t, 16>,     // zeliEncodeCoeffsCAVLC_H264_16s
-      Symbols<std::int32_t, 16>,     // zeliEncodeCoeffsCAVLC_H264_32s
-      Symbols<std::int16_t, 4>,      // zeliEncodeChromaDcCoeffsCAVLC_H264_16s
-      Symbols<std::int32_t, 4>,      // zeliEncodeCoeffsCAVLCChromaDC2x2_H264_32s
-      Symbols<std::int16_t, 8>,      // zeliEncodeCoeffsCAVLCChromaDC2x4_H264_16s
-      Symbols<std::int32_t, 8>,      // zeliEncodeCoeffsCAVLCChromaDC2x4_H264_32s
+      Block4x4<std::int16_t>,     // zeliDecodeCAVLCCoeffs_H264_1u16s
+      Block4x4<std::int32_t>,     // zeliDecodeCAVLCCoeffs_H264_1u32s
+      ChromaDc<std::int16_t, 4>,  // zeliDecodeCAVLCChromaDcCoeffs_H264_1u16s
+      ChromaDc<std::int32_t, 4>,  // zeliDecodeCAVLCChromaDcCoeffs_H264_1u32s
+      ChromaDc<std::int16_t, 8>,  // zeliDecodeCAVLCChroma422DcCoeffs_H264_1u16s
+      ChromaDc<std::int32_t, 8>,  // zeliDecodeCAVLCChroma422DcCoeffs_H264_1u32s
+      ExpGolomb<std::int16_t>,    // zeliDecodeExpGolombOne_H264_1u16s
+      ExpGolomb<std::int32_t>,    // zeliDecodeExpGolombOne_H264_1u32s
+      Symbols<std::int16_t, 16>,  // zeliEncodeCoeffsCAVLC_H264_16s
+      Symbols<std::int32_t, 16>,  // zeliEncodeCoeffsCAVLC_H264_32s
+      Symbols<std::int16_t, 4>,   // zeliEncodeChromaDcCoeffsCAVLC_H264_16s
+      Symbols<std::int32_t, 4>,   // zeliEncodeCoeffsCAVLCChromaDC2x2_H264_32s
+      Symbols<std::int16_t, 8>,   // zeliEncodeCoeffsCAVLCChromaDC2x4_H264_16s
+      Symbols<std::int32_t, 8>,   // zeliEncodeCoeffsCAVLCChromaDC2x4_H264_32s
   };
   kExports[in.Byte() % std::size(kExports)](in);
   return 0;

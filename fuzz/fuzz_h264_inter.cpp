@@ -35,7 +35,9 @@ Size LumaSize(fz::Input& in) {
   if (in.Byte() >= 245) return {in.Range(-1, 17), in.Range(-1, 17)};
   return {kW[in.Byte() % 3], kH[in.Byte() % 4]};
 }
-bool LumaOk(Size s) { return (s.width == 4 || s.width == 8 || s.width == 16) && s.height >= 4 && s.height <= 16 && s.height % 4 == 0; }
+bool LumaOk(Size s) {
+  return (s.width == 4 || s.width == 8 || s.width == 16) && s.height >= 4 && s.height <= 16 && s.height % 4 == 0;
+}
 
 void Luma(fz::Input& in) {
   const int form = in.Byte() % 6;  // 8u plain, top, bottom; 16u plain, top, bottom
@@ -64,7 +66,7 @@ void Luma(fz::Input& in) {
     auto ref = Make<std::uint16_t>(in, rw, rh, false);
     auto dst = Make<std::uint16_t>(in, area.width, area.height, false);
     ZelInterpolateParams_16u p{ref->Row(top) + left, Samples(*ref), dst->origin(), Samples(*dst), dx, dy,
-                               size.width, size.height, in.Mode(8, 14)};
+                               size.width,           size.height,   in.Mode(8, 14)};
     if (form == 3) zeliInterpolateLuma_H264_16u_C1R(&p);
     if (form == 4) zeliInterpolateLumaTop_H264_16u_C1R(&p, outside);
     if (form == 5) zeliInterpolateLumaBottom_H264_16u_C1R(&p, outside);
@@ -80,18 +82,19 @@ void Chroma(fz::Input& in) {
   Size size = wide ? kSizes16[in.Byte() % 7] : kSizes8[in.Byte() % 9];
   if (in.Byte() >= 245) size = {in.Range(-1, 17), in.Range(-1, 17)};
   const std::int32_t dx = in.Mode(0, 7), dy = in.Mode(0, 7), outside = in.Mode(-20, 20);
-  const bool sizeOk = wide ? ((size.width == 2 || size.width == 4 || size.width == 8 || size.width == 16) &&
-                              (size.height == 2 || size.height == 4 || size.height == 8 || size.height == 16))
-                           : ((size.width == 2 || size.width == 4 || size.width == 8) && size.height >= 2 &&
-                              size.height % 2 == 0 && (size.width != 8 || size.height % 4 == 0) &&
-                              (form == 0 || size.height <= 16));
+  const bool sizeOk =
+      wide ? ((size.width == 2 || size.width == 4 || size.width == 8 || size.width == 16) &&
+              (size.height == 2 || size.height == 4 || size.height == 8 || size.height == 16))
+           : ((size.width == 2 || size.width == 4 || size.width == 8) && size.height >= 2 && size.height % 2 == 0 &&
+              (size.width != 8 || size.height % 4 == 0) && (form == 0 || size.height <= 16));
   const bool ok = sizeOk && dx >= 0 && dx <= 7 && dy >= 0 && dy <= 7;
   const Size area = ok ? size : Size{1, 1};
   const int rw = area.width + (ok && dx ? 1 : 0), rh = area.height + (ok && dy ? 1 : 0);
   if (!wide) {
     auto ref = Make<std::uint8_t>(in, rw, rh);
     auto dst = Make<std::uint8_t>(in, area.width, area.height);
-    if (form == 0) zeliInterpolateChroma_H264_8u_C1R(ref->origin(), ref->step(), dst->origin(), dst->step(), dx, dy, size);
+    if (form == 0)
+      zeliInterpolateChroma_H264_8u_C1R(ref->origin(), ref->step(), dst->origin(), dst->step(), dx, dy, size);
     if (form == 1)
       zeliInterpolateChromaTop_H264_8u_C1R(ref->origin(), ref->step(), dst->origin(), dst->step(), dx, dy, outside,
                                            size);
@@ -104,8 +107,8 @@ void Chroma(fz::Input& in) {
     const int rowW = std::max(rw, 8), dstW = std::max(area.width, 8);
     auto ref = Make<std::uint16_t>(in, rowW, rh, false);
     auto dst = Make<std::uint16_t>(in, dstW, area.height, false);
-    ZelInterpolateParams_16u p{ref->origin(), Samples(*ref), dst->origin(), Samples(*dst), dx, dy,
-                               size.width, size.height, 10};
+    ZelInterpolateParams_16u p{
+        ref->origin(), Samples(*ref), dst->origin(), Samples(*dst), dx, dy, size.width, size.height, 10};
     if (form == 3) zeliInterpolateChroma_H264_16u_C1R(&p);
     if (form == 4) zeliInterpolateChromaTop_H264_16u_C1R(&p, outside);
     if (form == 5) zeliInterpolateChromaBottom_H264_16u_C1R(&p, outside);
@@ -172,8 +175,8 @@ void Weight(fz::Input& in) {
   Size size{kSizes[in.Byte() % 4], kSizes[in.Byte() % 4]};
   if (in.Byte() >= 245) size = {in.Range(-1, 17), in.Range(-1, 17)};
   const Size area{std::max(size.width, 1), std::max(size.height, 1)};
-  const std::int32_t w1 = in.Mode(-128, 127), w2 = in.Mode(-128, 127), o1 = in.Mode(-128, 127),
-                     o2 = in.Mode(-128, 127), logWD = in.Mode(0, 7);
+  const std::int32_t w1 = in.Mode(-128, 127), w2 = in.Mode(-128, 127), o1 = in.Mode(-128, 127), o2 = in.Mode(-128, 127),
+                     logWD = in.Mode(0, 7);
   // One step for the blocks that share it.
   const std::int32_t step = area.width + in.Byte() % 4;
   Plane<std::uint8_t> a(area.width, area.height, step), b(area.width, area.height, step, zt::Guard::Before),
@@ -181,14 +184,34 @@ void Weight(fz::Input& in) {
   for (int y = 0; y < area.height; ++y)
     for (int x = 0; x < area.width; ++x) a.Set(x, y, in.Byte()), b.Set(x, y, in.Byte());
   switch (form) {
-    case 0: zeliBiDirWeightBlockImplicit_H264_8u_P2P1R(a.origin(), b.origin(), d.origin(), step, step, w1, w2, size.width, size.height); break;
-    case 1: zeliBiDirWeightBlockImplicit_H264_8u_P3P1R(a.origin(), b.origin(), d.origin(), step, step, step, w1, w2, size.width, size.height); break;
-    case 2: zeliBiDirWeightBlock_H264_8u_P2P1R(a.origin(), b.origin(), d.origin(), step, step, logWD, w1, o1, w2, o2, size.width, size.height); break;
-    case 3: zeliBiDirWeightBlock_H264_8u_P3P1R(a.origin(), b.origin(), d.origin(), step, step, step, logWD, w1, o1, w2, o2, size.width, size.height); break;
-    case 4: zeliUniDirWeightBlock_H264_8u_C1R(d.origin(), step, logWD, w1, o1, size.width, size.height); break;
-    case 5: zeliUniDirWeightBlock_H264_8u_C1IR(d.origin(), step, logWD, w1, o1, size.width, size.height); break;
-    case 6: zeliWeightedAverage_H264_8u_C1IR(a.origin(), d.origin(), step, w1, w2, logWD, o1, size.width, size.height); break;
-    default: zeliInterpolateBlock_H264_8u_P2P1R(a.origin(), b.origin(), d.origin(), size.width, size.height, step); break;
+    case 0:
+      zeliBiDirWeightBlockImplicit_H264_8u_P2P1R(a.origin(), b.origin(), d.origin(), step, step, w1, w2, size.width,
+                                                 size.height);
+      break;
+    case 1:
+      zeliBiDirWeightBlockImplicit_H264_8u_P3P1R(a.origin(), b.origin(), d.origin(), step, step, step, w1, w2,
+                                                 size.width, size.height);
+      break;
+    case 2:
+      zeliBiDirWeightBlock_H264_8u_P2P1R(a.origin(), b.origin(), d.origin(), step, step, logWD, w1, o1, w2, o2,
+                                         size.width, size.height);
+      break;
+    case 3:
+      zeliBiDirWeightBlock_H264_8u_P3P1R(a.origin(), b.origin(), d.origin(), step, step, step, logWD, w1, o1, w2, o2,
+                                         size.width, size.height);
+      break;
+    case 4:
+      zeliUniDirWeightBlock_H264_8u_C1R(d.origin(), step, logWD, w1, o1, size.width, size.height);
+      break;
+    case 5:
+      zeliUniDirWeightBlock_H264_8u_C1IR(d.origin(), step, logWD, w1, o1, size.width, size.height);
+      break;
+    case 6:
+      zeliWeightedAverage_H264_8u_C1IR(a.origin(), d.origin(), step, w1, w2, logWD, o1, size.width, size.height);
+      break;
+    default:
+      zeliInterpolateBlock_H264_8u_P2P1R(a.origin(), b.origin(), d.origin(), size.width, size.height, step);
+      break;
   }
   if (!d.GapsIntact()) fz::Fail("weighting wrote between rows");
 }
@@ -220,12 +243,25 @@ void Deblock(fz::Input& in) {
   auto plane = Make<std::uint8_t>(in, vertical ? across : lines, vertical ? lines : across);
   std::uint8_t* q0 = vertical ? plane->origin() + before : plane->Row(before);
   switch (form) {
-    case 0: zeliFilterDeblockingLuma_HorEdge_H264_8u_C1IR(q0, plane->step(), alpha, beta, tc0.data(), bs.data()); break;
-    case 1: zeliFilterDeblockingLuma_VerEdge_H264_8u_C1IR(q0, plane->step(), alpha, beta, tc0.data(), bs.data()); break;
-    case 2: zeliFilterDeblockingChroma_HorEdge_H264_8u_C1IR(q0, plane->step(), alpha, beta, tc0.data(), bs.data()); break;
-    case 3: zeliFilterDeblockingChroma_VerEdge_H264_8u_C1IR(q0, plane->step(), alpha, beta, tc0.data(), bs.data()); break;
-    case 4: zeliFilterDeblockingLuma_VerEdge_MBAFF_H264_8u_C1IR(q0, plane->step(), in.U32(), in.U32(), tc0.data(), bs.data()); break;
-    default: zeliFilterDeblockingChroma_VerEdge_MBAFF_H264_8u_C1IR(q0, plane->step(), in.U32(), in.U32(), tc0.data(), bs.data()); break;
+    case 0:
+      zeliFilterDeblockingLuma_HorEdge_H264_8u_C1IR(q0, plane->step(), alpha, beta, tc0.data(), bs.data());
+      break;
+    case 1:
+      zeliFilterDeblockingLuma_VerEdge_H264_8u_C1IR(q0, plane->step(), alpha, beta, tc0.data(), bs.data());
+      break;
+    case 2:
+      zeliFilterDeblockingChroma_HorEdge_H264_8u_C1IR(q0, plane->step(), alpha, beta, tc0.data(), bs.data());
+      break;
+    case 3:
+      zeliFilterDeblockingChroma_VerEdge_H264_8u_C1IR(q0, plane->step(), alpha, beta, tc0.data(), bs.data());
+      break;
+    case 4:
+      zeliFilterDeblockingLuma_VerEdge_MBAFF_H264_8u_C1IR(q0, plane->step(), in.U32(), in.U32(), tc0.data(), bs.data());
+      break;
+    default:
+      zeliFilterDeblockingChroma_VerEdge_MBAFF_H264_8u_C1IR(q0, plane->step(), in.U32(), in.U32(), tc0.data(),
+                                                            bs.data());
+      break;
   }
   if (!plane->GapsIntact()) fz::Fail("deblocking wrote between rows");
 }

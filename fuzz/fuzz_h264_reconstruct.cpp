@@ -32,7 +32,9 @@ struct Stream {
   std::int16_t* p;
 };
 
-std::uint32_t Mask(fz::Input& in, std::uint32_t documented) { return in.Byte() < 240 ? in.U32() & documented : in.U32(); }
+std::uint32_t Mask(fz::Input& in, std::uint32_t documented) {
+  return in.Byte() < 240 ? in.U32() & documented : in.U32();
+}
 
 void Modes(fz::Input& in, std::uint32_t* modes, int n) {
   for (int i = 0; i < n; ++i) modes[i] = std::uint32_t(in.Mode(0, 8));
@@ -58,20 +60,29 @@ void Luma4x4(fz::Input& in) {
   Stream s(in, values);
   std::int16_t** pp = &s.p;
   switch (kind) {
-    case 0: zeliReconstructLumaInterMB_H264_16s8u_C1R(pp, area.at(), area.step(), cbp, qp); break;
-    case 1: zeliReconstructLumaInter4x4MB_H264_16s8u_C1R(pp, area.at(), area.step(), cbp, qp, scale, bypass); break;
-    case 2: zeliReconstructLumaIntra16x16MB_H264_16s8u_C1R(pp, area.at(), area.step(), mode, cbp, qp, edge); break;
+    case 0:
+      zeliReconstructLumaInterMB_H264_16s8u_C1R(pp, area.at(), area.step(), cbp, qp);
+      break;
+    case 1:
+      zeliReconstructLumaInter4x4MB_H264_16s8u_C1R(pp, area.at(), area.step(), cbp, qp, scale, bypass);
+      break;
+    case 2:
+      zeliReconstructLumaIntra16x16MB_H264_16s8u_C1R(pp, area.at(), area.step(), mode, cbp, qp, edge);
+      break;
     case 3:
       zeliReconstructLumaIntra_16x16MB_H264_16s8u_C1R(pp, area.at(), area.step(), mode, cbp, qp, edge, scale, bypass);
       break;
-    case 4: zeliReconstructLumaIntraMB_H264_16s8u_C1R(pp, area.at(), area.step(), modes, cbp, qp, edge); break;
-    case 5: zeliReconstructLumaIntraHalfMB_H264_16s8u_C1R(pp, area.at(), area.step(), modes, cbp, qp, edge); break;
+    case 4:
+      zeliReconstructLumaIntraMB_H264_16s8u_C1R(pp, area.at(), area.step(), modes, cbp, qp, edge);
+      break;
+    case 5:
+      zeliReconstructLumaIntraHalfMB_H264_16s8u_C1R(pp, area.at(), area.step(), modes, cbp, qp, edge);
+      break;
     case 6:
       zeliReconstructLumaIntra4x4MB_H264_16s8u_C1R(pp, area.at(), area.step(), modes, cbp, qp, edge, scale, bypass);
       break;
     default:
-      zeliReconstructLumaIntraHalf4x4MB_H264_16s8u_C1R(pp, area.at(), area.step(), modes, cbp, qp, edge, scale,
-                                                       bypass);
+      zeliReconstructLumaIntraHalf4x4MB_H264_16s8u_C1R(pp, area.at(), area.step(), modes, cbp, qp, edge, scale, bypass);
       break;
   }
   if (s.p < s.coeffs.data() || s.p > s.coeffs.data() + values) fz::Fail("luma reconstruction moved the stream badly");
@@ -95,8 +106,7 @@ void Luma8x8(fz::Input& in) {
   if (kind == 1)
     zeliReconstructLumaIntra8x8MB_H264_16s8u_C1R(&s.p, area.at(), area.step(), modes, cbp, qp, edge, scale, bypass);
   if (kind == 2)
-    zeliReconstructLumaIntraHalf8x8MB_H264_16s8u_C1R(&s.p, area.at(), area.step(), modes, cbp, qp, edge, scale,
-                                                     bypass);
+    zeliReconstructLumaIntraHalf8x8MB_H264_16s8u_C1R(&s.p, area.at(), area.step(), modes, cbp, qp, edge, scale, bypass);
   if (s.p < s.coeffs.data() || s.p > s.coeffs.data() + values) fz::Fail("8x8 reconstruction moved the stream badly");
   if (!area.plane.GapsIntact()) fz::Fail("8x8 reconstruction wrote between rows");
 }
@@ -119,15 +129,25 @@ void Chroma(fz::Input& in) {
   std::uint8_t* pu = u.Row(1) + 1;
   std::uint8_t* pv = v.Row(1) + 1;
   switch (kind) {
-    case 0: zeliReconstructChromaInterMB_H264_16s8u_P2R(&s.p, pu, pv, step, cbp, qp); break;
-    case 1: zeliReconstructChromaInter4x4MB_H264_16s8u_P2R(&s.p, pu, pv, step, cbp, qp, qpV, scaleU, scaleV, bypass); break;
-    case 2: zeliReconstructChromaIntraMB_H264_16s8u_P2R(&s.p, pu, pv, step, mode, cbp, qp, edge); break;
+    case 0:
+      zeliReconstructChromaInterMB_H264_16s8u_P2R(&s.p, pu, pv, step, cbp, qp);
+      break;
+    case 1:
+      zeliReconstructChromaInter4x4MB_H264_16s8u_P2R(&s.p, pu, pv, step, cbp, qp, qpV, scaleU, scaleV, bypass);
+      break;
+    case 2:
+      zeliReconstructChromaIntraMB_H264_16s8u_P2R(&s.p, pu, pv, step, mode, cbp, qp, edge);
+      break;
     case 3:
       zeliReconstructChromaIntra4x4MB_H264_16s8u_P2R(&s.p, pu, pv, step, mode, cbp, qp, qpV, edge, scaleU, scaleV,
                                                      bypass);
       break;
-    case 4: zeliReconstructChromaIntraHalfsMB_H264_16s8u_P2R(&s.p, pu, pv, step, mode, cbp, qp, edge, edgeBottom); break;
-    case 5: zeliReconstructChromaIntraHalvesMB_H264_16s8u_P2R(&s.p, pu, pv, step, mode, cbp, qp, edge, edgeBottom); break;
+    case 4:
+      zeliReconstructChromaIntraHalfsMB_H264_16s8u_P2R(&s.p, pu, pv, step, mode, cbp, qp, edge, edgeBottom);
+      break;
+    case 5:
+      zeliReconstructChromaIntraHalvesMB_H264_16s8u_P2R(&s.p, pu, pv, step, mode, cbp, qp, edge, edgeBottom);
+      break;
     case 6:
       zeliReconstructChromaIntraHalfs4x4MB_H264_16s8u_P2R(&s.p, pu, pv, step, mode, cbp, qp, qpV, edge, edgeBottom,
                                                           scaleU, scaleV, bypass);

@@ -54,8 +54,8 @@ void Block(fz::Input& in) {
     std::int16_t pred = dcPred;
     lastPos = -100;
     if constexpr (kForm == Form::kIntra1)
-      return zeliReconstructDCTBlockIntra_MPEG1_32s(s, pos, t.dcSize.words, ac, scan, qp, weights, &pred,
-                                                    coeffs.data(), &lastPos);
+      return zeliReconstructDCTBlockIntra_MPEG1_32s(s, pos, t.dcSize.words, ac, scan, qp, weights, &pred, coeffs.data(),
+                                                    &lastPos);
     else if constexpr (kForm == Form::kIntra2)
       return zeliReconstructDCTBlockIntra_MPEG2_32s(s, pos, t.dcSize.words, ac, scan, qp, weights, &pred, dcShift,
                                                     coeffs.data(), &lastPos);
@@ -119,10 +119,18 @@ void Quant(fz::Input& in) {
   const bool withMatrix = in.Flag();
   std::int32_t count = 0;
   switch (kKind) {
-    case 0: zeliQuantIntra_MPEG2_16s_C1I(block.data(), qp, withMatrix ? inverse : nullptr, &count); break;
-    case 1: zeliQuant_MPEG2_16s_C1I(block.data(), qp, withMatrix ? inverse : nullptr, &count); break;
-    case 2: zeliQuantInvIntra_MPEG2_16s_C1I(block.data(), qp, matrix); break;
-    default: zeliQuantInv_MPEG2_16s_C1I(block.data(), qp, withMatrix ? matrix : nullptr); break;
+    case 0:
+      zeliQuantIntra_MPEG2_16s_C1I(block.data(), qp, withMatrix ? inverse : nullptr, &count);
+      break;
+    case 1:
+      zeliQuant_MPEG2_16s_C1I(block.data(), qp, withMatrix ? inverse : nullptr, &count);
+      break;
+    case 2:
+      zeliQuantInvIntra_MPEG2_16s_C1I(block.data(), qp, matrix);
+      break;
+    default:
+      zeliQuantInv_MPEG2_16s_C1I(block.data(), qp, withMatrix ? matrix : nullptr);
+      break;
   }
   if (count < 0 || count > 64) fz::Fail("quantiser count out of range");
 }
@@ -139,7 +147,7 @@ struct McBlock {
   Mc2 two;
 };
 constexpr McBlock kMcBlocks[] = {
-    {16, 16, 1, zeliMC16x16_8u_C1, zeliMC16x16B_8u_C1}, {16, 8, 1, zeliMC16x8_8u_C1, zeliMC16x8B_8u_C1},
+    {16, 16, 1, zeliMC16x16_8u_C1, zeliMC16x16B_8u_C1},  {16, 8, 1, zeliMC16x8_8u_C1, zeliMC16x8B_8u_C1},
     {16, 8, 2, zeliMC16x8UV_8u_C1, zeliMC16x8BUV_8u_C1}, {16, 4, 2, zeliMC16x4_8u_C1, zeliMC16x4B_8u_C1},
     {8, 16, 1, zeliMC8x16_8u_C1, zeliMC8x16B_8u_C1},     {8, 8, 1, zeliMC8x8_8u_C1, zeliMC8x8B_8u_C1},
     {8, 4, 1, zeliMC8x4_8u_C1, zeliMC8x4B_8u_C1},        {4, 8, 1, zeliMC4x8_8u_C1, zeliMC4x8B_8u_C1},
@@ -156,8 +164,8 @@ std::int32_t Step(fz::Input& in, int rowBytes) {
 std::unique_ptr<zt::GuardedPlane<std::uint8_t>> Reference(fz::Input& in, const McBlock& b, std::int32_t hpMode) {
   const bool vertical = hpMode & 4, horizontal = hpMode & 8;
   const int w = b.width + (horizontal ? b.neighbour : 0), h = b.height + (vertical ? 1 : 0);
-  auto plane = std::make_unique<zt::GuardedPlane<std::uint8_t>>(w, h, Step(in, w), in.Flag() ? zt::Guard::Before
-                                                                                              : zt::Guard::After);
+  auto plane = std::make_unique<zt::GuardedPlane<std::uint8_t>>(w, h, Step(in, w),
+                                                                in.Flag() ? zt::Guard::Before : zt::Guard::After);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) plane->Set(x, y, in.Byte());
   return plane;
@@ -188,18 +196,18 @@ void Mc(fz::Input& in, bool two) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fz::Input in(data, size);
   static void (*const kExports[])(fz::Input&) = {
-      Block<Form::kIntra1>,          // zeliReconstructDCTBlockIntra_MPEG1_32s
-      Block<Form::kIntra2>,          // zeliReconstructDCTBlockIntra_MPEG2_32s
-      Block<Form::kInter1>,          // zeliReconstructDCTBlock_MPEG1_32s
-      Block<Form::kInter2>,          // zeliReconstructDCTBlock_MPEG2_32s
-      Idct<std::uint8_t, false>,     // zeliDCT8x8Inv_AANTransposed_16s8u_C1R
-      Idct<std::int16_t, false>,     // zeliDCT8x8Inv_AANTransposed_16s_C1R
-      Idct<std::uint8_t, true>,      // zeliDCT8x8Inv_AANTransposed_16s8u_P2C2R
-      Idct<std::int16_t, true>,      // zeliDCT8x8Inv_AANTransposed_16s_P2C2R
-      Quant<0>,                      // zeliQuantIntra_MPEG2_16s_C1I
-      Quant<1>,                      // zeliQuant_MPEG2_16s_C1I
-      Quant<2>,                      // zeliQuantInvIntra_MPEG2_16s_C1I
-      Quant<3>,                      // zeliQuantInv_MPEG2_16s_C1I
+      Block<Form::kIntra1>,                // zeliReconstructDCTBlockIntra_MPEG1_32s
+      Block<Form::kIntra2>,                // zeliReconstructDCTBlockIntra_MPEG2_32s
+      Block<Form::kInter1>,                // zeliReconstructDCTBlock_MPEG1_32s
+      Block<Form::kInter2>,                // zeliReconstructDCTBlock_MPEG2_32s
+      Idct<std::uint8_t, false>,           // zeliDCT8x8Inv_AANTransposed_16s8u_C1R
+      Idct<std::int16_t, false>,           // zeliDCT8x8Inv_AANTransposed_16s_C1R
+      Idct<std::uint8_t, true>,            // zeliDCT8x8Inv_AANTransposed_16s8u_P2C2R
+      Idct<std::int16_t, true>,            // zeliDCT8x8Inv_AANTransposed_16s_P2C2R
+      Quant<0>,                            // zeliQuantIntra_MPEG2_16s_C1I
+      Quant<1>,                            // zeliQuant_MPEG2_16s_C1I
+      Quant<2>,                            // zeliQuantInvIntra_MPEG2_16s_C1I
+      Quant<3>,                            // zeliQuantInv_MPEG2_16s_C1I
       [](fz::Input& i) { Mc(i, false); },  // zeliMC<w>x<h>_8u_C1
       [](fz::Input& i) { Mc(i, true); },   // zeliMC<w>x<h>B_8u_C1
   };

@@ -9,8 +9,6 @@
 
 namespace {
 
-
-
 // The arguments a decoder takes besides its stream, drawn from the input before the stream.
 struct Args {
   std::int32_t a, b, c, d;
@@ -24,29 +22,22 @@ struct Decoder {
 };
 
 const Decoder kDecoders[] = {
-    {241 + 4,
-     [](auto s, auto o, auto b, auto l, const Args& x) {
-       return zeliDecodeCoeffsIntra_MPEG4_1u16s(s, o, b, l, x.a & 1, x.b & 1, x.c);
-     }},
-    {241 + 4,
-     [](auto s, auto o, auto b, auto l, const Args& x) { return zeliDecodeCoeffsInter_MPEG4_1u16s(s, o, b, l, x.a & 1, x.c); }},
-    {4 + 4,
-     [](auto s, auto o, auto b, auto, const Args& x) { return zeliDecodeDCIntra_MPEG4_1u16s(s, o, b, x.d); }},
+    {241 + 4, [](auto s, auto o, auto b, auto l,
+                 const Args& x) { return zeliDecodeCoeffsIntra_MPEG4_1u16s(s, o, b, l, x.a & 1, x.b & 1, x.c); }},
+    {241 + 4, [](auto s, auto o, auto b, auto l,
+                 const Args& x) { return zeliDecodeCoeffsInter_MPEG4_1u16s(s, o, b, l, x.a & 1, x.c); }},
+    {4 + 4, [](auto s, auto o, auto b, auto, const Args& x) { return zeliDecodeDCIntra_MPEG4_1u16s(s, o, b, x.d); }},
     {241 + 4,
      [](auto s, auto o, auto b, auto l, const Args& x) {
        return zeliReconstructCoeffsInter_MPEG4_1u16s(s, o, b, l, x.a & 1, x.c, x.record, x.d);
      }},
-    {265 + 4,
-     [](auto s, auto o, auto b, auto l, const Args& x) { return zeliDecodeCoeffsInter_H263_1u16s(s, o, b, l, x.b, x.c); }},
-    {265 + 4,
-     [](auto s, auto o, auto b, auto l, const Args& x) {
-       return zeliDecodeCoeffsIntra_H263_1u16s(s, o, b, l, x.a, x.b, x.c);
-     }},
+    {265 + 4, [](auto s, auto o, auto b, auto l,
+                 const Args& x) { return zeliDecodeCoeffsInter_H263_1u16s(s, o, b, l, x.b, x.c); }},
+    {265 + 4, [](auto s, auto o, auto b, auto l,
+                 const Args& x) { return zeliDecodeCoeffsIntra_H263_1u16s(s, o, b, l, x.a, x.b, x.c); }},
     {4, [](auto s, auto o, auto b, auto, const Args&) { return zeliDecodeDCIntra_H263_1u16s(s, o, b); }},
-    {265 + 4,
-     [](auto s, auto o, auto b, auto l, const Args& x) {
-       return zeliReconstructCoeffsInter_H263_1u16s(s, o, b, l, x.d, x.b);
-     }},
+    {265 + 4, [](auto s, auto o, auto b, auto l,
+                 const Args& x) { return zeliReconstructCoeffsInter_H263_1u16s(s, o, b, l, x.d, x.b); }},
     // The DC byte comes before the AC codes.
     {1 + 265 + 4,
      [](auto s, auto o, auto b, auto l, const Args& x) {
@@ -56,10 +47,10 @@ const Decoder kDecoders[] = {
      [](auto s, auto o, auto b, auto l, const Args& x) { return zeliDecodeCoeffsInter_H261_1u16s(s, o, b, l, x.c); }},
     {162 + 4,
      [](auto s, auto o, auto b, auto l, const Args& x) { return zeliDecodeCoeffsIntra_H261_1u16s(s, o, b, l, x.c); }},
-    {162 + 4,
-     [](auto s, auto o, auto b, auto l, const Args& x) { return zeliReconstructCoeffsInter_H261_1u16s(s, o, b, l, x.d); }},
-    {162 + 4,
-     [](auto s, auto o, auto b, auto l, const Args& x) { return zeliReconstructCoeffsIntra_H261_1u16s(s, o, b, l, x.d); }},
+    {162 + 4, [](auto s, auto o, auto b, auto l,
+                 const Args& x) { return zeliReconstructCoeffsInter_H261_1u16s(s, o, b, l, x.d); }},
+    {162 + 4, [](auto s, auto o, auto b, auto l,
+                 const Args& x) { return zeliReconstructCoeffsIntra_H261_1u16s(s, o, b, l, x.d); }},
 };
 
 // An inverse quantiser record from fuzzed weights and depth, or a damaged one.
@@ -142,17 +133,15 @@ struct Encoder {
 };
 
 const Encoder kEncoders[] = {
-    {241,
-     [](auto b, auto s, auto o, const Args& x) {
-       return zeliEncodeCoeffsIntra_MPEG4_16s1u(b, s, o, x.d, x.a & 1, x.a & 2, x.c);
-     }},
-    {241, [](auto b, auto s, auto o, const Args& x) { return zeliEncodeCoeffsInter_MPEG4_16s1u(b, s, o, x.d, x.a & 1, x.c); }},
+    {241, [](auto b, auto s, auto o,
+             const Args& x) { return zeliEncodeCoeffsIntra_MPEG4_16s1u(b, s, o, x.d, x.a & 1, x.a & 2, x.c); }},
+    {241, [](auto b, auto s, auto o,
+             const Args& x) { return zeliEncodeCoeffsInter_MPEG4_16s1u(b, s, o, x.d, x.a & 1, x.c); }},
     {4, [](auto b, auto s, auto o, const Args& x) { return zeliEncodeDCIntra_MPEG4_16s1u(b[0], s, o, x.b); }},
-    {265, [](auto b, auto s, auto o, const Args& x) { return zeliEncodeCoeffsInter_H263_16s1u(b, s, o, x.d, x.b, x.c); }},
     {265,
-     [](auto b, auto s, auto o, const Args& x) {
-       return zeliEncodeCoeffsIntra_H263_16s1u(b, s, o, x.d, x.a & 1, x.b, x.c);
-     }},
+     [](auto b, auto s, auto o, const Args& x) { return zeliEncodeCoeffsInter_H263_16s1u(b, s, o, x.d, x.b, x.c); }},
+    {265, [](auto b, auto s, auto o,
+             const Args& x) { return zeliEncodeCoeffsIntra_H263_16s1u(b, s, o, x.d, x.a & 1, x.b, x.c); }},
     {2, [](auto b, auto s, auto o, const Args&) { return zeliEncodeDCIntra_H263_16s1u(b[0], s, o); }},
     {162, [](auto b, auto s, auto o, const Args& x) { return zeliEncodeCoeffsInter_H261_16s1u(b, s, o, x.d, x.c); }},
     {162, [](auto b, auto s, auto o, const Args& x) { return zeliEncodeCoeffsIntra_H261_16s1u(b, s, o, x.d, x.c); }},

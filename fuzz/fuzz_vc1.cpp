@@ -52,21 +52,21 @@ void QuantInv(fz::Input& in) {
   if (!inter && !nonuniform)
     status = inPlace ? zeliQuantInvIntraUniform_VC1_16s_C1IR(src->origin(), src->step(), q, &nonzero)
                      : zeliQuantInvIntraUniform_VC1_16s_C1R(src->origin(), src->step(), dst->origin(), dst->step(), q,
-                                                           &nonzero);
+                                                            &nonzero);
   else if (!inter)
     status = inPlace ? zeliQuantInvIntraNonuniform_VC1_16s_C1IR(src->origin(), src->step(), q, &nonzero)
                      : zeliQuantInvIntraNonuniform_VC1_16s_C1R(src->origin(), src->step(), dst->origin(), dst->step(),
-                                                              q, &nonzero);
+                                                               q, &nonzero);
   else if (!nonuniform)
     status = inPlace ? zeliQuantInvInterUniform_VC1_16s_C1IR(src->origin(), src->step(), q, size, &nonzero)
                      : zeliQuantInvInterUniform_VC1_16s_C1R(src->origin(), src->step(), dst->origin(), dst->step(), q,
-                                                           size, &nonzero);
+                                                            size, &nonzero);
   else
     status = inPlace ? zeliQuantInvInterNonuniform_VC1_16s_C1IR(src->origin(), src->step(), q, size, &nonzero)
                      : zeliQuantInvInterNonuniform_VC1_16s_C1R(src->origin(), src->step(), dst->origin(), dst->step(),
-                                                              q, size, &nonzero);
-  if (status == StatusOk && (nonzero.width < 0 || nonzero.width > area.width || nonzero.height < 0 ||
-                             nonzero.height > area.height))
+                                                               q, size, &nonzero);
+  if (status == StatusOk &&
+      (nonzero.width < 0 || nonzero.width > area.width || nonzero.height < 0 || nonzero.height > area.height))
     fz::Fail("VC-1 inverse quantiser: nonzero region out of the block");
   if (!dst->GapsIntact() || (!inPlace && !src->GapsIntact())) fz::Fail("VC-1 inverse quantiser wrote between rows");
 }
@@ -101,10 +101,18 @@ void Transforms(fz::Input& in) {
   auto dst = Block16(in, t.width, t.height);
   ZelStatus status;
   switch (kind) {
-    case 0: status = t.invInPlace(src->origin(), src->step(), nonzero); break;
-    case 1: status = t.inv(src->origin(), src->step(), dst->origin(), dst->step(), nonzero); break;
-    case 2: status = t.fwdInPlace(src->origin(), src->step()); break;
-    default: status = t.fwd(src->origin(), src->step(), dst->origin(), dst->step()); break;
+    case 0:
+      status = t.invInPlace(src->origin(), src->step(), nonzero);
+      break;
+    case 1:
+      status = t.inv(src->origin(), src->step(), dst->origin(), dst->step(), nonzero);
+      break;
+    case 2:
+      status = t.fwdInPlace(src->origin(), src->step());
+      break;
+    default:
+      status = t.fwd(src->origin(), src->step(), dst->origin(), dst->step());
+      break;
   }
   if (status != StatusOk) fz::Fail("VC-1 transform failed");
   if (!src->GapsIntact() || !dst->GapsIntact()) fz::Fail("VC-1 transform wrote between rows");
@@ -117,10 +125,18 @@ void Quant(fz::Input& in) {
   const std::int32_t q = in.Mode(2, 62);
   auto block = Block16(in, area.width, area.height);
   switch (kind) {
-    case 0: zeliQuantIntraUniform_VC1_16s_C1IR(block->origin(), block->step(), q); break;
-    case 1: zeliQuantIntraNonuniform_VC1_16s_C1IR(block->origin(), block->step(), q); break;
-    case 2: zeliQuantInterUniform_VC1_16s_C1IR(block->origin(), block->step(), q, size); break;
-    default: zeliQuantInterNonuniform_VC1_16s_C1IR(block->origin(), block->step(), q, size); break;
+    case 0:
+      zeliQuantIntraUniform_VC1_16s_C1IR(block->origin(), block->step(), q);
+      break;
+    case 1:
+      zeliQuantIntraNonuniform_VC1_16s_C1IR(block->origin(), block->step(), q);
+      break;
+    case 2:
+      zeliQuantInterUniform_VC1_16s_C1IR(block->origin(), block->step(), q, size);
+      break;
+    default:
+      zeliQuantInterNonuniform_VC1_16s_C1IR(block->origin(), block->step(), q, size);
+      break;
   }
   if (!block->GapsIntact()) fz::Fail("VC-1 quantiser wrote between rows");
 }

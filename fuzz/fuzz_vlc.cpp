@@ -105,10 +105,18 @@ std::vector<std::int32_t> EncodeList(fz::Input& in) {
   if (in.Byte() >= 224) {
     Record& r = records[in.Byte() % records.size()];
     switch (in.Byte() % 4) {
-      case 0: r.run = in.Byte(); break;
-      case 1: r.level = std::int16_t(in.U16()); break;
-      case 2: r.length = in.Range(0, 40); break;
-      default: r.code = std::int32_t(in.U32()); break;
+      case 0:
+        r.run = in.Byte();
+        break;
+      case 1:
+        r.level = std::int16_t(in.U16());
+        break;
+      case 2:
+        r.length = in.Range(0, 40);
+        break;
+      default:
+        r.code = std::int32_t(in.U32());
+        break;
     }
   }
   std::vector<std::int32_t> list = {0, 1, 8};
@@ -145,8 +153,9 @@ void Write(fz::Input& in, bool intra) {
   std::fill(out.begin(), out.end(), 0u);
   std::uint32_t* p = out.data();
   const ZelStatus status =
-      intra ? zeliPutIntraBlock(&p, &freeBits, block, &dcPred, dcSizeCodes, table.words, scan, eobLength, eobCode, count)
-            : zeliPutNonIntraBlock(&p, &freeBits, block, table.words, scan, eobLength, eobCode, count);
+      intra
+          ? zeliPutIntraBlock(&p, &freeBits, block, &dcPred, dcSizeCodes, table.words, scan, eobLength, eobCode, count)
+          : zeliPutNonIntraBlock(&p, &freeBits, block, table.words, scan, eobLength, eobCode, count);
   if (status != StatusOk) fz::Fail("block writer failed");
   if (freeBits < 1 || freeBits > 32 || p < out.data() || p >= out.end()) fz::Fail("block writer left a bad position");
   for (std::uint32_t* w = p + 1; w < out.end(); ++w)
