@@ -173,6 +173,64 @@ void Predict(fz::Input& in) {
   if (!area.plane.GapsIntact()) fz::Fail("intra prediction wrote between rows");
 }
 
+// High bit depth, luma: 32-bit coefficients, 16-bit samples, steps in samples, the record's bitDepth.
+void HighLuma(fz::Input& in) {
+  const int kind = in.Byte() % 7;
+  const bool eight = kind >= 4, half = kind == 3 || kind == 6;
+  const std::uint32_t cbp = Mask(in, eight ? (half ? 0x3u : 0xFu) : (half ? 0xFFu : 0x1FFFFu));
+  const std::int32_t bitDepth = in.Mode(8, 14), qp = in.Mode(0, 6 * std::clamp(bitDepth, 1, 16) + 3);
+  const std::int32_t mode = in.Mode(0, 3), bypass = in.Byte() & 1;
+  const std::uint32_t edge = in.Byte();
+  std::uint32_t modes[16];
+  Modes(in, modes, 16);
+  std::int16_t scale[64];
+  Scale(in, scale, 64);
+  int values;
+  if (eight)
+    values = 64 * Bits(cbp, 0, half ? 2 : 4);
+  else if (half)
+    values = 16 * Bits(cbp, 0, 8);
+  else
+    values = 16 * Bits(cbp, 1, 16) + (kind == 1 && (cbp & 1) ? 16 : 0);
+  const int w = 1 + 16 + 8, h = 1 + (half ? 8 : 16);
+  const std::int32_t stepSamples = w + in.Byte() % 4;
+  zt::GuardedPlane<std::uint16_t> plane(w, h, 2 * stepSamples, in.Flag() ? zt::Guard::Before : zt::Guard::After);
+  const std::uint16_t top = std::uint16_t((1u << std::clamp(bitDepth, 1, 16)) - 1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) plane.Set(x, y, std::uint16_t(in.U16() & top));
+  zt::Guarded<std::int32_t> coeffs(std::size_t(std::max(values, 1)));
+  for (auto& c : coeffs) c = in.Byte() < 128 ? 0 : (in.Byte() < 200 ? in.Range(-64, 64) : std::int32_t(in.U32()));
+  std::int32_t* p = coeffs.data();
+  ZelReconstructParams r{&p, plane.Row(1) + 1, stepSamples, cbp, qp, scale, bypass, bitDepth};
+  std::int32_t signedModes[4];
+  for (int i = 0; i < 4; ++i) signedModes[i] = std::int32_t(modes[i]);
+  switch (kind) {
+    case 0:
+      zeliReconstructLumaInter4x4_H264High_32s16u_IP1R(&r);
+      break;
+    case 1:
+      zeliReconstructLumaIntra16x16_H264High_32s16u_IP1R(&r, mode, edge);
+      break;
+    case 2:
+      zeliReconstructLumaIntra4x4_H264High_32s16u_IP1R(&r, modes, edge);
+      break;
+    case 3:
+      zeliReconstructLumaIntraHalf4x4_H264High_32s16u_IP1R(&r, modes, edge);
+      break;
+    case 4:
+      zeliReconstructLumaInter8x8_H264High_32s16u_IP1R(&r);
+      break;
+    case 5:
+      zeliReconstructLumaIntra8x8_H264High_32s16u_IP1R(&r, modes, edge);
+      break;
+    default:
+      zeliReconstructLumaIntraHalf8x8_H264High_32s16u_IP1R(&r, signedModes, edge);
+      break;
+  }
+  if (p < coeffs.data() || p > coeffs.data() + values) fz::Fail("high-depth reconstruction moved the stream badly");
+  if (!plane.GapsIntact()) fz::Fail("high-depth reconstruction wrote between rows");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -182,6 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Luma8x8,  // zeliReconstructLuma{Inter8x8,Intra8x8,IntraHalf8x8}MB
       Chroma,   // zeliReconstructChroma{Inter,Inter4x4,Intra,Intra4x4,IntraHalfs,IntraHalves,...4x4}MB
       Predict,  // zeliPredictIntra_4x4, _16x16, Chroma8x8
+      HighLuma,  // zeliReconstructLuma{Inter4x4,Intra16x16,Intra4x4,IntraHalf4x4,Inter8x8,Intra8x8,IntraHalf8x8}_H264High
   };
   kFamilies[in.Byte() % std::size(kFamilies)](in);
   return 0;
