@@ -4,6 +4,8 @@
 // above (from one sample left to 8 beyond the right edge) and the column to the left.
 #include <zelvc/zelvc.h>
 
+#include <memory>
+
 #include "fuzz_support.hpp"
 
 namespace {
@@ -231,15 +233,102 @@ void HighLuma(fz::Input& in) {
   if (!plane.GapsIntact()) fz::Fail("high-depth reconstruction wrote between rows");
 }
 
+// High bit depth, chroma: one record per plane, each with its own stream of exactly its blocks.
+template <class Coeff, class Sample>
+void HighChromaOf(fz::Input& in, int kind) {
+  // kind: 0..2 4:2:0 32s16u inter, intra, intra half; 3..5 4:2:2 16s8u, 6..8 4:2:2 32s16u (same order)
+  const bool is422 = kind >= 3;
+  const int rows = is422 ? 16 : 8, acBlocks = is422 ? 8 : 4, dcValues = is422 ? 8 : 4;
+  const std::int32_t bitDepth = sizeof(Sample) == 1 ? 8 : in.Mode(8, 14);
+  const std::int32_t mode = in.Mode(0, 3), dcU = in.Mode(0, 4096), dcV = in.Mode(0, 4096);
+  const std::uint32_t edge = in.Byte(), edgeBottom = in.Byte();
+  struct PlaneData {
+    std::unique_ptr<zt::GuardedPlane<Sample>> plane;
+    std::unique_ptr<zt::Guarded<Coeff>> coeffs;
+    Coeff* p;
+    int values;
+    std::int16_t scale[16];
+    ZelReconstructParams record;
+  } planes[2];
+  const std::uint32_t documented = (2u << acBlocks) - 1;
+  for (PlaneData& d : planes) {
+    const std::uint32_t cbp = Mask(in, documented);
+    const std::int32_t qp = sizeof(Sample) == 1 ? in.Mode(0, 39) : in.Mode(0, 6 * (std::clamp(bitDepth, 8, 16) - 8) + 39);
+    d.values = ((cbp & 1) ? dcValues : 0) + 16 * Bits(cbp, 1, acBlocks);
+    const int w = 1 + 8, h = 1 + rows;
+    const std::int32_t stepSamples = w + in.Byte() % 4;
+    d.plane = std::make_unique<zt::GuardedPlane<Sample>>(w, h, std::int32_t(sizeof(Sample)) * stepSamples,
+                                                         in.Flag() ? zt::Guard::Before : zt::Guard::After);
+    const std::uint32_t top = (1u << std::clamp(bitDepth, 1, 16)) - 1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) d.plane->Set(x, y, Sample(in.U16() & top));
+    d.coeffs = std::make_unique<zt::Guarded<Coeff>>(std::size_t(std::max(d.values, 1)));
+    for (auto& c : *d.coeffs)
+      c = in.Byte() < 128 ? 0 : Coeff(in.Byte() < 200 ? in.Range(-64, 64) : std::int32_t(in.U32()));
+    d.p = d.coeffs->data();
+    Scale(in, d.scale, 16);
+    d.record = {&d.p, d.plane->Row(1) + 1, stepSamples, cbp, qp, d.scale, in.Byte() & 1, bitDepth};
+  }
+  const ZelReconstructParams* records[2] = {&planes[0].record, &planes[1].record};
+  if constexpr (sizeof(Sample) == 2) {
+    switch (kind) {
+      case 0:
+        zeliReconstructChromaInter4x4_H264High_32s16u_IP2R(records);
+        break;
+      case 1:
+        zeliReconstructChromaIntra4x4_H264High_32s16u_IP2R(records, mode, edge);
+        break;
+      case 2:
+        zeliReconstructChromaIntraHalf4x4_H264High_32s16u_IP2R(records, mode, edge, edgeBottom);
+        break;
+      case 6:
+        zeliReconstructChroma422Inter4x4_H264High_32s16u_IP2R(records, dcU, dcV);
+        break;
+      case 7:
+        zeliReconstructChroma422Intra4x4_H264High_32s16u_IP2R(records, mode, edge, dcU, dcV);
+        break;
+      default:
+        zeliReconstructChroma422IntraHalf4x4_H264High_32s16u_IP2R(records, mode, edge, edgeBottom, dcU, dcV);
+        break;
+    }
+  } else {
+    switch (kind) {
+      case 3:
+        zeliReconstructChroma422Inter4x4_H264High_16s8u_IP2R(records, dcU, dcV);
+        break;
+      case 4:
+        zeliReconstructChroma422Intra4x4_H264High_16s8u_IP2R(records, mode, edge, dcU, dcV);
+        break;
+      default:
+        zeliReconstructChroma422IntraHalf4x4_H264High_16s8u_IP2R(records, mode, edge, edgeBottom, dcU, dcV);
+        break;
+    }
+  }
+  for (const PlaneData& d : planes) {
+    if (d.p < d.coeffs->data() || d.p > d.coeffs->data() + d.values)
+      fz::Fail("high-depth chroma reconstruction moved a stream badly");
+    if (!d.plane->GapsIntact()) fz::Fail("high-depth chroma reconstruction wrote between rows");
+  }
+}
+
+void HighChroma(fz::Input& in) {
+  const int kind = in.Byte() % 9;
+  if (kind >= 3 && kind <= 5)
+    HighChromaOf<std::int16_t, std::uint8_t>(in, kind);
+  else
+    HighChromaOf<std::int32_t, std::uint16_t>(in, kind);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fz::Input in(data, size);
   static void (*const kFamilies[])(fz::Input&) = {
-      Luma4x4,  // zeliReconstructLuma{Inter,Inter4x4,Intra16x16,Intra_16x16,Intra,IntraHalf,Intra4x4,IntraHalf4x4}MB
-      Luma8x8,  // zeliReconstructLuma{Inter8x8,Intra8x8,IntraHalf8x8}MB
-      Chroma,   // zeliReconstructChroma{Inter,Inter4x4,Intra,Intra4x4,IntraHalfs,IntraHalves,...4x4}MB
-      Predict,  // zeliPredictIntra_4x4, _16x16, Chroma8x8
+      Luma4x4,     // zeliReconstructLuma{Inter,Inter4x4,Intra16x16,Intra_16x16,Intra,IntraHalf,Intra4x4,IntraHalf4x4}MB
+      Luma8x8,     // zeliReconstructLuma{Inter8x8,Intra8x8,IntraHalf8x8}MB
+      Chroma,      // zeliReconstructChroma{Inter,Inter4x4,Intra,Intra4x4,IntraHalfs,IntraHalves,...4x4}MB
+      Predict,     // zeliPredictIntra_4x4, _16x16, Chroma8x8
+      HighChroma,  // zeliReconstructChroma{,422}{Inter4x4,Intra4x4,IntraHalf4x4}_H264High
       HighLuma,  // zeliReconstructLuma{Inter4x4,Intra16x16,Intra4x4,IntraHalf4x4,Inter8x8,Intra8x8,IntraHalf8x8}_H264High
   };
   kFamilies[in.Byte() % std::size(kFamilies)](in);
