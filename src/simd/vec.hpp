@@ -791,4 +791,14 @@ V Blend(V mask, V a, V b) {
 #endif
 }
 
+// ---- Added for mpeg4 prediction ----
+
+// Lanes of v picked by an index list made at compile time: lane i of the result is v[pick(i)]. pick is a
+// captureless lambda from a lane number to a lane number below N, called for every lane of the register.
+template <class Pick, class T, int N>
+Vec<T, N> Rearrange(Vec<T, N> v, Pick) {
+  const auto inRange = [](std::size_t i) { return i < std::size_t(N) ? int(Pick{}(i)) : int(i); };
+  return detail::Permute(v, v, inRange);
+}
+
 }  // namespace zel::simd

@@ -152,6 +152,38 @@ TEST(Vec, TransposesEightByteRows) {
     for (int c = 0; c < 8; ++c) ASSERT_EQ(square[r][c], 16 * c + r);
 }
 
+TEST(Vec, PickedLanesAndWholeRegisterBytePairProducts) {
+  std::array<uint8_t, 32> bytes;
+  for (int i = 0; i < 32; ++i) bytes[i] = uint8_t(200 + i);
+  const auto v = Load<16>(bytes.data());
+  const auto mirrored = Rearrange(v, [](std::size_t i) { return i < 3 ? 2 - i : i - 3; });
+  EXPECT_EQ(Lanes(mirrored),
+            (std::array<uint8_t, 16>{202, 201, 200, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212}));
+
+  zt::Rng rng(9);
+  for (int trial = 0; trial < 100; ++trial) {
+    const auto u = Random<uint8_t, kRegisterBytes>(rng);
+    std::array<int8_t, kRegisterBytes> taps;
+    rng.Fill(taps.data(), taps.size(), -64, 63);
+    const auto sums = Lanes(MulAddBytePairs(u, Load<kRegisterBytes>(taps.data())));
+    for (int i = 0; i < kRegisterBytes / 2; ++i)
+      ASSERT_EQ(sums[i], u[2 * i] * taps[2 * i] + u[2 * i + 1] * taps[2 * i + 1]) << "lane " << i;
+  }
+}
+
+// Narrowing wraps, also from a whole register of the widest target.
+TEST(Vec, TruncateKeepsTheLowHalves) {
+  zt::Rng rng(12);
+  for (int trial = 0; trial < 50; ++trial) {
+    const auto wide = Random<int32_t, kLanes<int32_t>>(rng);
+    const auto narrow = Lanes(Truncate<int16_t>(wide));
+    for (int i = 0; i < kLanes<int32_t>; ++i) ASSERT_EQ(narrow[i], int16_t(wide[i]));
+    const auto words = Random<uint16_t, kLanes<uint16_t>>(rng);
+    const auto bytes = Lanes(Truncate<uint8_t>(words));
+    for (int i = 0; i < kLanes<uint16_t>; ++i) ASSERT_EQ(bytes[i], uint8_t(words[i]));
+  }
+}
+
 TEST(Vec, ShortLoadsReadAndStoresWriteExactlyTheLanes) {
   uint8_t bytes[6] = {1, 2, 3, 4, 5, 6};
   const auto v = Load<4>(bytes + 1);
