@@ -253,7 +253,8 @@ void HighChromaOf(fz::Input& in, int kind) {
   const std::uint32_t documented = (2u << acBlocks) - 1;
   for (PlaneData& d : planes) {
     const std::uint32_t cbp = Mask(in, documented);
-    const std::int32_t qp = sizeof(Sample) == 1 ? in.Mode(0, 39) : in.Mode(0, 6 * (std::clamp(bitDepth, 8, 16) - 8) + 39);
+    const std::int32_t qp =
+        sizeof(Sample) == 1 ? in.Mode(0, 39) : in.Mode(0, 6 * (std::clamp(bitDepth, 8, 16) - 8) + 39);
     d.values = ((cbp & 1) ? dcValues : 0) + 16 * Bits(cbp, 1, acBlocks);
     const int w = 1 + 8, h = 1 + rows;
     const std::int32_t stepSamples = w + in.Byte() % 4;
@@ -319,6 +320,92 @@ void HighChroma(fz::Input& in) {
     HighChromaOf<std::int32_t, std::uint16_t>(in, kind);
 }
 
+// Single blocks: the 4x4 and 8x8 inverse transforms with their dequantisation, the DC transforms, with fuzzed
+// QPs, DCs, hasAC flags, LevelScale tables and bit depths.
+void Blocks(fz::Input& in) {
+  const int kind = in.Byte() % 16;
+  const std::int32_t qp = in.Mode(0, 51), qs = in.Mode(0, 51), hasAC = in.Mode(0, 1), flag = in.Mode(0, 1);
+  const std::int32_t bitDepth = in.Mode(9, 14);
+  std::int16_t scale[16], dc16 = in.Sample16(), pred16[16];
+  Scale(in, scale, 16);
+  for (auto& v : pred16) v = in.Sample16();
+  const std::int32_t dc32 = std::int32_t(in.U32());
+  const bool withDc = in.Flag(), withScale = in.Flag();
+  zt::Guarded<std::int16_t> c16(64);
+  zt::Guarded<std::int32_t> c32(64);
+  for (auto& v : c16) v = in.Byte() < 128 ? 0 : in.Sample16();
+  for (auto& v : c32) v = in.Byte() < 128 ? 0 : std::int32_t(in.U32());
+  const int side = kind == 12 || kind == 13 ? 8 : 4;
+  const std::int32_t step = side + in.Byte() % 4;
+  zt::GuardedPlane<std::uint8_t> pred8(side, side, step), dst8(side, side, step);
+  zt::GuardedPlane<std::uint16_t> pred16u(side, side, 2 * step), dst16u(side, side, 2 * step);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) pred8.Set(x, y, in.Byte()), pred16u.Set(x, y, std::uint16_t(in.U16() & 0x3FFF));
+  const std::int16_t* ls = withScale ? scale : nullptr;
+  switch (kind) {
+    case 0:
+      zeliDequantTransformResidualAndAdd_H264_16s_C1I(pred8.origin(), c16.data(), withDc ? &dc16 : nullptr,
+                                                      dst8.origin(), pred8.step(), dst8.step(), qp, hasAC);
+      break;
+    case 1: {
+      zt::GuardedPlane<std::int16_t> block(4, 4, 8 + 2 * (in.Byte() % 4));
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) block.Set(x, y, in.Sample16());
+      zeliDequantTransformResidual_H264_16s_C1I(block.origin(), block.step(), withDc ? &dc16 : nullptr, hasAC, qp);
+      if (!block.GapsIntact()) fz::Fail("4x4 residual wrote between rows");
+      break;
+    }
+    case 2:
+      zeliDequantTransformResidual_SISP_H264_16s_C1I(c16.data(), pred16, withDc ? &dc16 : nullptr, hasAC, qp, qs, flag);
+      break;
+    case 3:
+      zeliTransformQuantInvAddPred4x4_H264_16s_C1IR(pred8.origin(), pred8.step(), c16.data(), withDc ? &dc16 : nullptr,
+                                                    dst8.origin(), dst8.step(), qp, hasAC, ls);
+      break;
+    case 4:
+      zeliTransformQuantInvAddPred4x4_H264_32s_C1IR(pred16u.origin(), pred16u.step(), c32.data(),
+                                                    withDc ? &dc32 : nullptr, dst16u.origin(), dst16u.step(),
+                                                    in.Mode(0, 87), hasAC, bitDepth, ls);
+      break;
+    case 5:
+      zeliTransformQuantInvChromaDC2x2_H264_16s_C1I(c16.data(), in.Mode(0, 39), ls);
+      break;
+    case 6:
+      zeliTransformQuantInvChromaDC2x2_H264_32s_C1I(c32.data(), in.Mode(0, 75), ls);
+      break;
+    case 7:
+      zeliTransformQuantInvChromaDC2x4_H264_16s_C1I(c16.data(), in.Mode(0, 39), ls);
+      break;
+    case 8:
+      zeliTransformQuantInvChromaDC2x4_H264_32s_C1I(c32.data(), in.Mode(0, 75), ls);
+      break;
+    case 9:
+      zeliTransformQuantInvLumaDC4x4_H264_16s_C1I(c16.data(), qp, ls);
+      break;
+    case 10:
+      zeliTransformQuantInvLumaDC4x4_H264_32s_C1I(c32.data(), in.Mode(0, 87), ls);
+      break;
+    case 11:
+      zeliTransformDequantChromaDC_SISP_H264_16s_C1I(c16.data(), pred16, qp, qs, flag);
+      break;
+    case 12:
+      zeliTransformLuma8x8InvAddPred_H264_16s8u_C1R(pred8.origin(), pred8.step(), c16.data(), dst8.origin(),
+                                                    dst8.step());
+      break;
+    case 13:
+      zeliTransformInvAddPredLuma8x8_H264_32s16u_C1R(pred16u.origin(), pred16u.step(), c32.data(), dst16u.origin(),
+                                                     dst16u.step(), std::int32_t(in.U32()));
+      break;
+    case 14:
+      zeliTransformDequantChromaDC_H264_16s_C1I(c16.data(), qp);
+      break;
+    default:
+      zeliTransformDequantLumaDC_H264_16s_C1I(c16.data(), qp);
+      break;
+  }
+  if (!dst8.GapsIntact() || !dst16u.GapsIntact()) fz::Fail("block reconstruction wrote between rows");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -328,6 +415,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Luma8x8,     // zeliReconstructLuma{Inter8x8,Intra8x8,IntraHalf8x8}MB
       Chroma,      // zeliReconstructChroma{Inter,Inter4x4,Intra,Intra4x4,IntraHalfs,IntraHalves,...4x4}MB
       Predict,     // zeliPredictIntra_4x4, _16x16, Chroma8x8
+      Blocks,      // the single-block inverse transforms and DC transforms
       HighChroma,  // zeliReconstructChroma{,422}{Inter4x4,Intra4x4,IntraHalf4x4}_H264High
       HighLuma,  // zeliReconstructLuma{Inter4x4,Intra16x16,Intra4x4,IntraHalf4x4,Inter8x8,Intra8x8,IntraHalf8x8}_H264High
   };
