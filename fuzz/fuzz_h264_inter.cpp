@@ -266,17 +266,73 @@ void Deblock(fz::Input& in) {
   if (!plane->GapsIntact()) fz::Fail("deblocking wrote between rows");
 }
 
+// The record forms: 16-bit luma and chroma, 4:2:2 chroma in 8 and 16 bits, 16-bit MBAFF.
+void DeblockRecords(fz::Input& in) {
+  const int form = in.Byte() % 12;
+  // luma hor, luma ver, chroma hor, chroma ver, 422 hor, 422 ver (16u); 422 hor, 422 ver (8u); MBAFF luma,
+  // MBAFF chroma (16u); the two 4:2:2 MBAFF stubs (8u, 16u)
+  const bool wide = form < 6 || form == 8 || form == 9 || form == 11;
+  const bool luma = form <= 1 || form == 8;
+  const bool vertical = form == 1 || form == 3 || form == 5 || form == 7 || form >= 8;
+  const bool is422 = (form >= 4 && form <= 7);
+  const int lines = form == 8 ? 8 : form == 9 ? 4 : luma ? 16 : is422 ? (vertical ? 16 : 8) : 8;
+  const int before = luma ? 4 : 2;
+  const int depth = form == 8 || form == 9 ? before : luma ? 16 : is422 && !vertical ? 16 : 8;
+  const int across = before + depth;
+  zt::Guarded<std::uint8_t> tc0(16), bs(16);
+  for (auto& v : tc0) v = in.Byte();
+  for (auto& v : bs) v = in.Byte() < 240 ? in.Byte() % 5 : in.Byte();
+  const int w = vertical ? across : lines, h = vertical ? lines : across;
+  if (wide) {
+    std::uint16_t alpha[2], beta[2], thresholds[16];
+    for (auto& v : alpha) v = in.U16() & 0x3FF;
+    for (auto& v : beta) v = in.U16() & 0x3FF;
+    for (auto& v : thresholds) v = in.U16() & 0x3FF;
+    auto plane = Make<std::uint16_t>(in, w, h);
+    std::uint16_t* q0 = vertical ? plane->origin() + before : plane->Row(before);
+    ZelDeblockParams_16u p{q0, Samples(*plane), alpha, beta, thresholds, bs.data(), in.Mode(8, 14)};
+    static ZelStatus (*const kFilters[])(const ZelDeblockParams_16u*) = {
+        zeliFilterDeblockingLumaHorEdge_H264_16u_C1IR,
+        zeliFilterDeblockingLumaVerEdge_H264_16u_C1IR,
+        zeliFilterDeblockingChromaHorEdge_H264_16u_C1IR,
+        zeliFilterDeblockingChromaVerEdge_H264_16u_C1IR,
+        zeliFilterDeblockingChroma422HorEdge_H264_16u_C1IR,
+        zeliFilterDeblockingChroma422VerEdge_H264_16u_C1IR,
+        nullptr,
+        nullptr,
+        zeliFilterDeblockingLumaVerEdgeMBAFF_H264_16u_C1IR,
+        zeliFilterDeblockingChromaVerEdgeMBAFF_H264_16u_C1IR,
+        nullptr,
+        zeliFilterDeblockingChroma422VerEdgeMBAFF_H264_16u_C1IR};
+    kFilters[form](&p);
+    if (!plane->GapsIntact()) fz::Fail("16-bit deblocking wrote between rows");
+  } else {
+    std::uint8_t alpha[2], beta[2];
+    for (auto& v : alpha) v = in.Byte();
+    for (auto& v : beta) v = in.Byte();
+    auto plane = Make<std::uint8_t>(in, w, h);
+    std::uint8_t* q0 = vertical ? plane->origin() + before : plane->Row(before);
+    ZelDeblockParams_8u p{q0, plane->step(), alpha, beta, tc0.data(), bs.data()};
+    if (form == 6) zeliFilterDeblockingChroma422HorEdge_H264_8u_C1IR(&p);
+    if (form == 7) zeliFilterDeblockingChroma422VerEdge_H264_8u_C1IR(&p);
+    if (form == 10 && zeliFilterDeblockingChroma422VerEdgeMBAFF_H264_8u_C1IR(&p) != StatusNotSupported)
+      fz::Fail("4:2:2 MBAFF stub");
+    if (!plane->GapsIntact()) fz::Fail("4:2:2 deblocking wrote between rows");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fz::Input in(data, size);
   static void (*const kFamilies[])(fz::Input&) = {
-      Luma,     // zeliInterpolateLuma{,Top,Bottom}_H264_{8u,16u}_C1R
-      Chroma,   // zeliInterpolateChroma{,Top,Bottom}_H264_{8u,16u}_C1R
-      Block,    // zeliInterpolate{Luma,Chroma}Block_H264_{8u,16u}
-      Weight,   // zeliBiDirWeightBlock*, zeliUniDirWeightBlock*, zeliWeightedAverage, zeliInterpolateBlock P2P1R
-      Expand,   // zeliExpandPlane_H264_8u_C1R
-      Deblock,  // zeliFilterDeblocking{Luma,Chroma}_{Hor,Ver}Edge_H264_8u_C1IR, MBAFF 8u
+      Luma,            // zeliInterpolateLuma{,Top,Bottom}_H264_{8u,16u}_C1R
+      Chroma,          // zeliInterpolateChroma{,Top,Bottom}_H264_{8u,16u}_C1R
+      Block,           // zeliInterpolate{Luma,Chroma}Block_H264_{8u,16u}
+      Weight,          // zeliBiDirWeightBlock*, zeliUniDirWeightBlock*, zeliWeightedAverage, zeliInterpolateBlock P2P1R
+      Expand,          // zeliExpandPlane_H264_8u_C1R
+      Deblock,         // zeliFilterDeblocking{Luma,Chroma}_{Hor,Ver}Edge_H264_8u_C1IR, MBAFF 8u
+      DeblockRecords,  // the 16-bit, 4:2:2 and 16-bit MBAFF deblocking exports
   };
   kFamilies[in.Byte() % std::size(kFamilies)](in);
   return 0;
