@@ -321,6 +321,45 @@ void DeblockRecords(fz::Input& in) {
   }
 }
 
+// The 16-bit weighting forms and the three-step average, steps in samples.
+void Weight16(fz::Input& in) {
+  const int form = in.Byte() % 5;
+  static constexpr int kSizes[] = {2, 4, 8, 16};
+  Size size{kSizes[in.Byte() % 4], kSizes[in.Byte() % 4]};
+  if (in.Byte() >= 245) size = {in.Range(-1, 17), in.Range(-1, 17)};
+  const Size area{std::max(size.width, 1), std::max(size.height, 1)};
+  const std::int32_t w1 = in.Mode(-128, 127), w2 = in.Mode(-128, 127), o1 = in.Mode(-512, 511), o2 = in.Mode(-512, 511),
+                     logWD = in.Mode(0, 7), bitDepth = in.Mode(8, 14);
+  if (form == 4) {
+    auto a = Make<std::uint8_t>(in, area.width, area.height), b = Make<std::uint8_t>(in, area.width, area.height);
+    auto d = Make<std::uint8_t>(in, area.width, area.height);
+    zeliInterpolateBlock_H264_8u_P3P1R(a->origin(), b->origin(), d->origin(), size.width, size.height, a->step(),
+                                       b->step(), d->step());
+    if (!d->GapsIntact()) fz::Fail("three-step average wrote between rows");
+    return;
+  }
+  auto a = Make<std::uint16_t>(in, area.width, area.height, false);
+  auto b = Make<std::uint16_t>(in, area.width, area.height, false);
+  auto d = Make<std::uint16_t>(in, area.width, area.height, false);
+  ZelBidirParams_16u p{a->origin(), Samples(*a), b->origin(), Samples(*b), d->origin(),
+                       Samples(*d), size.width,  size.height, bitDepth};
+  switch (form) {
+    case 0:
+      zeliBidirWeightImplicit_H264_16u_P2P1R(&p, w1, w2);
+      break;
+    case 1:
+      zeliBidirWeight_H264_16u_P2P1R(&p, logWD, w1, o1, w2, o2);
+      break;
+    case 2:
+      zeliBidir_H264_16u_P2P1R(&p);
+      break;
+    default:
+      zeliUnidirWeight_H264_16u_IP2P1R(d->origin(), Samples(*d), logWD, w1, o1, size.width, size.height, bitDepth);
+      break;
+  }
+  if (!d->GapsIntact()) fz::Fail("16-bit weighting wrote between rows");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -332,6 +371,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Weight,          // zeliBiDirWeightBlock*, zeliUniDirWeightBlock*, zeliWeightedAverage, zeliInterpolateBlock P2P1R
       Expand,          // zeliExpandPlane_H264_8u_C1R
       Deblock,         // zeliFilterDeblocking{Luma,Chroma}_{Hor,Ver}Edge_H264_8u_C1IR, MBAFF 8u
+      Weight16,        // zeliBidirWeightImplicit, zeliBidirWeight, zeliBidir, zeliUnidirWeight (16u); P3P1R average
       DeblockRecords,  // the 16-bit, 4:2:2 and 16-bit MBAFF deblocking exports
   };
   kFamilies[in.Byte() % std::size(kFamilies)](in);
