@@ -2,6 +2,7 @@
 #include <zelvc/mpeg12.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "frame/kernel_table.hpp"
 #include "frame/rows.hpp"
@@ -113,7 +114,9 @@ void CompensateAnyRounding(Plane<const std::uint8_t> forward, int positionF, con
                            int positionB, Residuals residual, Destination dst, std::int32_t m) {
   for (int y = 0; y < H; ++y) {
     for (int x = 0; x < W; ++x) {
-      const int r = residual.Row(y)[x];
+      std::int16_t r16;  // an odd residual step leaves the row misaligned
+      std::memcpy(&r16, residual.Row(y) + x, sizeof r16);
+      const int r = r16;
       const int pf = PredictAnyRounding(forward, positionF, x, y, m);
       const int v = backward ? (pf + PredictAnyRounding(*backward, positionB, x, y, m) + 2 * r + 1) >> 1 : pf + r;
       dst.Row(y)[x] = std::uint8_t(std::clamp(v, 0, 255));

@@ -76,7 +76,9 @@ TEST(MotionCompensation, MatchesTheFormulaForOneAndTwoReferences) {
           const int sign = rng.Chance(30) ? -1 : 1;
           Reference forward(s, hpF | int(rng.Uniform(0, 3)), sign * (s.width + 2 + slack), guard, rng);
           Reference backward(s, hpB, s.width + 2 + slack + 1, guard, rng);
-          zt::GuardedPlane<int16_t> residual(s.width, s.height, 2 * s.width + 2 * slack, guard);
+          // An odd residual step leaves rows misaligned for 16 bits, which the sanitizers catch.
+          zt::GuardedPlane<int16_t> residual(s.width, s.height, 2 * s.width + 2 * slack + int(rng.Uniform(0, 1)),
+                                             guard);
           residual.Fill(rng, -32768, 32767);
           zt::GuardedPlane<uint8_t> one(s.width, s.height, s.width + slack, guard);
           zt::GuardedPlane<uint8_t> two(s.width, s.height, s.width + slack + 3, guard);
