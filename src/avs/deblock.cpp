@@ -69,7 +69,7 @@ Vec<std::int16_t, N> Strengths(std::uint8_t first, std::uint8_t second, int spli
 
 // A horizontal edge: the rows above and below it, N columns from `edge` (the first row below).
 template <bool kLuma, int N>
-void FilterAcrossRows(Plane<std::uint8_t> edge, Vec<std::int16_t, N> strength, Thresholds t) {
+[[gnu::flatten]] void FilterAcrossRows(Plane<std::uint8_t> edge, Vec<std::int16_t, N> strength, Thresholds t) {
   Lines<N> l;
   for (int i = 0; i < 3; ++i) {
     l.p[i] = Widen<std::int16_t>(Load<N>(edge.Row(-1 - i)));
@@ -85,7 +85,7 @@ void FilterAcrossRows(Plane<std::uint8_t> edge, Vec<std::int16_t, N> strength, T
 // A vertical edge, N rows from `edge` (the first column right of it): the six bytes around the edge of each
 // row are transposed into lines, filtered, and the columns the filter may change interleaved back into rows.
 template <bool kLuma, int N>
-void FilterAcrossColumns(Plane<std::uint8_t> edge, Vec<std::int16_t, N> strength, Thresholds t) {
+[[gnu::flatten]] void FilterAcrossColumns(Plane<std::uint8_t> edge, Vec<std::int16_t, N> strength, Thresholds t) {
   using Bytes = Vec<std::uint8_t, 8>;
   // Per group of eight rows, lane k of m[k] is row k: p2 p1 p0 q0 from the four bytes before column 1, then
   // p0 q0 q1 q2 from the four from column -1; the overlap keeps every read inside the six bytes.
