@@ -53,7 +53,8 @@ constexpr std::int16_t kCornerTaken[32] = {-1, -1, -1, -1, 0, 0, 0, 0, -1, -1, -
 // The coefficients of rows 0..kRows - 1, dequantised where the extent takes them, into `out`.
 // (x * scale + 2^(shift - 1)) >> shift kept to 16 bits is bits shift..shift + 15 of the sum, which a shift
 // left by 16 - shift moves to the upper half of a 32-bit lane; modulo 2^32 that is
-// x * (scale << (16 - shift)) + 2^15.
+// x * (scale << (16 - shift)) + 2^15. Kept out of line: the row stage then broadcasts each pair straight
+// from memory, where inlined the compiler would pick the pairs out of registers one shuffle at a time.
 template <bool kCorner>
 [[gnu::noinline]] void Dequantise(const std::int16_t* block, Dequant q, std::int16_t* out) {
   using U = Vec<std::uint32_t, kL>;
