@@ -17,27 +17,10 @@ using Residual = Vec<std::int16_t, 2 * kL>;
 constexpr int kRowsPerResidual = 2 * kL / 8;
 using Residuals = std::array<Residual, 8 / kRowsPerResidual>;
 
-// The weight of input k in output j of a line (GB/T 20090.2 9.6): outputs j and 7 - j share the even
-// weights and take the odd ones with opposite signs.
+// The weights of the even inputs 0, 2, 4, 6 and of the odd inputs 1, 3, 5, 7 in E and O of outputs 0..3 of a
+// line (GB/T 20090.2 9.6): output j is E + O, output 7 - j is E - O.
 constexpr int kEven[4][4] = {{8, 10, 8, 4}, {8, 4, -8, -10}, {8, -4, -8, 10}, {8, -10, 8, -4}};
 constexpr int kOdd[4][4] = {{10, 9, 6, 2}, {9, -2, -10, -6}, {6, -10, 2, 9}, {2, -6, 9, -10}};
-constexpr int Weight(int j, int k) {
-  const int line = j < 4 ? j : 7 - j;
-  return k % 2 ? (j < 4 ? kOdd[line][k / 2] : -kOdd[line][k / 2]) : kEven[line][k / 2];
-}
-
-// For the row stage, which takes a row's inputs 2m and 2m + 1 in every lane: the weights of those inputs
-// in outputs 0..7, pair m at kRowWeights[m].
-struct RowWeights {
-  alignas(32) std::int16_t w[4][16];
-};
-constexpr RowWeights kRowWeights = [] {
-  RowWeights t{};
-  for (int m = 0; m < 4; ++m)
-    for (int j = 0; j < 8; ++j)
-      t.w[m][2 * j] = std::int16_t(Weight(j, 2 * m)), t.w[m][2 * j + 1] = std::int16_t(Weight(j, 2 * m + 1));
-  return t;
-}();
 
 // wa x + wb y for each interleaved pair (x, y).
 [[gnu::always_inline]] inline V Dot(Pairs p, std::int16_t wa, std::int16_t wb) {
@@ -46,58 +29,88 @@ constexpr RowWeights kRowWeights = [] {
 }
 
 // The coefficients that the corner extent dequantises, in rows 0..3: the 13 that the first ten zigzag
-// positions reach. Its transform reads the other three of the 4x4 corner as they stand.
-constexpr std::int16_t kCornerTaken[32] = {-1, -1, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0,
-                                           -1, -1, -1, -1, 0, 0, 0, 0, -1, 0,  0,  0,  0, 0, 0, 0};
+// positions reach (-1), and the other three of the 4x4 corner, which its transform reads as they stand (1).
+constexpr std::int16_t kCorner[32] = {-1, -1, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0,
+                                      -1, -1, -1, -1, 0, 0, 0, 0, -1, 1,  1,  1,  0, 0, 0, 0};
 
-// The coefficients of rows 0..kRows - 1, dequantised where the extent takes them, into `out`.
-// (x * scale + 2^(shift - 1)) >> shift kept to 16 bits is bits shift..shift + 15 of the sum, which a shift
-// left by 16 - shift moves to the upper half of a 32-bit lane; modulo 2^32 that is
-// x * (scale << (16 - shift)) + 2^15. Kept out of line: the row stage then broadcasts each pair straight
-// from memory, where inlined the compiler would pick the pairs out of registers one shuffle at a time.
-template <bool kCorner>
-[[gnu::noinline]] void Dequantise(const std::int16_t* block, Dequant q, std::int16_t* out) {
+// The coefficients of rows 0..3 (kCornerOnly, the rest of each row zero) or 0..7, dequantised where the
+// extent takes them, kRowsPerResidual rows a register. (x * scale + 2^(shift - 1)) >> shift kept to 16
+// bits is bits shift..shift + 15 of the sum, which a shift left by 16 - shift moves to the upper half of
+// a 32-bit lane; modulo 2^32 that is x * (scale << (16 - shift)) + 2^15.
+template <bool kCornerOnly>
+[[gnu::always_inline]] inline Residuals Dequantised(const std::int16_t* block, Dequant q) {
   using U = Vec<std::uint32_t, kL>;
   const U scale = Splat<U>(std::uint32_t(q.scale) << (16 - q.shift));
   const auto one = [&](const std::int16_t* p) {
     return BitCast<std::int32_t>(BitCast<std::uint32_t>(Widen<std::int32_t>(Load<kL>(p))) * scale + 0x8000u) >> 16;
   };
-  for (int i = 0; i < (kCorner ? 32 : 64); i += 2 * kL) {
+  Residuals x{};
+  for (int i = 0; i < (kCornerOnly ? 32 : 64); i += 2 * kL) {
     const Residual taken = SaturateToInt16(one(block + i), one(block + i + kL));
-    if constexpr (kCorner)
-      Store(out + i, Blend(Load<2 * kL>(kCornerTaken + i), taken, Load<2 * kL>(block + i)));
-    else
-      Store(out + i, taken);
+    if constexpr (kCornerOnly) {
+      const Residual kind = Load<2 * kL>(kCorner + i), zero = Zero<Residual>();
+      x[i / (2 * kL)] = Select(kind < zero, taken, Select(kind > zero, Load<2 * kL>(block + i), zero));
+    } else {
+      x[i / (2 * kL)] = taken;
+    }
   }
+  return x;
 }
 
-// The residual of the dequantised coefficients `x` (natural order): rows first, each output
-// sat16(sum + 4) >> 3, then columns, each sat16(sum + 64) >> 7, all sums exact in 32 bits. With kCorner
-// only rows and columns 0..3 are read and the rest taken as zero.
-template <bool kCorner>
-[[gnu::always_inline]] inline Residuals Transformed(const std::int16_t* x) {
-  constexpr int kPairs = kCorner ? 2 : 4;
-  // Row stage: lane j of Row(i, h) is output j of row i, from each pair of inputs in every lane; the column
-  // stage takes the rows in pairs as they come.
-  const auto rowOf = [&](int i, int h) {
-    V sum = Splat<V>(4);
-    if (kCorner && i >= 4) return sum;
-    for (int m = 0; m < kPairs; ++m) {
-      std::int32_t pair;
-      std::memcpy(&pair, x + 8 * i + 2 * m, sizeof pair);
-      sum += MulAddPairs(BitCast<std::int16_t>(Splat<V>(pair)), Load<2 * kL>(kRowWeights.w[m] + 2 * kL * h));
+// The pair weights (w for the first input, w' for the second) of even or odd outputs 0..3 in every group
+// of four 32-bit lanes.
+[[gnu::always_inline]] inline Pairs Weights(const int (&w)[4][4], int first, int second) {
+  alignas(32) std::int16_t t[2 * kL];
+  for (int i = 0; i < kL; ++i) t[2 * i] = std::int16_t(w[i % 4][first]), t[2 * i + 1] = std::int16_t(w[i % 4][second]);
+  return Load<2 * kL>(t);
+}
+
+// The residual of the dequantised coefficients `x`: rows first, each output sat16(E +- O + 4) >> 3, then
+// columns, each sat16(E +- O + 64) >> 7, all sums exact in 32 bits. With kCornerOnly rows 4..7 and inputs
+// 4..7 of each row are zero and skipped.
+template <bool kCornerOnly>
+[[gnu::always_inline]] inline Residuals Transformed(const Residuals& x) {
+  // Row stage, a row in each group of eight 16-bit lanes: its inputs reordered to the pairs (0, 4), (2, 6),
+  // (1, 3), (5, 7) of the butterfly, each pair in every 32-bit lane of its group, give E and O of outputs
+  // 0..3 in the group; E + O are outputs 0..3 and E - O outputs 7..4.
+  constexpr int kRows = kCornerOnly ? 4 : 8;
+  std::array<V, 8 / kRowsPerResidual> sums, differences;  // as the registers of x
+  for (int g = 0; g < kRows / kRowsPerResidual; ++g) {
+    const auto pairs = BitCast<std::int32_t>(Rearrange(x[g], [](std::size_t i) {
+      constexpr int order[8] = {0, 4, 2, 6, 1, 3, 5, 7};
+      return int(i / 8 * 8 + order[i % 8]);
+    }));
+    const auto dot = [&](auto lane, Pairs w) {
+      return MulAddPairs(BitCast<std::int16_t>(BroadcastInGroups<4, decltype(lane)::value>(pairs)), w);
+    };
+    const V e = dot(std::integral_constant<int, 0>{}, Weights(kEven, 0, 2)) +
+                dot(std::integral_constant<int, 1>{}, Weights(kEven, 1, 3)) + 4;
+    V o = dot(std::integral_constant<int, 2>{}, Weights(kOdd, 0, 1));
+    if constexpr (!kCornerOnly) o += dot(std::integral_constant<int, 3>{}, Weights(kOdd, 2, 3));
+    sums[g] = e + o, differences[g] = e - o;
+  }
+  // Row k of the intermediate in columns 0..3 then 7..4, over the halves.
+  const auto row = [&](int k, int h) {
+    if constexpr (kRowsPerResidual == 2) {
+      const int g = k / 2;
+      return k % 2 ? Combine(UpperHalf(sums[g]), UpperHalf(differences[g]))
+                   : Combine(LowerHalf(sums[g]), LowerHalf(differences[g]));
+    } else {
+      return h ? differences[k] : sums[k];
     }
-    return sum;
   };
   // Column stage on all columns at once: lane c of a pair holds rows k and k' of column c.
   std::array<V, 8 * kHalves> columns;  // output row j, half h at j * kHalves + h
   for (int h = 0; h < kHalves; ++h) {
-    const auto pairOf = [&](int a, int b) { return SaturateToInt16Interleaved(rowOf(a, h), rowOf(b, h)) >> 3; };
+    const auto pairOf = [&](int a, int b) {
+      return kCornerOnly && b >= 4 ? SaturateToInt16Interleaved(row(a, h), Zero<V>()) >> 3
+                                   : SaturateToInt16Interleaved(row(a, h), row(b, h)) >> 3;
+    };
     const Pairs p04 = pairOf(0, 4), p26 = pairOf(2, 6), p13 = pairOf(1, 3);
     V e[4] = {Dot(p04, 8, 8) + Dot(p26, 10, 4), Dot(p04, 8, -8) + Dot(p26, 4, -10), Dot(p04, 8, -8) + Dot(p26, -4, 10),
               Dot(p04, 8, 8) + Dot(p26, -10, -4)};
     V o[4] = {Dot(p13, 10, 9), Dot(p13, 9, -2), Dot(p13, 6, -10), Dot(p13, 2, -6)};
-    if constexpr (!kCorner) {
+    if constexpr (!kCornerOnly) {
       const Pairs p57 = pairOf(5, 7);
       o[0] += Dot(p57, 6, 2), o[1] += Dot(p57, -10, -6), o[2] += Dot(p57, 2, 9), o[3] += Dot(p57, 9, -10);
     }
@@ -107,8 +120,11 @@ template <bool kCorner>
       columns[(7 - j) * kHalves + h] = e[j] - o[j];
     }
   }
+  // Columns 4..7 back in order.
   Residuals out;
-  for (std::size_t r = 0; r < out.size(); ++r) out[r] = SaturateToInt16(columns[2 * r], columns[2 * r + 1]) >> 7;
+  for (std::size_t r = 0; r < out.size(); ++r)
+    out[r] = Rearrange(SaturateToInt16(columns[2 * r], columns[2 * r + 1]) >> 7,
+                       [](std::size_t i) { return int(i % 8 < 4 ? i : i / 8 * 8 + 11 - i % 8); });
   return out;
 }
 
@@ -142,13 +158,9 @@ void ReconstructBlock(std::int16_t* block, std::int32_t count, Dequant q, Plane<
     flat.fill(Splat<Residual>(std::int16_t(std::clamp(8 * std::int16_t(dc) + 64, -32768, 32767) >> 7)));
     AddResidual(flat, block, picture);
   } else if (extent == Extent::kCorner) {
-    alignas(32) std::int16_t x[32];
-    Dequantise<true>(block, q, x);
-    AddResidual(Transformed<true>(x), block, picture);
+    AddResidual(Transformed<true>(Dequantised<true>(block, q)), block, picture);
   } else {
-    alignas(32) std::int16_t x[64];
-    Dequantise<false>(block, q, x);
-    AddResidual(Transformed<false>(x), block, picture);
+    AddResidual(Transformed<false>(Dequantised<false>(block, q)), block, picture);
   }
 }
 
