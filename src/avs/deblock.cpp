@@ -11,31 +11,32 @@ namespace zel::avs {
 namespace {
 
 using namespace simd;
-using V = Vec<std::int16_t, 8>;
+// Lines filtered at once: sixteen where a register holds them (two blocks along a luma edge), else eight.
+constexpr int kWide = kLanes<std::int16_t> >= 16 ? 16 : 8;
 
-// Eight lines across an edge, lane i the i-th line: p[0] = p0 next to the edge, q[0] = q0 the first sample
+// N lines across an edge, lane i the i-th line: p[0] = p0 next to the edge, q[0] = q0 the first sample
 // after it.
+template <int N>
 struct Lines {
-  std::array<V, 3> p, q;
+  std::array<Vec<std::int16_t, N>, 3> p, q;
 };
 
 struct Thresholds {
   std::int16_t alpha, beta, limit;
 };
 
-V Abs(V v) { return simd::Abs(v); }
-V Less(V a, std::int16_t b) { return a < Splat<V>(b); }
-V ClampTo(V v, std::int16_t low, std::int16_t high) { return Clamp(v, Splat<V>(low), Splat<V>(high)); }
-
 // Filters the lines whose lane of `strength` is 1 or 2; luma also corrects p1 and q1. Every right-hand side
 // uses the samples as they were before the line was filtered, except the bS 1 corrections of p1 and q1,
 // which use the new p0 and q0.
-template <bool kLuma>
-void Filter(Lines& l, V strength, Thresholds t) {
+template <bool kLuma, int N>
+[[gnu::always_inline]] inline void Filter(Lines<N>& l, Vec<std::int16_t, N> strength, Thresholds t) {
+  using V = Vec<std::int16_t, N>;
+  const auto less = [](V a, std::int16_t b) { return a < Splat<V>(b); };
+  const auto clampTo = [](V v, std::int16_t low, std::int16_t high) { return Clamp(v, Splat<V>(low), Splat<V>(high)); };
   const V p0 = l.p[0], p1 = l.p[1], p2 = l.p[2], q0 = l.q[0], q1 = l.q[1], q2 = l.q[2];
-  const V active = Less(Abs(p0 - q0), t.alpha) & Less(Abs(p1 - p0), t.beta) & Less(Abs(q1 - q0), t.beta);
-  const V flatP = Less(Abs(p2 - p0), t.beta), flatQ = Less(Abs(q2 - q0), t.beta);
-  const V near = Less(Abs(p0 - q0), std::int16_t((t.alpha >> 2) + 2));
+  const V active = less(Abs(p0 - q0), t.alpha) & less(Abs(p1 - p0), t.beta) & less(Abs(q1 - q0), t.beta);
+  const V flatP = less(Abs(p2 - p0), t.beta), flatQ = less(Abs(q2 - q0), t.beta);
+  const V near = less(Abs(p0 - q0), std::int16_t((t.alpha >> 2) + 2));
   const V strong = active & (strength == Splat<V>(2)), weak = active & (strength == Splat<V>(1));
 
   // bS 2.
@@ -47,9 +48,9 @@ void Filter(Lines& l, V strength, Thresholds t) {
   // bS 1.
   const V c = Splat<V>(t.limit);
   const V d = Clamp(((q0 - p0) * 3 + p1 - q1 + 4) >> 3, -c, c);
-  const V weakP0 = ClampTo(p0 + d, 0, 255), weakQ0 = ClampTo(q0 - d, 0, 255);
-  const V weakP1 = ClampTo(p1 + Clamp((p2 - p1 * 3 + weakP0 * 3 - weakQ0 + 4) >> 3, -c, c), 0, 255);
-  const V weakQ1 = ClampTo(q1 - Clamp((q1 * 3 - q2 + weakP0 - weakQ0 * 3 + 4) >> 3, -c, c), 0, 255);
+  const V weakP0 = clampTo(p0 + d, 0, 255), weakQ0 = clampTo(q0 - d, 0, 255);
+  const V weakP1 = clampTo(p1 + Clamp((p2 - p1 * 3 + weakP0 * 3 - weakQ0 + 4) >> 3, -c, c), 0, 255);
+  const V weakQ1 = clampTo(q1 - Clamp((q1 * 3 - q2 + weakP0 - weakQ0 * 3 + 4) >> 3, -c, c), 0, 255);
 
   l.p[0] = Select(strong, strongP0, Select(weak, weakP0, p0));
   l.q[0] = Select(strong, strongQ0, Select(weak, weakQ0, q0));
@@ -59,20 +60,20 @@ void Filter(Lines& l, V strength, Thresholds t) {
   }
 }
 
-// bS for the eight lines: the first `split` lanes take `first`, the rest `second`.
-V Strengths(std::uint8_t first, std::uint8_t second, int split) {
-  std::array<std::int16_t, 8> s;
-  for (int i = 0; i < 8; ++i) s[i] = i < split ? first : second;
-  return Load<8>(s.data());
+// bS for N lines: the first `split` lanes take `first`, the rest `second`.
+template <int N>
+Vec<std::int16_t, N> Strengths(std::uint8_t first, std::uint8_t second, int split) {
+  using V = Vec<std::int16_t, N>;
+  return Select(Iota<V>() < Splat<V>(std::int16_t(split)), Splat<V>(first), Splat<V>(second));
 }
 
-// A horizontal edge: the rows above and below it, eight columns from `edge` (the first row below).
-template <bool kLuma>
-void FilterAcrossRows(Plane<std::uint8_t> edge, V strength, Thresholds t) {
-  Lines l;
+// A horizontal edge: the rows above and below it, N columns from `edge` (the first row below).
+template <bool kLuma, int N>
+[[gnu::flatten]] void FilterAcrossRows(Plane<std::uint8_t> edge, Vec<std::int16_t, N> strength, Thresholds t) {
+  Lines<N> l;
   for (int i = 0; i < 3; ++i) {
-    l.p[i] = Widen<std::int16_t>(Load<8>(edge.Row(-1 - i)));
-    l.q[i] = Widen<std::int16_t>(Load<8>(edge.Row(i)));
+    l.p[i] = Widen<std::int16_t>(Load<N>(edge.Row(-1 - i)));
+    l.q[i] = Widen<std::int16_t>(Load<N>(edge.Row(i)));
   }
   Filter<kLuma>(l, strength, t);
   for (int i = 0; i < (kLuma ? 2 : 1); ++i) {
@@ -81,34 +82,55 @@ void FilterAcrossRows(Plane<std::uint8_t> edge, V strength, Thresholds t) {
   }
 }
 
-// A vertical edge, eight rows from `edge` (the first column right of it): the six bytes around the edge of
-// each row are transposed into lines, filtered, and the columns the filter may change transposed back.
-template <bool kLuma>
-void FilterAcrossColumns(Plane<std::uint8_t> edge, V strength, Thresholds t) {
+// A vertical edge, N rows from `edge` (the first column right of it): the six bytes around the edge of each
+// row are transposed into lines, filtered, and the columns the filter may change interleaved back into rows.
+template <bool kLuma, int N>
+[[gnu::flatten]] void FilterAcrossColumns(Plane<std::uint8_t> edge, Vec<std::int16_t, N> strength, Thresholds t) {
   using Bytes = Vec<std::uint8_t, 8>;
-  std::array<Bytes, 8> m;
-  for (int y = 0; y < 8; ++y) {
-    // p2 p1 p0 q0, then q1 q2: six bytes, in a register.
-    std::uint32_t before;
-    std::uint16_t after;
-    std::memcpy(&before, edge.Row(y) - 3, 4);
-    std::memcpy(&after, edge.Row(y) + 1, 2);
-    const std::uint64_t row = before | std::uint64_t(after) << 32;
-    m[y] = Load<8>(reinterpret_cast<const std::uint8_t*>(&row));
+  // Per group of eight rows, lane k of m[k] is row k: p2 p1 p0 q0 from the four bytes before column 1, then
+  // p0 q0 q1 q2 from the four from column -1; the overlap keeps every read inside the six bytes.
+  std::array<std::array<Bytes, 8>, N / 8> m;
+  for (int g = 0; g < N / 8; ++g) {
+    for (int y = 0; y < 8; ++y) {
+      std::array<std::uint32_t, 2> row;
+      std::memcpy(&row[0], edge.Row(8 * g + y) - 3, 4);
+      std::memcpy(&row[1], edge.Row(8 * g + y) - 1, 4);
+      m[g][y] = BitCast<std::uint8_t>(Load<2>(row.data()));
+    }
+    Transpose(m[g]);
   }
-  Transpose(m);
-  Lines l;
-  for (int i = 0; i < 3; ++i) l.p[i] = Widen<std::int16_t>(m[2 - i]), l.q[i] = Widen<std::int16_t>(m[3 + i]);
-  Filter<kLuma>(l, strength, t);
-  // Back to rows: p1 p0 q0 q1 in the first four lanes.
-  m = {ClampToBytes(l.p[1]), ClampToBytes(l.p[0]), ClampToBytes(l.q[0]), ClampToBytes(l.q[1])};
-  Transpose(m);
-  for (int y = 0; y < 8; ++y) {
-    const std::uint32_t row = BitCast<std::uint32_t>(m[y])[0];
-    if constexpr (kLuma) {
-      std::memcpy(edge.Row(y) - 2, &row, 4);
+  const auto line = [&](int k) {
+    if constexpr (N == 8) {
+      return Widen<std::int16_t>(m[0][k]);
     } else {
-      const auto middle = std::uint16_t(row >> 8);
+      return Widen<std::int16_t>(Combine(m[0][k], m[1][k]));
+    }
+  };
+  Lines<N> l;
+  for (int i = 0; i < 3; ++i) l.p[i] = line(2 - i), l.q[i] = line(5 + i);
+  Filter<kLuma>(l, strength, t);
+  // Back to rows: p1 p0 q0 q1 in four bytes of each row.
+  const auto bytes = [](Vec<std::int16_t, N> v) {
+    if constexpr (N == 8) {
+      const auto b = ClampToBytes(v);
+      return Combine(b, b);
+    } else {
+      return ClampToBytes(v);
+    }
+  };
+  const auto p1 = bytes(l.p[1]), p0 = bytes(l.p[0]), q0 = bytes(l.q[0]), q1 = bytes(l.q[1]);
+  std::array<std::uint32_t, N> rows;
+  for (int g = 0; g < N / 8; ++g) {
+    const auto before = BitCast<std::uint16_t>(g ? InterleaveUpper(p1, p0) : InterleaveLower(p1, p0));
+    const auto after = BitCast<std::uint16_t>(g ? InterleaveUpper(q0, q1) : InterleaveLower(q0, q1));
+    Store(rows.data() + 8 * g, BitCast<std::uint32_t>(InterleaveLower(before, after)));
+    Store(rows.data() + 8 * g + 4, BitCast<std::uint32_t>(InterleaveUpper(before, after)));
+  }
+  for (int y = 0; y < N; ++y) {
+    if constexpr (kLuma) {
+      std::memcpy(edge.Row(y) - 2, &rows[y], 4);
+    } else {
+      const auto middle = std::uint16_t(rows[y] >> 8);
       std::memcpy(edge.Row(y) - 1, &middle, 2);
     }
   }
@@ -133,8 +155,9 @@ ZelStatus zeliFilterDeblockingLuma_HorEdge_AVS_8u_C1IR(ZelDeblockParamsAvs* pPar
   const uint8_t* bs = pParams->pStrengths;
   // The top edge (blocks 0 and 1), then the inner edge at row 8 (blocks 2 and 3), eight columns at a time.
   for (int edge = 0; edge < 2; ++edge)
-    for (int half = 0; half < 2; ++half)
-      FilterAcrossRows<true>(mb.At(8 * half, 8 * edge), Strengths(bs[2 * edge + half], 0, 8),
+    for (int half = 0; half < 2; half += kWide / 8)
+      FilterAcrossRows<true>(mb.At(8 * half, 8 * edge),
+                             Strengths<kWide>(bs[2 * edge + half], bs[2 * edge + (kWide == 16 ? 1 : 0)], 8),
                              EdgeThresholds(*pParams, edge));
   return StatusOk;
 }
@@ -145,8 +168,9 @@ ZelStatus zeliFilterDeblockingLuma_VerEdge_AVS_8u_C1IR(ZelDeblockParamsAvs* pPar
   const uint8_t* bs = pParams->pStrengths;
   // The left edge (blocks 0 and 2), then the inner edge at column 8 (blocks 1 and 3).
   for (int edge = 0; edge < 2; ++edge)
-    for (int half = 0; half < 2; ++half)
-      FilterAcrossColumns<true>(mb.At(8 * edge, 8 * half), Strengths(bs[edge + 2 * half], 0, 8),
+    for (int half = 0; half < 2; half += kWide / 8)
+      FilterAcrossColumns<true>(mb.At(8 * edge, 8 * half),
+                                Strengths<kWide>(bs[edge + 2 * half], bs[edge + (kWide == 16 ? 2 : 0)], 8),
                                 EdgeThresholds(*pParams, edge));
   return StatusOk;
 }
@@ -154,7 +178,7 @@ ZelStatus zeliFilterDeblockingLuma_VerEdge_AVS_8u_C1IR(ZelDeblockParamsAvs* pPar
 ZelStatus zeliFilterDeblockingChroma_HorEdge_AVS_8u_C1IR(ZelDeblockParamsAvs* pParams) {
   if (!Valid(pParams)) return StatusNullPointer;
   const uint8_t* bs = pParams->pStrengths;
-  FilterAcrossRows<false>(zel::Plane<uint8_t>::Bytes(pParams->plane, pParams->step), Strengths(bs[0], bs[1], 4),
+  FilterAcrossRows<false>(zel::Plane<uint8_t>::Bytes(pParams->plane, pParams->step), Strengths<8>(bs[0], bs[1], 4),
                           EdgeThresholds(*pParams, 0));
   pParams->plane += 8;  // the record's plane is the running position along the edge
   return StatusOk;
@@ -164,7 +188,7 @@ ZelStatus zeliFilterDeblockingChroma_VerEdge_AVS_8u_C1IR(ZelDeblockParamsAvs* pP
   if (!Valid(pParams)) return StatusNullPointer;
   const uint8_t* bs = pParams->pStrengths;
   const auto edge = zel::Plane<uint8_t>::Bytes(pParams->plane, pParams->step);
-  FilterAcrossColumns<false>(edge, Strengths(bs[0], bs[2], 4), EdgeThresholds(*pParams, 0));
+  FilterAcrossColumns<false>(edge, Strengths<8>(bs[0], bs[2], 4), EdgeThresholds(*pParams, 0));
   pParams->plane = edge.Row(8);
   return StatusOk;
 }

@@ -100,6 +100,17 @@ constexpr auto kKernels = KernelTable<16>([]<int I> { return Kernel(&Interpolate
 constexpr int kMaxArea = 16 + 5;  // a block and the filter's reach: 2 before, 3 after
 constexpr int kScratchStep = 32;  // the widest area, rounded up to 16
 
+// The kernel on a copy of the reference area with the picture's edges replicated. Out of line, so that
+// blocks inside the picture set up no scratch area.
+[[gnu::noinline]] void InterpolateReplicated(Kernel kernel, Plane<const std::uint8_t> src, std::int32_t frameWidth,
+                                             std::int32_t frameHeight, const ReferenceArea& area, int dx, int dy,
+                                             Plane<std::uint8_t> dst, int height) {
+  alignas(32) std::uint8_t scratch[kMaxArea * kScratchStep];
+  const auto copy = Plane<std::uint8_t>::Bytes(scratch, kScratchStep);
+  ReplicateEdges(src, frameWidth, frameHeight, area, copy);
+  kernel(copy.At(dx ? 2 : 0, dy ? 2 : 0), dst, height);
+}
+
 }  // namespace
 }  // namespace zel::avs
 
@@ -128,10 +139,7 @@ ZelStatus zeliInterpolateLumaBlock_AVS_8u_P1R(const ZelInterpolateBlockParams* p
   if (!mask) {
     kernel(src.At(std::int64_t(block.x) + (mv.x >> 2), std::int64_t(block.y) + (mv.y >> 2)), dst, height);
   } else {
-    alignas(32) uint8_t scratch[avs::kMaxArea * avs::kScratchStep];
-    const auto copy = Plane<uint8_t>::Bytes(scratch, avs::kScratchStep);
-    ReplicateEdges(src, frameWidth, frameHeight, area, copy);
-    kernel(copy.At(dx ? 2 : 0, dy ? 2 : 0), dst, height);
+    avs::InterpolateReplicated(kernel, src, frameWidth, frameHeight, area, dx, dy, dst, height);
   }
   return StatusOk;
 }

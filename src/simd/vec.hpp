@@ -827,4 +827,44 @@ Vec<T, N> Rearrange(Vec<T, N> v, Pick) {
   return detail::Permute(v, v, inRange);
 }
 
+// ---- Added for avs ----
+
+// The lanes of a, then of b, clamped to the signed 16-bit range.
+template <int N>
+Vec<int16_t, 2 * N> SaturateToInt16(Vec<int32_t, N> a, Vec<int32_t, N> b) {
+  using R = Vec<int16_t, 2 * N>;
+  static_assert(R::kRawBytes == Vec<int32_t, N>::kRawBytes, "whole registers");
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (R::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_permute4x64_epi64(_mm256_packs_epi32(detail::Reg(a), detail::Reg(b)), 0xD8));
+  else
+    return detail::FromReg<R>(_mm_packs_epi32(detail::Reg(a), detail::Reg(b)));
+#else
+  return Combine(SaturateToInt16(a), SaturateToInt16(b));
+#endif
+}
+
+// The lanes of a and b clamped to the signed 16-bit range and interleaved: a0 b0 a1 b1 ..., the pairs that
+// MulAddPairs takes.
+template <int N>
+Vec<int16_t, 2 * N> SaturateToInt16Interleaved(Vec<int32_t, N> a, Vec<int32_t, N> b) {
+  using R = Vec<int16_t, 2 * N>;
+  static_assert(R::kRawBytes == Vec<int32_t, N>::kRawBytes, "whole registers");
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  // The pack works within 128-bit halves, so interleaving each half puts every pair in place.
+  const auto pick = [](std::size_t i) { return int(i / 8 * 8 + (i % 2 ? 4 : 0) + i % 8 / 2); };
+  if constexpr (R::kRawBytes == 32)
+    return detail::Permute(detail::FromReg<R>(_mm256_packs_epi32(detail::Reg(a), detail::Reg(b))), R{}, pick);
+  else
+    return detail::Permute(detail::FromReg<R>(_mm_packs_epi32(detail::Reg(a), detail::Reg(b))), R{}, pick);
+#elif defined(ZELVC_SIMD_X86)
+  const __m128i x = _mm_packs_epi32(detail::Reg(a), detail::Reg(a)),
+                y = _mm_packs_epi32(detail::Reg(b), detail::Reg(b));
+  return detail::FromReg<R>(_mm_unpacklo_epi16(x, y));
+#else
+  const auto both = Combine(SaturateToInt16(a), SaturateToInt16(b));
+  return detail::Permute(both, both, [](std::size_t i) { return int(i % 2 ? N + i / 2 : i / 2); });
+#endif
+}
+
 }  // namespace zel::simd

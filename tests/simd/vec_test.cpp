@@ -319,4 +319,29 @@ TEST(Vec, MulAddBytePairsSaturates) {
   EXPECT_EQ(bottom[1], -32768);
 }
 
+// ---- Added for avs ----
+
+template <int N>
+void ExpectPacksSaturated() {
+  zt::Rng rng(N);
+  const auto sat = [](int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); };
+  for (int trial = 0; trial < 200; ++trial) {
+    // Shaped toward both ends, with small lanes too, so that clamped and kept lanes both occur.
+    const auto a = Random<int32_t, N>(rng) >> int(rng.Uniform(0, 31)),
+               b = Random<int32_t, N>(rng) >> int(rng.Uniform(0, 31));
+    const auto joined = Lanes(SaturateToInt16(a, b)), paired = Lanes(SaturateToInt16Interleaved(a, b));
+    for (int i = 0; i < N; ++i) {
+      ASSERT_EQ(joined[i], sat(a[i])) << i;
+      ASSERT_EQ(joined[N + i], sat(b[i])) << i;
+      ASSERT_EQ(paired[2 * i], sat(a[i])) << i;
+      ASSERT_EQ(paired[2 * i + 1], sat(b[i])) << i;
+    }
+  }
+}
+
+TEST(Vec, SaturateToInt16PairsJoinedAndInterleaved) {
+  ExpectPacksSaturated<kLanes<int32_t>>();
+  ExpectPacksSaturated<4>();
+}
+
 }  // namespace
