@@ -44,6 +44,58 @@ ZELVC_API ZelStatus zeliHuffmanRunLevelTableInitAlloc_32s(const int32_t* pCodeLi
  * Statuses: StatusNullPointer if pTable is null; StatusOk. */
 ZELVC_API ZelStatus zeliHuffmanTableFree_32s(int32_t* pTable);
 
+/* ---- Run-level encode table and block writers ----
+ *
+ * A run-level encode table maps (run, level) to its code. It is built from a run-level code list (the one a
+ * decoder table is built from) whose ordinary records have runs 0..63, nonzero levels and codes of at most
+ * 32 bits, the levels of each run being -m..-1 and 1..m (a level left out is written as an escape); one
+ * record with run 254 is the end of block and one with run 255 the escape (levels ignored, codes below 64,
+ * lengths below 16). With maxRun the largest ordinary run and count_r the records of run r, the table is, in
+ * 32-bit words:
+ *   word 0       maxRun << 20 | eob << 10 | escape, each special field (code << 4) | length;
+ *   word 1 + r   for r = 0..maxRun, the byte offset from word 0 of the centre word of run r;
+ *   then per run 2 * floor(count_r / 2) + 1 words: at the centre the largest |level| of run r (-1 for none),
+ *                at centre + level (code << 16) | length, the code's low 16 bits kept.
+ * Its size is 4 * records + 8 * maxRun + 12 bytes; words no record fills hold 0. It is released with
+ * zeliHuffmanTableFree_32s. The list is only read; its level count and level bits are not used.
+ * Statuses: StatusNullPointer if pCodeList or ppTable is null; StatusOutOfRange if the level count is below
+ * 1, a run is outside 0..63 (other than 254 and 255), a level is 0 or lies outside its run's block (|level|
+ * above floor(count_r / 2)), an ordinary code is longer than 32 bits, or a special code does not fit its
+ * field; StatusNoMemory if the table cannot be allocated; StatusOk. On failure nothing is stored at ppTable
+ * and nothing stays allocated. */
+ZELVC_API ZelStatus zeliCreateRLEncodeTable(const int32_t* pCodeList, int32_t** ppTable);
+
+/* Write 8x8 blocks of quantised coefficients in ISO/IEC 13818-2 block syntax.
+ *
+ * The position is *ppStream (the word being filled) and *pFreeBits (its free bits, 1..32, not checked); bits
+ * go from bit 31 down into native 32-bit words. Bits are OR-ed into the current word and into a word the
+ * position enters at a word boundary, so their free bits must be zero (clear the buffer first); a word that
+ * a code runs into is set. On return the position follows the last bit, and a word reached exactly at a
+ * boundary has not been touched. Lengths above 32 (as unsigned numbers) write 32 bits.
+ *
+ * pSrc is 64 coefficients in raster order and pScan 64 raster indices, one per scan position (only their low
+ * 6 bits are used); position 0 is raster index 0. From scan position 1 on, zeros lengthen the run and each
+ * nonzero coefficient c writes (run, c) with the table, or, when the table has no code for it (run above
+ * maxRun, |c| above the run's largest level, or a level left out), the escape
+ * 000001, 6 bits of run and the low 12 bits of c. The walk ends once `count` nonzero coefficients are
+ * written (a count above what the block holds stops after position 63); eobLength bits of eobCode end it.
+ *
+ * zeliPutIntraBlock: writes the DC differential diff = pSrc[0] - *pDcPred (32-bit, wrapping) and stores
+ * pSrc[0] at pDcPred: size = the bits of |diff| (0..32), then pDcSizeCodes[2 * size + 1] bits of
+ * pDcSizeCodes[2 * size] (pairs {code, length}, for every size that occurs), then size bits of diff, or of
+ * diff + 2^size - 1 when negative; acCount counts the nonzero coefficients at positions 1..63.
+ * zeliPutNonIntraBlock: a first coefficient of +1 or -1 writes 10 or 11, another nonzero one its table code
+ * with run 0, and a zero one counts into the next run; nonzeroCount counts the nonzero coefficients of the
+ * whole block, position 0 included.
+ * Statuses: StatusNullPointer if a pointer argument or *ppStream is null, before anything is written;
+ * StatusOk. */
+ZELVC_API ZelStatus zeliPutIntraBlock(uint32_t** ppStream, int32_t* pFreeBits, const int16_t* pSrc, int32_t* pDcPred,
+                                      const int32_t* pDcSizeCodes, const int32_t* pEncodeTable, const int32_t* pScan,
+                                      int32_t eobLength, int32_t eobCode, int32_t acCount);
+ZELVC_API ZelStatus zeliPutNonIntraBlock(uint32_t** ppStream, int32_t* pFreeBits, const int16_t* pSrc,
+                                         const int32_t* pEncodeTable, const int32_t* pScan, int32_t eobLength,
+                                         int32_t eobCode, int32_t nonzeroCount);
+
 /* ---- Decoding from a word bitstream ----
  *
  * The position is *ppStream (the word holding the next bit) and *pBitPos (its offset, 31..0, 31 read

@@ -587,7 +587,7 @@ Vec<uint64_t, (N + 7) / 8> SumsAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
 #endif
 }
 
-// ---- Added for VC-1 ----
+// ---- Added for VC-1 and MPEG-4 coefficients ----
 
 // The high 16 bits of the 32-bit products of unsigned 16-bit lanes.
 template <int N>
@@ -628,6 +628,87 @@ Vec<int16_t, N / 2> MulAddBytePairs(Vec<uint8_t, N> a, Vec<int8_t, N> b) {
   const R even = BitCast<int16_t>(BitCast<uint16_t>(words) & uint16_t(0xFF)) * ((weights << 8) >> 8);
   const R odd = BitCast<int16_t>(BitCast<uint16_t>(words) >> 8) * (weights >> 8);
   return AddSaturated(even, odd);
+#endif
+}
+
+// ---- Added for general ----
+
+// The even lanes of a, then the even lanes of b: a0 a2 .. b0 b2 ..; for whole registers of 32-bit lanes and
+// narrower. The compilers make one or two shuffles of it on every target.
+template <class T, int N>
+Vec<T, N> ConcatEven(Vec<T, N> a, Vec<T, N> b) {
+  static_assert(Vec<T, N>::kBytes == Vec<T, N>::kRawBytes, "whole registers");
+  const auto pick = [](std::size_t i) { return int(i < std::size_t(N / 2) ? 2 * i : N + 2 * (i - N / 2)); };
+  return detail::Permute(a, b, pick);
+}
+
+// ---- Added for mpeg4 coefficients ----
+
+// The low 16 bits of each lane of a, then of b.
+template <int N>
+Vec<uint16_t, 2 * N> PackLowHalves(Vec<uint32_t, N> a, Vec<uint32_t, N> b) {
+  using R = Vec<uint16_t, 2 * N>;
+  static_assert(R::kBytes >= 16 && R::kRawBytes == Vec<uint32_t, N>::kRawBytes);
+#if defined(ZELVC_SIMD_X86)
+  // Each low half sign-extended, so that the signed saturating pack keeps it.
+  const auto x = detail::Reg(BitCast<int32_t>(a) << 16 >> 16), y = detail::Reg(BitCast<int32_t>(b) << 16 >> 16);
+  if constexpr (R::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_permute4x64_epi64(_mm256_packs_epi32(x, y), 0xD8));
+  else
+    return detail::FromReg<R>(_mm_packs_epi32(x, y));
+#else
+  const auto pick = [](std::size_t i) { return int(2 * i); };
+  return detail::Permute(BitCast<uint16_t>(a), BitCast<uint16_t>(b), pick);
+#endif
+}
+
+// The number of lanes of a mask (all bits of a lane set or none) that are set.
+template <class T, int N>
+int CountTrue(Vec<T, N> mask) {
+#if defined(ZELVC_SIMD_X86)
+  constexpr int bits = Vec<T, N>::kBytes;
+  std::uint32_t m;
+  if constexpr (Vec<T, N>::kRawBytes == 32)
+    m = std::uint32_t(_mm256_movemask_epi8(detail::Reg(mask)));
+  else
+    m = std::uint32_t(_mm_movemask_epi8(detail::Reg(mask)));
+  if constexpr (bits < 32) m &= (1u << bits) - 1;
+  return __builtin_popcount(m) / int(sizeof(T));
+#else
+  int count = 0;
+  for (int i = 0; i < N; ++i) count += mask[i] != 0;
+  return count;
+#endif
+}
+
+// ---- Added for h264 residual ----
+
+// Rows become columns: eight vectors of eight 32-bit lanes. The same as Transpose; on avx2 by in-lane
+// interleaving and one exchange of 128-bit halves, where the general form would cross halves at every round.
+template <class T>
+[[gnu::always_inline]] inline void Transpose8x8(std::array<Vec<T, 8>, 8>& rows) {
+  static_assert(sizeof(T) == 4);
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  using V = Vec<T, 8>;
+  const auto r = [&rows](int i) { return detail::Reg(rows[i]); };
+  const __m256i t0 = _mm256_unpacklo_epi32(r(0), r(1)), t1 = _mm256_unpackhi_epi32(r(0), r(1));
+  const __m256i t2 = _mm256_unpacklo_epi32(r(2), r(3)), t3 = _mm256_unpackhi_epi32(r(2), r(3));
+  const __m256i t4 = _mm256_unpacklo_epi32(r(4), r(5)), t5 = _mm256_unpackhi_epi32(r(4), r(5));
+  const __m256i t6 = _mm256_unpacklo_epi32(r(6), r(7)), t7 = _mm256_unpackhi_epi32(r(6), r(7));
+  const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+  const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+  const __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+  const __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+  rows[0] = detail::FromReg<V>(_mm256_permute2x128_si256(u0, u4, 0x20));
+  rows[1] = detail::FromReg<V>(_mm256_permute2x128_si256(u1, u5, 0x20));
+  rows[2] = detail::FromReg<V>(_mm256_permute2x128_si256(u2, u6, 0x20));
+  rows[3] = detail::FromReg<V>(_mm256_permute2x128_si256(u3, u7, 0x20));
+  rows[4] = detail::FromReg<V>(_mm256_permute2x128_si256(u0, u4, 0x31));
+  rows[5] = detail::FromReg<V>(_mm256_permute2x128_si256(u1, u5, 0x31));
+  rows[6] = detail::FromReg<V>(_mm256_permute2x128_si256(u2, u6, 0x31));
+  rows[7] = detail::FromReg<V>(_mm256_permute2x128_si256(u3, u7, 0x31));
+#else
+  Transpose(rows);
 #endif
 }
 

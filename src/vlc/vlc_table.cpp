@@ -1,5 +1,6 @@
 #include <zelvc/vlc.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "frame/memory.hpp"
@@ -39,7 +40,7 @@ class TableBuilder {
  public:
   explicit TableBuilder(const std::int32_t* list) : list_(list), levels_(list[1]), bits_(list + 2) {}
   ~TableBuilder() {
-    AlignedFree(codes_);
+    AlignedFree(links_);
     AlignedFree(table_);
   }
 
@@ -51,41 +52,41 @@ class TableBuilder {
     return true;
   }
 
-  // Counts the codes; false when one is longer than all levels together.
+  // Counts the codes and the levels they pass through; false when one is longer than all levels together.
   template <int RecordWords>
   bool CountCodes() {
     std::int64_t totalBits = 0;
     for (std::int32_t k = 0; k < levels_; ++k) totalBits += bits_[k];
     return ForEachCode<RecordWords>(list_, [&](const std::int32_t*, std::int32_t length) {
-      ++count_;
-      return length <= totalBits;
+      ++codes_;
+      if (length > totalBits) return false;
+      for (std::int64_t k = 0, consumed = bits_[0]; consumed < length; consumed += bits_[++k]) ++passes_;
+      return true;
     });
   }
 
-  // Keeps every code and its length, and sizes the table: the root and one sub-table for each distinct
-  // prefix that a longer code passes through. False when the allocator cannot serve it.
+  // Sizes the table: the root and one sub-table for each distinct prefix that a longer code passes
+  // through, found by sorting the (level, prefix) pairs. False when the allocator cannot serve it.
   template <int RecordWords>
   bool SizeTable() {
-    const std::int64_t scratchBytes = count_ * std::int64_t(sizeof(Code));
-    if (scratchBytes > kMaxBytes) return false;
-    codes_ = static_cast<Code*>(AlignedAlloc(std::int32_t(scratchBytes)));
-    if (!codes_) return false;  // also a list without codes
+    if (codes_ == 0) return false;
     size_ = 1 + (std::int64_t(1) << bits_[0]);
+    if (passes_ == 0) return size_ * 4 <= kMaxBytes;
+    const std::int64_t scratchBytes = passes_ * std::int64_t(sizeof(std::uint64_t));
+    if (scratchBytes > kMaxBytes) return false;
+    links_ = static_cast<std::uint64_t*>(AlignedAlloc(std::int32_t(scratchBytes)));
+    if (!links_) return false;
     std::int64_t n = 0;
-    return ForEachCode<RecordWords>(list_, [&](const std::int32_t* record, std::int32_t length) {
+    ForEachCode<RecordWords>(list_, [&](const std::int32_t* record, std::int32_t length) {
       const Code c{LowBits(std::uint32_t(record[0]), length), length};
-      std::int64_t consumed = 0;
-      for (std::int32_t k = 0; consumed += bits_[k], consumed < length; ++k) {
-        bool shared = false;
-        for (std::int64_t e = 0; e < n && !shared; ++e)
-          shared = codes_[e].length > consumed && Prefix(codes_[e], consumed) == Prefix(c, consumed);
-        if (shared) continue;
-        if (size_ >= kLinkLimit) return false;
-        size_ += 1 + (std::int64_t(1) << bits_[k + 1]);
-      }
-      codes_[n++] = c;
-      return size_ * 4 <= kMaxBytes;
+      for (std::int64_t k = 0, consumed = bits_[0]; consumed < length; consumed += bits_[++k])
+        links_[n++] = std::uint64_t(k) << 32 | Prefix(c, consumed);
+      return true;
     });
+    std::sort(links_, links_ + n);
+    for (std::int64_t i = 0; i < n && size_ * 4 <= kMaxBytes; ++i)
+      if (i == 0 || links_[i] != links_[i - 1]) size_ += 1 + (std::int64_t(1) << bits_[(links_[i] >> 32) + 1]);
+    return size_ * 4 <= kMaxBytes;
   }
 
   bool Allocate() {
@@ -93,14 +94,16 @@ class TableBuilder {
     return table_ != nullptr;
   }
 
-  // Writes the sub-tables; false when a code passes through the leaf of another.
+  // Writes the sub-tables: StatusOutOfRange when a code passes through the leaf of another, StatusNoMemory
+  // when a sub-table would start past what a link can reach.
   template <int RecordWords>
-  bool Place() {
+  ZelStatus Place() {
     for (std::int64_t i = 0; i < size_; ++i) table_[i] = kVlcEmpty;
     table_[0] = std::uint32_t(bits_[0]);
-    std::int64_t next = 1 + (std::int64_t(1) << bits_[0]), n = 0;
-    return ForEachCode<RecordWords>(list_, [&](const std::int32_t* record, std::int32_t) {
-      const Code c = codes_[n++];
+    std::int64_t next = 1 + (std::int64_t(1) << bits_[0]);
+    ZelStatus status = StatusOk;
+    ForEachCode<RecordWords>(list_, [&](const std::int32_t* record, std::int32_t length) {
+      const Code c{LowBits(std::uint32_t(record[0]), length), length};
       std::int64_t at = 0, consumed = 0;
       for (std::int32_t k = 0;; ++k) {
         const std::int32_t b = bits_[k];
@@ -115,6 +118,10 @@ class TableBuilder {
         }
         std::uint32_t& entry = table_[at + 1 + LowBits(Prefix(c, consumed), b)];
         if (entry == kVlcEmpty) {
+          if (next >= kLinkLimit) {
+            status = StatusNoMemory;
+            return false;
+          }
           entry = std::uint32_t(next) << 8 | kVlcLink;
           table_[next] = std::uint32_t(bits_[k + 1]);
           at = next;
@@ -122,10 +129,12 @@ class TableBuilder {
         } else if (entry & kVlcLink) {
           at = std::int32_t(entry) >> 8;
         } else {
+          status = StatusOutOfRange;
           return false;
         }
       }
     });
+    return status;
   }
 
   std::int32_t* Release() {
@@ -138,9 +147,10 @@ class TableBuilder {
   const std::int32_t* list_;
   std::int32_t levels_;
   const std::int32_t* bits_;
-  std::int64_t count_ = 0;
+  std::int64_t codes_ = 0;
+  std::int64_t passes_ = 0;  // (code, level) pairs where a code passes through to the next level
   std::int64_t size_ = 0;
-  Code* codes_ = nullptr;
+  std::uint64_t* links_ = nullptr;
   std::uint32_t* table_ = nullptr;
 };
 
@@ -150,7 +160,7 @@ ZelStatus BuildVlcTable(const std::int32_t* list, std::int32_t** ppTable) {
   TableBuilder builder(list);
   if (!builder.LevelsValid() || !builder.CountCodes<RecordWords>()) return StatusOutOfRange;
   if (!builder.SizeTable<RecordWords>() || !builder.Allocate()) return StatusNoMemory;
-  if (!builder.Place<RecordWords>()) return StatusOutOfRange;
+  if (const ZelStatus status = builder.Place<RecordWords>()) return status;
   *ppTable = builder.Release();
   return StatusOk;
 }

@@ -121,6 +121,12 @@ TEST(Vec, RearrangingLanes) {
   EXPECT_EQ(Lanes(UpperHalf(a)), (std::array<int16_t, 4>{4, 5, 6, 7}));
   EXPECT_EQ(Lanes(Combine(UpperHalf(a), LowerHalf(b))), (std::array<int16_t, 8>{4, 5, 6, 7, 8, 9, 10, 11}));
   EXPECT_EQ(ReduceAdd(a), 28);
+  EXPECT_EQ(Lanes(ConcatEven(a, b)), (std::array<int16_t, 8>{0, 2, 4, 6, 8, 10, 12, 14}));
+  std::array<uint32_t, 2 * kLanes<uint32_t>> words;
+  for (size_t i = 0; i < words.size(); ++i) words[i] = uint32_t(i * 3);
+  const auto evens =
+      Lanes(ConcatEven(Load<kLanes<uint32_t>>(words.data()), Load<kLanes<uint32_t>>(words.data() + kLanes<uint32_t>)));
+  for (int i = 0; i < kLanes<uint32_t>; ++i) EXPECT_EQ(evens[size_t(i)], words[size_t(2 * i)]);
 
   std::array<Vec<int16_t, 8>, 8> square;
   for (int r = 0; r < 8; ++r) square[r] = Load<8>(in.data()) + int16_t(8 * r);
@@ -163,5 +169,47 @@ TEST(Vec, UnsignedHighProductsBytePairsAndGroupBroadcasts) {
   EXPECT_EQ(Lanes(BroadcastInGroups<4, 2>(Load<8>(in.data()))), (std::array<int16_t, 8>{2, 2, 2, 2, 6, 6, 6, 6}));
   EXPECT_EQ(Lanes(BroadcastInGroups<2, 1>(Load<8>(in.data()))), (std::array<int16_t, 8>{1, 1, 3, 3, 5, 5, 7, 7}));
 }
+
+TEST(Vec, CountTrue) {
+  zt::Rng rng(9);
+  for (int trial = 0; trial < 100; ++trial) {
+    const auto a = Random<int16_t, kLanes<int16_t>>(rng), b = Random<int16_t, kLanes<int16_t>>(rng);
+    const auto narrowA = Random<uint8_t, 8>(rng), narrowB = Random<uint8_t, 8>(rng);
+    int wide = 0, narrow = 0;
+    for (int i = 0; i < kLanes<int16_t>; ++i) wide += (a[i] & 3) == (b[i] & 3);
+    for (int i = 0; i < 8; ++i) narrow += (narrowA[i] & 1) == (narrowB[i] & 1);
+    EXPECT_EQ(CountTrue((a & int16_t(3)) == (b & int16_t(3))), wide);
+    EXPECT_EQ(CountTrue((narrowA & uint8_t(1)) == (narrowB & uint8_t(1))), narrow);
+  }
+}
+
+TEST(Vec, PackLowHalves) {
+  zt::Rng rng(8);
+  constexpr int n = kLanes<uint32_t>;
+  for (int trial = 0; trial < 50; ++trial) {
+    const auto a = Random<uint32_t, n>(rng), b = Random<uint32_t, n>(rng);
+    const auto packed = Lanes(PackLowHalves(a, b));
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(packed[i], uint16_t(a[i]));
+      EXPECT_EQ(packed[n + i], uint16_t(b[i]));
+    }
+  }
+}
+
+// ---- Added for h264 residual ----
+
+template <int N>
+void ExpectTranspose8x8() {
+  if constexpr (N == 8) {
+    using V = Vec<int32_t, N>;
+    std::array<V, 8> square;
+    for (int r = 0; r < 8; ++r) square[r] = V{{0, 1, 2, 3, 4, 5, 6, 7}} + (1000 * r - 4000);
+    Transpose8x8(square);
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) ASSERT_EQ(square[r][c], 1000 * c - 4000 + r) << r << ", " << c;
+  }
+}
+
+TEST(Vec, Transpose8x8OfWideLanes) { ExpectTranspose8x8<kLanes<int32_t>>(); }
 
 }  // namespace

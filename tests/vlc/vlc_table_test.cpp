@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/guarded.hpp"
+#include "vlc/exact_list.hpp"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(HuffmanTableInitAlloc, LaysOutTheWorkedTable) {
   const std::vector<int32_t> list = {0, 2, 2, 2, 1, 1, 5, 1, 1, 7, 1, 1, 9, 2, 1, 11, 0, 13, -1};
   const std::vector<uint32_t> expected = {0x2, 0x580, 0x700, 0x501, 0x501, 0x2, 0xD00, 0xB00, 0x901, 0x901};
   int32_t* table = nullptr;
-  ASSERT_EQ(zeliHuffmanTableInitAlloc_32s(list.data(), &table), StatusOk);
+  ASSERT_EQ(zeliHuffmanTableInitAlloc_32s(ExactList(list).data(), &table), StatusOk);
   EXPECT_EQ(Words(table, 10), expected);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(table) % 32, 0u);
   EXPECT_EQ(zeliHuffmanTableFree_32s(table), StatusOk);
@@ -49,7 +50,7 @@ TEST(HuffmanTableInitAlloc, LaysOutTheWorkedTable) {
   // Word 0 of the list is not read; a second build gives the same words.
   std::vector<int32_t> other = list;
   other[0] = -12345;
-  ASSERT_EQ(zeliHuffmanTableInitAlloc_32s(other.data(), &table), StatusOk);
+  ASSERT_EQ(zeliHuffmanTableInitAlloc_32s(ExactList(other).data(), &table), StatusOk);
   EXPECT_EQ(Words(table, 10), expected);
   EXPECT_EQ(zeliHuffmanTableFree_32s(table), StatusOk);
 }
@@ -57,15 +58,17 @@ TEST(HuffmanTableInitAlloc, LaysOutTheWorkedTable) {
 TEST(HuffmanTableInitAlloc, OneLevelLeavesAndEmptyEntries) {
   // Root of 3 bits: 1 (4 entries, g 2), 010 (one entry, g 0); 011 and 00x empty.
   int32_t* table = nullptr;
-  ASSERT_EQ(zeliHuffmanTableInitAlloc_32s(List({3}, {{"1", -1, 0}, {"010", 0x7FFFFF, 0}}, false).data(), &table),
-            StatusOk);
+  ASSERT_EQ(
+      zeliHuffmanTableInitAlloc_32s(ExactList(List({3}, {{"1", -1, 0}, {"010", 0x7FFFFF, 0}}, false)).data(), &table),
+      StatusOk);
   const uint32_t e = ZelVlcEmptyEntry;
   EXPECT_EQ(Words(table, 9),
             (std::vector<uint32_t>{3, e, e, 0x7FFFFF00, e, 0xFFFFFF02, 0xFFFFFF02, 0xFFFFFF02, 0xFFFFFF02}));
   zeliHuffmanTableFree_32s(table);
 
   // Run-level leaves keep 8 bits of the run and 16 of the level, above g.
-  ASSERT_EQ(zeliHuffmanRunLevelTableInitAlloc_32s(List({2}, {{"1", -2, 0x101}, {"01", 300, 0}}, true).data(), &table),
+  ASSERT_EQ(zeliHuffmanRunLevelTableInitAlloc_32s(ExactList(List({2}, {{"1", -2, 0x101}, {"01", 300, 0}}, true)).data(),
+                                                  &table),
             StatusOk);
   EXPECT_EQ(Words(table, 5), (std::vector<uint32_t>{2, e, 0x12C0000, 0xFFFE0101, 0xFFFE0101}));
   zeliHuffmanTableFree_32s(table);
@@ -92,7 +95,7 @@ TEST(HuffmanTableInitAlloc, DecodesEveryBitStringOfRandomCodeSets) {
       if (!rng.Chance(15)) codes.push_back({bits, int(rng.Uniform(-(1 << 23), (1 << 23) - 1)), 0});
     if (codes.empty()) continue;
     int32_t* table = nullptr;
-    ASSERT_EQ(zeliHuffmanTableInitAlloc_32s(List(levelBits, codes, false).data(), &table), StatusOk);
+    ASSERT_EQ(zeliHuffmanTableInitAlloc_32s(ExactList(List(levelBits, codes, false)).data(), &table), StatusOk);
     for (uint32_t pattern = 0; pattern < 1u << total; ++pattern) {
       zt::Guarded<uint32_t> words(2);
       words[0] = pattern << (32 - total);
@@ -151,7 +154,7 @@ TEST(HuffmanTableInitAlloc, RejectsBrokenListsAndStoresNothing) {
         list.push_back(-1);
       }
       int32_t sentinel = 0, *table = &sentinel;
-      EXPECT_EQ(build(list.data(), &table), c.status) << c.name;
+      EXPECT_EQ(build(ExactList(list).data(), &table), c.status) << c.name;
       EXPECT_EQ(table, &sentinel) << c.name;
     }
   }

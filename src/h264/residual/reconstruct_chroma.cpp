@@ -1,0 +1,183 @@
+// 8-bit H.264 4:2:0 chroma macroblock reconstruction: the residual of both planes, flat or with LevelScale,
+// after an optional intra prediction.
+#include <zelvc/h264_residual.h>
+
+#include "h264/residual/reconstruct_walk.hpp"
+
+namespace zel::h264 {
+namespace {
+
+using u8 = std::uint8_t;
+using i16 = std::int16_t;
+using Chroma = Plane<u8>;
+
+constexpr Depth<u8> kDepth8{255};
+constexpr std::uint32_t kChromaBits = 0x7FE0000;
+constexpr int kDcBitU = 17, kBlockBitU = 19;
+
+bool QpAbove(std::int32_t qp, std::uint32_t limit) { return std::uint32_t(qp) > limit; }
+
+constexpr i16 kZeroDc[4] = {};
+
+Chroma BlockOf(Chroma plane, int b) { return plane.At(4 * (b & 1), 4 * (b >> 1)); }
+
+// The flat chroma DC (8.5.11.2): butterflies saturating to 16 bits, then (f s) >> 1 saturated.
+void FlatChromaDc(i16* v, int qp) {
+  const std::int32_t s = i16(FlatChromaDcScale(qp));
+  const std::int32_t a = Saturate16(v[0] + v[2]), b = Saturate16(v[1] + v[3]);
+  const std::int32_t d = Saturate16(v[0] - v[2]), e = Saturate16(v[1] - v[3]);
+  v[0] = Saturate16(((a + b) * s) >> 1);
+  v[1] = Saturate16(((a - b) * s) >> 1);
+  v[2] = Saturate16(((d + e) * s) >> 1);
+  v[3] = Saturate16(((d - e) * s) >> 1);
+}
+
+// The LevelScale chroma DC: sums wrapping in 16 bits, ((f LS[0]) << (QP / 6)) >> 5, low 16 bits.
+void ScaledChromaDc(i16* v, std::int32_t ls0, int qp) {
+  const std::int64_t c0 = v[0], c1 = v[1], c2 = v[2], c3 = v[3];
+  const i16 f[4] = {Wrap16(c0 + c1 + c2 + c3), Wrap16(c0 - c1 + c2 - c3), Wrap16(c0 + c1 - c2 - c3),
+                    Wrap16(c0 - c1 - c2 + c3)};
+  for (int k = 0; k < 4; ++k)
+    v[k] = Wrap16(Wrap32(std::int64_t(std::uint32_t(Wrap32(std::int64_t(f[k]) * ls0)) << (qp / 6))) >> 5);
+}
+
+ZelStatus CheckIntraMode(std::int32_t intraMode, std::uint8_t edgeFlags) {
+  return CheckBlockMode(intraMode, edgeFlags, 2, 1);
+}
+
+void PredictPlanes(u8* pU, u8* pV, std::int32_t step, int mode, bool hasTop, bool hasLeftUpper, bool hasLeftLower) {
+  for (u8* plane : {pU, pV})
+    PredictChroma<8>(Chroma::Bytes(plane, step), mode, hasTop, hasLeftUpper, hasLeftLower, 128, 255);
+}
+
+}  // namespace
+}  // namespace zel::h264
+
+using namespace zel;
+using namespace zel::h264;
+
+ZelStatus zeliReconstructChromaInterMB_H264_16s8u_P2R(int16_t** ppCoeffs, uint8_t* pU, uint8_t* pV, int32_t step,
+                                                      uint32_t cbp, int32_t qp) {
+  if (!ppCoeffs || !pU || !pV || !*ppCoeffs) return StatusNullPointer;
+  if (QpAbove(qp, 39)) return StatusOutOfRange;
+  if (!(cbp & kChromaBits)) return StatusOk;
+  i16* at = *ppCoeffs;
+  const i16* dc[2] = {kZeroDc, kZeroDc};
+  for (int p = 0; p < 2; ++p) {
+    if (!(cbp >> (kDcBitU + p) & 1)) continue;
+    FlatChromaDc(at, qp);
+    dc[p] = at;
+    *ppCoeffs = at += 4;
+  }
+  u8* const planes[2] = {pU, pV};
+  for (int p = 0; p < 2; ++p) {
+    const Chroma plane = Chroma::Bytes(planes[p], step);
+    for (int b = 0; b < 4; ++b) {
+      const bool coded = cbp >> (kBlockBitU + 4 * p + b) & 1;
+      const Chroma block = BlockOf(plane, b);
+      FlatAdd4x4(block, block, at, dc[p] + b, qp, coded, true);
+      if (coded) *ppCoeffs = at += 16;
+    }
+  }
+  return StatusOk;
+}
+
+ZelStatus zeliReconstructChromaInter4x4MB_H264_16s8u_P2R(int16_t** ppCoeffs, uint8_t* pU, uint8_t* pV, int32_t step,
+                                                         uint32_t cbp, int32_t qpU, int32_t qpV,
+                                                         const int16_t* pLevelScaleU, const int16_t* pLevelScaleV,
+                                                         uint8_t bypass) {
+  if (!ppCoeffs || !pU || !pV || !*ppCoeffs || !pLevelScaleU || !pLevelScaleV) return StatusNullPointer;
+  if (QpAbove(qpU, 39) || QpAbove(qpV, 39)) return StatusOutOfRange;
+  if (!(cbp & kChromaBits)) return StatusOk;
+  const std::int32_t qps[2] = {qpU, qpV};
+  const i16* const tables[2] = {pLevelScaleU, pLevelScaleV};
+  u8* const planes[2] = {pU, pV};
+  LevelScale4x4 scales[2];
+  for (int p = 0; p < 2; ++p) scales[p] = {tables[p], LevelScaleRule::Of4x4(qps[p]), bypass && qps[p] == 0};
+  Stream<i16> stream(ppCoeffs);
+  const i16* dc[2] = {kZeroDc, kZeroDc};
+  for (int p = 0; p < 2; ++p) {
+    if (!(cbp >> (kDcBitU + p) & 1)) continue;
+    i16* block = stream.Take(4);
+    stream.Store();
+    if (!scales[p].bypass) ScaledChromaDc(block, tables[p][0], qps[p]);
+    dc[p] = block;
+  }
+  for (int p = 0; p < 2; ++p) {
+    const Chroma plane = Chroma::Bytes(planes[p], step);
+    for (int b = 0; b < 4; ++b) {
+      const Chroma block = BlockOf(plane, b);
+      if (cbp >> (kBlockBitU + 4 * p + b) & 1) {
+        i16* c = stream.Take(16);
+        stream.Store();
+        AddScaled4x4(block, c, scales[p], dc[p] + b, DcOnly::Transform, kDepth8);
+      } else {
+        AddUncodedDc4x4(block, dc[p][b], scales[p].bypass, kDepth8);
+      }
+    }
+  }
+  return StatusOk;
+}
+
+ZelStatus zeliReconstructChromaIntraMB_H264_16s8u_P2R(int16_t** ppCoeffs, uint8_t* pU, uint8_t* pV, int32_t step,
+                                                      int32_t intraMode, uint32_t cbp, int32_t qp, uint8_t edgeFlags) {
+  if (!ppCoeffs || !pU || !pV || !*ppCoeffs) return StatusNullPointer;
+  if (QpAbove(qp, 39)) return StatusOutOfRange;
+  if (const ZelStatus status = CheckIntraMode(intraMode, edgeFlags); status != StatusOk) return status;
+  const bool hasLeft = !(edgeFlags & kNoLeft);
+  PredictPlanes(pU, pV, step, intraMode, !(edgeFlags & kNoTop), hasLeft, hasLeft);
+  return zeliReconstructChromaInterMB_H264_16s8u_P2R(ppCoeffs, pU, pV, step, cbp, qp);
+}
+
+ZelStatus zeliReconstructChromaIntra4x4MB_H264_16s8u_P2R(int16_t** ppCoeffs, uint8_t* pU, uint8_t* pV, int32_t step,
+                                                         int32_t intraMode, uint32_t cbp, int32_t qpU, int32_t qpV,
+                                                         uint8_t edgeFlags, const int16_t* pLevelScaleU,
+                                                         const int16_t* pLevelScaleV, uint8_t bypass) {
+  if (!ppCoeffs || !pU || !pV || !*ppCoeffs || !pLevelScaleU || !pLevelScaleV) return StatusNullPointer;
+  if (QpAbove(qpU, 39) || QpAbove(qpV, 39)) return StatusOutOfRange;
+  if (const ZelStatus status = CheckIntraMode(intraMode, edgeFlags); status != StatusOk) return status;
+  const bool hasLeft = !(edgeFlags & kNoLeft);
+  PredictPlanes(pU, pV, step, intraMode, !(edgeFlags & kNoTop), hasLeft, hasLeft);
+  return zeliReconstructChromaInter4x4MB_H264_16s8u_P2R(ppCoeffs, pU, pV, step, cbp, qpU, qpV, pLevelScaleU,
+                                                        pLevelScaleV, bypass);
+}
+
+ZelStatus zeliReconstructChromaIntraHalfsMB_H264_16s8u_P2R(int16_t** ppCoeffs, uint8_t* pU, uint8_t* pV, int32_t step,
+                                                           int32_t intraMode, uint32_t cbp, int32_t qp,
+                                                           uint8_t edgeFlagsTop, uint8_t edgeFlagsBottom) {
+  if (!ppCoeffs || !pU || !pV || !*ppCoeffs) return StatusNullPointer;
+  if (QpAbove(qp, 39)) return StatusOutOfRange;
+  if (intraMode != 0) return StatusNeighbourMissing;
+  PredictPlanes(pU, pV, step, 0, !(edgeFlagsTop & kNoTop), !(edgeFlagsTop & kNoLeft), !(edgeFlagsBottom & kNoLeft));
+  return zeliReconstructChromaInterMB_H264_16s8u_P2R(ppCoeffs, pU, pV, step, cbp, qp);
+}
+
+ZelStatus zeliReconstructChromaIntraHalvesMB_H264_16s8u_P2R(int16_t** ppCoeffs, uint8_t* pU, uint8_t* pV, int32_t step,
+                                                            int32_t intraMode, uint32_t cbp, int32_t qp,
+                                                            uint8_t edgeFlagsTop, uint8_t edgeFlagsBottom) {
+  return zeliReconstructChromaIntraHalfsMB_H264_16s8u_P2R(ppCoeffs, pU, pV, step, intraMode, cbp, qp, edgeFlagsTop,
+                                                          edgeFlagsBottom);
+}
+
+ZelStatus zeliReconstructChromaIntraHalfs4x4MB_H264_16s8u_P2R(int16_t** ppCoeffs, uint8_t* pU, uint8_t* pV,
+                                                              int32_t step, int32_t intraMode, uint32_t cbp,
+                                                              int32_t qpU, int32_t qpV, uint8_t edgeFlagsTop,
+                                                              uint8_t edgeFlagsBottom, const int16_t* pLevelScaleU,
+                                                              const int16_t* pLevelScaleV, uint8_t bypass) {
+  if (!ppCoeffs || !pU || !pV || !*ppCoeffs || !pLevelScaleU || !pLevelScaleV) return StatusNullPointer;
+  if (QpAbove(qpU, 39) || QpAbove(qpV, 39)) return StatusOutOfRange;
+  if (intraMode != 0) return StatusNeighbourMissing;
+  PredictPlanes(pU, pV, step, 0, !(edgeFlagsTop & kNoTop), !(edgeFlagsTop & kNoLeft), !(edgeFlagsBottom & kNoLeft));
+  return zeliReconstructChromaInter4x4MB_H264_16s8u_P2R(ppCoeffs, pU, pV, step, cbp, qpU, qpV, pLevelScaleU,
+                                                        pLevelScaleV, bypass);
+}
+
+ZelStatus zeliReconstructChromaIntraHalves4x4MB_H264_16s8u_P2R(int16_t** ppCoeffs, uint8_t* pU, uint8_t* pV,
+                                                               int32_t step, int32_t intraMode, uint32_t cbp,
+                                                               int32_t qpU, int32_t qpV, uint8_t edgeFlagsTop,
+                                                               uint8_t edgeFlagsBottom, const int16_t* pLevelScaleU,
+                                                               const int16_t* pLevelScaleV, uint8_t bypass) {
+  return zeliReconstructChromaIntraHalfs4x4MB_H264_16s8u_P2R(ppCoeffs, pU, pV, step, intraMode, cbp, qpU, qpV,
+                                                             edgeFlagsTop, edgeFlagsBottom, pLevelScaleU, pLevelScaleV,
+                                                             bypass);
+}

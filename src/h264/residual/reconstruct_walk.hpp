@@ -1,0 +1,363 @@
+// The macroblock walk of the H.264 reconstruction exports: block order and neighbours, the caller's packed
+// coefficient stream, and the residual of one 4x4 or 8x8 block over the arithmetic and the sample type.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include <zelvc/types.h>
+
+#include "frame/plane.hpp"
+#include "h264/residual/dequant.hpp"
+#include "h264/residual/intra_predict.hpp"
+#include "h264/residual/transform_inverse.hpp"
+#include "simd/vec.hpp"
+
+namespace zel::h264 {
+
+// Decoding order of the sixteen 4x4 luma blocks: position in samples, raster index in the 4x4 grid.
+constexpr int BlockX(int n) { return 8 * (n / 4 % 2) + 4 * (n % 2); }
+constexpr int BlockY(int n) { return 8 * (n / 8) + 4 * (n / 2 % 2); }
+constexpr int BlockRasterIndex(int n) { return BlockY(n) + BlockX(n) / 4; }
+
+// The availability of 4x4 block n's neighbours from the macroblock's edge flags (H.264 6.4.11.4): block 5 is
+// the one whose top-right samples lie in the macroblock above and to the right.
+constexpr std::uint32_t Availability4x4(int n, std::uint32_t edgeFlags) {
+  const bool onTop = BlockY(n) == 0, onLeft = BlockX(n) == 0;
+  const bool topMissing = onTop && (edgeFlags & kNoTop), leftMissing = onLeft && (edgeFlags & kNoLeft);
+  const bool cornerMissing = n == 0 ? (edgeFlags & kNoTopLeft) != 0 : topMissing || leftMissing;
+  const bool laterOrRight = n == 3 || n == 7 || n == 11 || n == 13 || n == 15;
+  const bool topRightMissing = laterOrRight || (n == 5 ? (edgeFlags & kNoTopRight) != 0 : topMissing);
+  return (topMissing ? 0 : kHasTop) | (leftMissing ? 0 : kHasLeft) | (cornerMissing ? 0 : kHasTopLeft) |
+         (topRightMissing ? 0 : kHasTopRight);
+}
+
+// The neighbours of 8x8 block k (raster) of a macroblock, or of the 16x8 half when `half`.
+constexpr Neighbours8x8 Availability8x8(int k, std::uint32_t edgeFlags) {
+  const bool top = !(edgeFlags & kNoTop), left = !(edgeFlags & kNoLeft);
+  switch (k) {
+    case 0:
+      return {top, left, !(edgeFlags & kNoTopLeft), top};
+    case 1:
+      return {top, true, top, !(edgeFlags & kNoTopRight)};
+    case 2:
+      return {true, left, left, true};
+    default:
+      return {true, true, true, false};
+  }
+}
+
+// The caller's stream position: taken blocks advance a local pointer, stored when the family says.
+template <class C>
+class Stream {
+ public:
+  explicit Stream(void* callerPointer) : caller_(callerPointer) { std::memcpy(&at_, caller_, sizeof at_); }
+  C* Take(int count) {
+    C* block = at_;
+    at_ += count;
+    return block;
+  }
+  void Store() const { std::memcpy(caller_, &at_, sizeof at_); }
+
+ private:
+  void* caller_;
+  C* at_;
+};
+
+// Reads the stream pointer behind a record's or an argument's address.
+template <class C>
+C* StreamPointer(const void* callerPointer) {
+  C* p;
+  std::memcpy(&p, callerPointer, sizeof p);
+  return p;
+}
+
+// ---- Intra 16x16 and chroma modes ----
+
+// The mode tests of the 16x16 and chroma exports, in the order of the mode codes: the vertical mode needs the
+// top, the horizontal the left, plane (3) all three.
+inline ZelStatus CheckBlockMode(std::int32_t mode, std::uint32_t edgeFlags, int vertical, int horizontal) {
+  if (mode == vertical && (edgeFlags & kNoTop)) return StatusNeighbourMissing;
+  if (mode == horizontal && (edgeFlags & kNoLeft)) return StatusNeighbourMissing;
+  if (mode == 3 && (edgeFlags & (kNoTop | kNoLeft | kNoTopLeft))) return StatusNeighbourMissing;
+  if (std::uint32_t(mode) > 3) return StatusOutOfRange;
+  return StatusOk;
+}
+
+// 16x16 luma: 0 vertical, 1 horizontal, 2 DC, 3 plane.
+template <class T>
+void Predict16x16(Plane<T> mb, int mode, std::uint32_t edgeFlags, int mid, int maxSample) {
+  switch (mode) {
+    case 0:
+      PredictVertical<16>(mb, 16);
+      break;
+    case 1:
+      PredictHorizontal<16>(mb, 16);
+      break;
+    case 2:
+      PredictDc16x16(mb, !(edgeFlags & kNoTop), !(edgeFlags & kNoLeft), mid);
+      break;
+    default:
+      PredictPlane<T, 16, 16>(mb, maxSample);
+      break;
+  }
+}
+
+// Chroma of `Height` 8 or 16 rows: 0 DC, 1 horizontal, 2 vertical, 3 plane.
+template <int Height, class T>
+void PredictChroma(Plane<T> block, int mode, bool hasTop, bool hasLeftUpper, bool hasLeftLower, int mid,
+                   int maxSample) {
+  switch (mode) {
+    case 0:
+      PredictDcChroma(block, Height, hasTop, hasLeftUpper, hasLeftLower, mid);
+      break;
+    case 1:
+      PredictHorizontal<8>(block, Height);
+      break;
+    case 2:
+      PredictVertical<8>(block, Height);
+      break;
+    default:
+      PredictPlane<T, 8, Height>(block, maxSample);
+      break;
+  }
+}
+
+// ---- The sample type ----
+
+// 8-bit samples take 16-bit coefficients and clamp to 0..255; deeper ones 32-bit and clamp to the depth.
+template <class T>
+struct Depth {
+  using Coef = std::conditional_t<sizeof(T) == 1, std::int16_t, std::int32_t>;
+  static constexpr Arith kArith = sizeof(T) == 1 ? Arith::Wrap16 : Arith::Wide32;
+  std::int32_t maxSample;
+
+  void Add4x4(Plane<T> block, const Block4<kArith>& r) const {
+    if constexpr (sizeof(T) == 1)
+      AddBlock4x4(block, r);
+    else
+      AddBlock4x4(block, r, maxSample);
+  }
+  void AddDc(Plane<T> block, std::int32_t r) const {
+    if constexpr (sizeof(T) == 1)
+      AddDc4x4(block, std::int16_t(r));
+    else
+      AddDc4x4(block, r, maxSample);
+  }
+  // One sample changed by d, clamped (a DC under the transform bypass).
+  void AddOne(T* sample, std::int32_t d) const {
+    const std::int32_t limited = d < -maxSample ? -maxSample : d > maxSample ? maxSample : d;
+    const std::int32_t sum = *sample + limited;
+    *sample = T(sum < 0 ? 0 : sum > maxSample ? maxSample : sum);
+  }
+  void Add8x8(Plane<T> block, const Block8& r) const {
+    if constexpr (sizeof(T) == 1)
+      AddBlock8x8(block, r);
+    else
+      AddBlock8x8(block, r, maxSample);
+  }
+  void AddDc8x8(Plane<T> block, std::int32_t r) const {
+    Block8 b;
+    for (auto& row : b) row.fill(simd::Splat<Strip8>(r));
+    Add8x8(block, b);
+  }
+};
+
+// (dc + 32) >> 6 of a DC-only block: exact from a 16-bit dc, wrapping in 32 bits from a 32-bit one.
+template <class C>
+std::int32_t DcOnlyResidual(C dc) {
+  return sizeof(C) == 2 ? (std::int32_t(dc) + 32) >> 6 : Wrap32(std::int64_t(dc) + 32) >> 6;
+}
+
+// ---- Flat 4x4 blocks (the QP-only 8-bit exports) ----
+
+// Flat dequantisation, the saturating transform and the add, from pred to dst (which may be the same).
+// dc, when given, replaces position 0; with `hasAc` false only the DC is used, r = (dc + 32) >> 6 wrapping
+// in 16 bits. `writeBack` stores the residual over the levels.
+[[gnu::always_inline]] inline void FlatAdd4x4(Plane<const std::uint8_t> pred, Plane<std::uint8_t> dst,
+                                              std::int16_t* levels, const std::int16_t* dc, int qp, bool hasAc,
+                                              bool writeBack) {
+  using B = Block4<Arith::Saturate16>;
+  const std::int16_t* scale = kFlatDequant4x4[qp].data();
+  if (!hasAc) {
+    const std::int16_t dcValue = dc ? *dc : Wrap16(std::int32_t(levels[0]) * scale[0]);
+    AddBlock4x4(pred, dst, B::Splat(std::int16_t(Wrap16(dcValue + 32) >> 6)));
+    return;
+  }
+  B d = B::Load(levels);
+  d.r01 = d.r01 * simd::Load<8>(scale);
+  d.r23 = d.r23 * simd::Load<8>(scale + 8);
+  if (dc) SetDc(d, *dc);
+  const B r = InverseTransform4x4(d);
+  if (writeBack) r.Store(levels);
+  AddBlock4x4(pred, dst, r);
+}
+
+// ---- 4x4 blocks with LevelScale ----
+
+struct LevelScale4x4 {
+  const std::int16_t* ls;
+  LevelScaleRule rule;
+  bool bypass;  // the flag is set and QP is 0
+};
+
+// What a block with only a DC keeps: the residual from the transform, or its dequantised values.
+enum class DcOnly { Transform, KeepDequantised };
+
+// Whether any of the levels after the first is nonzero, as read from the stream.
+template <class C>
+bool HasAc(const C* levels, int count) {
+  constexpr int kN = 16 / int(sizeof(C));  // one 16-byte register
+  auto any = WithLane0(simd::Load<kN>(levels), C(0));
+  for (int k = kN; k < count; k += kN) any = any | simd::Load<kN>(levels + k);
+  const auto halves = simd::BitCast<std::uint64_t>(any);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// Dequantises the 16 levels of a coded block in place, sets position 0 to *dc when given, then transforms
+// (the residual replaces the values) and adds. Under bypass the levels are the residual.
+template <class T>
+[[gnu::always_inline]] inline void AddScaled4x4(Plane<T> block, typename Depth<T>::Coef* c, const LevelScale4x4& s,
+                                                const typename Depth<T>::Coef* dc, DcOnly dcOnly, Depth<T> depth) {
+  using B = Block4<Depth<T>::kArith>;
+  B d = B::Load(c);
+  if (s.bypass) {
+    if (dc) {
+      c[0] = *dc;
+      SetDc(d, *dc);
+    }
+    depth.Add4x4(block, d);
+    return;
+  }
+  const bool keep = dcOnly == DcOnly::KeepDequantised && !HasAc(c, 16);
+  d = ScaleBlock4x4(d, s.ls, s.rule);
+  if (dc) SetDc(d, *dc);
+  if (keep) {
+    d.Store(c);
+    depth.AddDc(block, DcOnlyResidual(dc ? *dc : d.Row(0)[0]));
+    return;
+  }
+  const B r = InverseTransform4x4(d);
+  r.Store(c);
+  depth.Add4x4(block, r);
+}
+
+// An uncoded 4x4 block whose DC block gave it dc: (dc + 32) >> 6 everywhere, or under bypass dc on the top-left
+// sample alone.
+template <class T>
+void AddUncodedDc4x4(Plane<T> block, std::int32_t dc, bool bypass, Depth<T> depth) {
+  if (dc == 0) return;
+  if (bypass)
+    depth.AddOne(block.Row(0), dc);
+  else
+    depth.AddDc(block, DcOnlyResidual(typename Depth<T>::Coef(dc)));
+}
+
+// ---- 8x8 blocks with LevelScale ----
+
+struct LevelScale8x8 {
+  const std::int16_t* ls;
+  LevelScaleRule rule;
+  bool bypass;
+};
+
+// Dequantises (64 positions), transforms and adds a coded 8x8 block; the residual replaces the values. With
+// `dcShortcut` a block whose 63 levels after the first are zero adds (d0 + 32) >> 6 and keeps its dequantised
+// values. 8-bit samples keep 16-bit dequantised values and row results.
+template <class T>
+void AddScaled8x8(Plane<T> block, typename Depth<T>::Coef* c, const LevelScale8x8& s, bool dcShortcut, Depth<T> depth) {
+  using namespace simd;
+  constexpr bool k8Bit = sizeof(T) == 1;
+  Block8 b = LoadBlock8(c);
+  if (s.bypass) {
+    depth.Add8x8(block, b);
+    return;
+  }
+  const bool dcOnly = dcShortcut && !HasAc(c, 64);
+  for (int i = 0; i < 8; ++i)
+    for (int st = 0; st < kStrips8; ++st) {
+      const Strip8 ls = Widen<std::int32_t>(Load<kStrip8>(s.ls + 8 * i + kStrip8 * st));
+      const Strip8 d = ApplyLevelScale(b[i][st] * ls, s.rule);
+      b[i][st] = k8Bit ? (d << 16) >> 16 : d;
+    }
+  if (dcOnly) {
+    StoreBlock8(c, b);
+    depth.AddDc8x8(block, DcOnlyResidual(b[0][0][0]));
+    return;
+  }
+  if constexpr (k8Bit) {
+    Block16 d;
+    for (int i = 0; i < 8; ++i) d[i] = RowToInt16(b[i]);  // the dequantised values lie in 16 bits
+    Block8 wide;
+    if (InverseTransform8x8Narrow<true>(d, wide)) {
+      for (int i = 0; i < 8; ++i) {
+        const Row16 r = Round16(d[i]);
+        simd::Store(c + 8 * i, r);
+        simd::Store(block.Row(i), AddClamped(simd::Load<8>(block.Row(i)), r));
+      }
+      return;
+    }
+    b = wide;
+  } else {
+    b = InverseTransform8x8<false>(b);
+  }
+  const Block8 r = Round8x8(b);
+  StoreBlock8(c, r);
+  depth.Add8x8(block, r);
+}
+
+// ---- Walks ----
+
+// The LevelScale luma DC block: Hadamard wrapping in 16 bits, scaled by the 8x8 rule with LS[0].
+template <class C>
+void ScaledLumaDc(C* dc, std::int32_t ls0, LevelScaleRule rule) {
+  const auto narrow = [](std::int64_t x) { return C(sizeof(C) == 2 ? Wrap16(x) : Wrap32(x)); };
+  const auto pass = [&](C* v, int stride) {
+    const C s01 = narrow(std::int64_t(v[0]) + v[stride]), d01 = narrow(std::int64_t(v[0]) - v[stride]);
+    const C s23 = narrow(std::int64_t(v[2 * stride]) + v[3 * stride]);
+    const C d23 = narrow(std::int64_t(v[2 * stride]) - v[3 * stride]);
+    v[0] = narrow(std::int64_t(s01) + s23);
+    v[stride] = narrow(std::int64_t(s01) - s23);
+    v[2 * stride] = narrow(std::int64_t(d01) - d23);
+    v[3 * stride] = narrow(std::int64_t(d01) + d23);
+  };
+  for (int i = 0; i < 4; ++i) pass(dc + 4 * i, 1);
+  for (int j = 0; j < 4; ++j) pass(dc + j, 4);
+  for (int k = 0; k < 16; ++k) dc[k] = narrow(rule.Apply(Wrap32(std::int64_t(dc[k]) * ls0)));
+}
+
+// Intra 4x4, whole macroblock (16 blocks) or upper half (8): each block predicted from the samples reconstructed
+// before it, then its residual added by `addResidual(block, levels)`. The stream pointer is stored at the end.
+template <class T, int Blocks, int FirstBit, class AddResidual>
+ZelStatus Intra4x4(Stream<typename Depth<T>::Coef> stream, Plane<T> mb, const std::uint32_t* modes, std::uint32_t cbp,
+                   std::uint32_t edgeFlags, int mid, AddResidual addResidual) {
+  bool warned = false;
+  for (int n = 0; n < Blocks; ++n) {
+    if (modes[n] > 8) return StatusOutOfRange;
+    const Plane<T> block = mb.At(BlockX(n), BlockY(n));
+    warned |= PredictIntra4x4(block, int(modes[n]), Availability4x4(n, edgeFlags), mid);
+    if (cbp >> (n + FirstBit) & 1) addResidual(block, stream.Take(16));
+  }
+  stream.Store();
+  return warned ? WarningNeighbourReplaced : StatusOk;
+}
+
+// Intra 8x8, whole macroblock (4 blocks) or upper half (2).
+template <class T, int Blocks, class Modes>
+ZelStatus Intra8x8(Stream<typename Depth<T>::Coef> stream, Plane<T> mb, const Modes* modes, std::uint32_t cbp,
+                   std::uint32_t edgeFlags, const LevelScale8x8& scale, Depth<T> depth, int mid) {
+  for (int k = 0; k < Blocks; ++k) {
+    const Plane<T> block = mb.At(8 * (k % 2), 8 * (k / 2));
+    const Neighbours8x8 n = Availability8x8(k, edgeFlags);
+    const Reference8x8 reference = FilterReference8x8(block, n, mid);
+    if (std::uint32_t(modes[k]) > 8) return StatusOutOfRange;
+    PredictIntra8x8(block, int(modes[k]), reference, n, mid);
+    if (cbp >> k & 1) AddScaled8x8(block, stream.Take(64), scale, true, depth);
+  }
+  stream.Store();
+  return StatusOk;
+}
+
+}  // namespace zel::h264

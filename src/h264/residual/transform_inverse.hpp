@@ -1,0 +1,449 @@
+// The H.264 inverse transforms (clauses 8.5.10 to 8.5.13) over an arithmetic policy, and the addition of a
+// residual to a prediction over the sample type.
+//
+// The policies differ only where values leave the range of conforming streams:
+//   Saturate16  every sum and difference saturates to 16 bits, the rounding 32 joins the even part first;
+//   Wrap16      every sum and difference wraps modulo 2^16, the last (x + y + 32) >> 6 is exact;
+//   Wide32      32-bit arithmetic throughout, wrapping.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "frame/plane.hpp"
+#include "simd/vec.hpp"
+
+namespace zel::h264 {
+
+enum class Arith { Saturate16, Wrap16, Wide32 };
+
+template <Arith A>
+using CoefOf = std::conditional_t<A == Arith::Wide32, std::int32_t, std::int16_t>;
+
+// Scalar sums that wrap by contract; signed overflow is kept out of the language.
+constexpr std::int32_t Wrap32(std::int64_t x) { return std::int32_t(std::uint32_t(std::uint64_t(x))); }
+constexpr std::int16_t Wrap16(std::int64_t x) { return std::int16_t(std::uint16_t(std::uint64_t(x))); }
+constexpr std::int16_t Saturate16(std::int64_t x) { return std::int16_t(x < -32768 ? -32768 : x > 32767 ? 32767 : x); }
+
+template <Arith A, class V>
+[[gnu::always_inline]] inline V Add(V a, V b) {
+  if constexpr (A == Arith::Saturate16)
+    return simd::AddSaturated(a, b);
+  else
+    return a + b;
+}
+
+template <Arith A, class V>
+[[gnu::always_inline]] inline V Sub(V a, V b) {
+  if constexpr (A == Arith::Saturate16)
+    return simd::SubSaturated(a, b);
+  else
+    return a - b;
+}
+
+// 32-bit lanes known to lie in 0..65535, as 16-bit samples.
+template <int N>
+[[gnu::always_inline]] inline simd::Vec<std::uint16_t, N> ToSamples16(simd::Vec<std::int32_t, N> v) {
+  using namespace simd;
+  const auto biased = BitCast<std::uint16_t>(SaturateToInt16(v - 32768));
+  return biased ^ Splat<decltype(biased)>(0x8000);
+}
+
+// ---- 4x4 ----
+
+// A 4x4 block of coefficients. 16-bit: rows 0|1 and 2|3 in two registers. 32-bit: one register per row.
+template <Arith A>
+struct Block4;
+
+template <Arith A>
+requires(A != Arith::Wide32) struct Block4<A> {
+  using Coef = std::int16_t;
+  using Pair = simd::Vec<std::int16_t, 8>;
+  Pair r01, r23;
+
+  static Block4 Load(const Coef* p) { return {simd::Load<8>(p), simd::Load<8>(p + 8)}; }
+  static Block4 Splat(Coef v) {
+    const Pair x = simd::Splat<Pair>(v);
+    return {x, x};
+  }
+  void Store(Coef* p) const {
+    simd::Store(p, r01);
+    simd::Store(p + 8, r23);
+  }
+  simd::Vec<Coef, 4> Row(int i) const {
+    const Pair pair = i < 2 ? r01 : r23;
+    return i % 2 ? simd::UpperHalf(pair) : simd::LowerHalf(pair);
+  }
+};
+
+template <>
+struct Block4<Arith::Wide32> {
+  using Coef = std::int32_t;
+  std::array<simd::Vec<std::int32_t, 4>, 4> rows;
+
+  static Block4 Load(const Coef* p) {
+    return {{simd::Load<4>(p), simd::Load<4>(p + 4), simd::Load<4>(p + 8), simd::Load<4>(p + 12)}};
+  }
+  static Block4 Splat(Coef v) {
+    const auto x = simd::Splat<simd::Vec<std::int32_t, 4>>(v);
+    return {{x, x, x, x}};
+  }
+  void Store(Coef* p) const {
+    for (int i = 0; i < 4; ++i) simd::Store(p + 4 * i, rows[i]);
+  }
+  simd::Vec<Coef, 4> Row(int i) const { return rows[i]; }
+};
+
+// Lane 0 of v replaced by x.
+template <class V>
+[[gnu::always_inline]] inline V WithLane0(V v, typename V::Lane x) {
+  V keep = simd::Splat<V>(typename V::Lane(-1)), first = simd::Zero<V>();
+  keep.raw[0] = 0;
+  first.raw[0] = x;
+  return (v & keep) | first;
+}
+
+template <Arith A>
+[[gnu::always_inline]] inline void SetDc(Block4<A>& b, CoefOf<A> dc) {
+  if constexpr (A == Arith::Wide32)
+    b.rows[0] = WithLane0(b.rows[0], dc);
+  else
+    b.r01 = WithLane0(b.r01, dc);
+}
+
+// The 64-bit halves of two registers: (a.low, b.low) or (a.high, b.high).
+template <class V>
+[[gnu::always_inline]] inline V LowHalves(V a, V b) {
+  using namespace simd;
+  return BitCast<typename V::Lane>(InterleaveLower(BitCast<std::uint64_t>(a), BitCast<std::uint64_t>(b)));
+}
+template <class V>
+[[gnu::always_inline]] inline V HighHalves(V a, V b) {
+  using namespace simd;
+  return BitCast<typename V::Lane>(InterleaveUpper(BitCast<std::uint64_t>(a), BitCast<std::uint64_t>(b)));
+}
+
+// Rows (0|1, 2|3) become columns (0|1, 2|3), and back.
+template <class V>
+[[gnu::always_inline]] inline void TransposePairs(V& p01, V& p23) {
+  using namespace simd;
+  const V a = InterleaveLower(p01, p23), b = InterleaveUpper(p01, p23);
+  p01 = InterleaveLower(a, b);
+  p23 = InterleaveUpper(a, b);
+}
+
+// Clause 8.5.12.2 with the rounding of 8.5.12, on the coefficients d; returns the residual r.
+template <Arith A>
+[[gnu::always_inline]] inline Block4<A> InverseTransform4x4(Block4<A> d) {
+  using namespace simd;
+  if constexpr (A == Arith::Wide32) {
+    using V = Vec<std::int32_t, 4>;
+    auto& r = d.rows;
+    Transpose(r);  // lanes are rows: the horizontal pass works down the vectors
+    {
+      const V e = r[0] + r[2], f = r[0] - r[2], g = (r[1] >> 1) - r[3], h = r[1] + (r[3] >> 1);
+      r = {e + h, f + g, f - g, e - h};
+    }
+    Transpose(r);
+    const V e = r[0] + r[2] + 32, f = r[0] - r[2] + 32, g = (r[1] >> 1) - r[3], h = r[1] + (r[3] >> 1);
+    return {{(e + h) >> 6, (f + g) >> 6, (f - g) >> 6, (e - h) >> 6}};
+  } else {
+    using P = typename Block4<A>::Pair;
+    // One pass on (x0|x1, x2|x3): (e|f) and (h|g), where e, f, g, h are the butterflies of x0..x3.
+    const auto butterflies = [](P x01, P x23, P& ef, P& hg) {
+      const P even = Add<A>(x01, x23), odd = Sub<A>(x01, x23);
+      const P h = Add<A>(x01, x23 >> 1), g = Sub<A>(x01 >> 1, x23);
+      ef = LowHalves(even, odd);
+      hg = HighHalves(h, g);
+    };
+    P ef, hg;
+    TransposePairs(d.r01, d.r23);
+    butterflies(d.r01, d.r23, ef, hg);
+    P o01 = Add<A>(ef, hg), o32 = Sub<A>(ef, hg);  // columns 0|1 and 3|2 of the row results
+    P o23 = LowHalves(HighHalves(o32, o32), o32);  // columns 2|3
+    TransposePairs(o01, o23);
+    butterflies(o01, o23, ef, hg);
+    if constexpr (A == Arith::Saturate16) {
+      ef = AddSaturated(ef, Splat<P>(32));
+      const P r01 = AddSaturated(ef, hg) >> 6, r32 = SubSaturated(ef, hg) >> 6;
+      return {r01, LowHalves(HighHalves(r32, r32), r32)};
+    } else {
+      using W = Vec<std::int32_t, 4>;
+      const W e = Widen<std::int32_t>(LowerHalf(ef)) + 32, f = Widen<std::int32_t>(UpperHalf(ef)) + 32;
+      const W h = Widen<std::int32_t>(LowerHalf(hg)), g = Widen<std::int32_t>(UpperHalf(hg));
+      const auto pack = [](W x, W y) {
+        return Combine(Truncate<std::int16_t>(x >> 6), Truncate<std::int16_t>(y >> 6));
+      };
+      return {pack(e + h, f + g), pack(f - g, e - h)};
+    }
+  }
+}
+
+// The 4x4 Hadamard transform of the Intra 16x16 luma DC (8.5.10), rows then columns, each butterfly
+// saturating to 16 bits: (a0 + a1) + (a2 + a3), (a0 + a1) - (a2 + a3), (a0 - a1) - (a2 - a3), (a0 - a1) + (a2 - a3).
+inline Block4<Arith::Saturate16> HadamardSaturating4x4(Block4<Arith::Saturate16> b) {
+  using namespace simd;
+  using P = Block4<Arith::Saturate16>::Pair;
+  // On (x0|x1, x2|x3), vectors across the other direction: the four outputs as (0|1, 2|3).
+  const auto pass = [](P& x01, P& x23) {
+    const P x02 = LowHalves(x01, x23), x13 = HighHalves(x01, x23);
+    const P sums = AddSaturated(x02, x13), differences = SubSaturated(x02, x13);  // (s01|s23), (d01|d23)
+    const P firsts = LowHalves(sums, differences), seconds = HighHalves(sums, differences);
+    const P plus = AddSaturated(firsts, seconds), minus = SubSaturated(firsts, seconds);  // (o0|o3), (o1|o2)
+    x01 = LowHalves(plus, minus);
+    x23 = HighHalves(minus, plus);
+  };
+  TransposePairs(b.r01, b.r23);
+  pass(b.r01, b.r23);
+  TransposePairs(b.r01, b.r23);
+  pass(b.r01, b.r23);
+  return b;
+}
+
+// ---- 8x8 ----
+
+// The block as 8 rows of 8 / kStrip strips of 32-bit lanes.
+inline constexpr int kStrip8 = simd::kLanes<std::int32_t> < 8 ? simd::kLanes<std::int32_t> : 8;
+using Strip8 = simd::Vec<std::int32_t, kStrip8>;
+inline constexpr int kStrips8 = 8 / kStrip8;
+using Block8 = std::array<std::array<Strip8, kStrips8>, 8>;
+
+template <class C>
+Block8 LoadBlock8(const C* p) {
+  Block8 b;
+  for (int i = 0; i < 8; ++i)
+    for (int s = 0; s < kStrips8; ++s) {
+      if constexpr (sizeof(C) == 2)
+        b[i][s] = simd::Widen<std::int32_t>(simd::Load<kStrip8>(p + 8 * i + kStrip8 * s));
+      else
+        b[i][s] = simd::Load<kStrip8>(p + 8 * i + kStrip8 * s);
+    }
+  return b;
+}
+
+template <class V, std::size_t Strips>
+[[gnu::always_inline]] inline void TransposeBlock8(std::array<std::array<V, Strips>, 8>& b) {
+  if constexpr (Strips == 1) {
+    std::array<V, 8> rows;
+    for (int i = 0; i < 8; ++i) rows[i] = b[i][0];
+    simd::Transpose8x8(rows);
+    for (int i = 0; i < 8; ++i) b[i][0] = rows[i];
+  } else {
+    std::array<std::array<V, Strips>, 8> t;
+    for (int bi = 0; bi < 2; ++bi)
+      for (int bj = 0; bj < 2; ++bj) {
+        std::array<V, 4> q = {b[4 * bi][bj], b[4 * bi + 1][bj], b[4 * bi + 2][bj], b[4 * bi + 3][bj]};
+        simd::Transpose(q);
+        for (int k = 0; k < 4; ++k) t[4 * bj + k][bi] = q[k];
+      }
+    b = t;
+  }
+}
+
+// The one-dimensional transform of clause 8.5.13.2 on eight vectors, in wrapping lanes.
+template <class V>
+[[gnu::always_inline]] inline void Transform8(std::array<V, 8>& d) {
+  const V a0 = d[0] + d[4], a4 = d[0] - d[4], a2 = (d[2] >> 1) - d[6], a6 = d[2] + (d[6] >> 1);
+  const V b0 = a0 + a6, b2 = a4 + a2, b4 = a4 - a2, b6 = a0 - a6;
+  const V a1 = d[5] - d[3] - d[7] - (d[7] >> 1), a3 = d[1] + d[7] - d[3] - (d[3] >> 1);
+  const V a5 = d[7] - d[1] + d[5] + (d[5] >> 1), a7 = d[3] + d[5] + d[1] + (d[1] >> 1);
+  const V b1 = a1 + (a7 >> 2), b7 = a7 - (a1 >> 2), b3 = a3 + (a5 >> 2), b5 = (a3 >> 2) - a5;
+  d = {b0 + b7, b2 + b5, b4 + b3, b6 + b1, b6 - b1, b4 - b3, b2 - b5, b0 - b7};
+}
+
+// Rows, then columns; with `RowsWrap16` the row results keep only their low 16 bits (the 8-bit
+// reconstruction exports). Returns h, before the rounding (h + 32) >> 6.
+template <bool RowsWrap16>
+[[gnu::always_inline]] inline Block8 InverseTransform8x8(Block8 b) {
+  TransposeBlock8(b);
+  for (int s = 0; s < kStrips8; ++s) {
+    std::array<Strip8, 8> v;
+    for (int i = 0; i < 8; ++i) v[i] = b[i][s];
+    Transform8(v);
+    for (int i = 0; i < 8; ++i) b[i][s] = RowsWrap16 ? (v[i] << 16) >> 16 : v[i];
+  }
+  TransposeBlock8(b);
+  for (int s = 0; s < kStrips8; ++s) {
+    std::array<Strip8, 8> v;
+    for (int i = 0; i < 8; ++i) v[i] = b[i][s];
+    Transform8(v);
+    for (int i = 0; i < 8; ++i) b[i][s] = v[i];
+  }
+  return b;
+}
+
+// ---- 8x8 in 16-bit lanes, where that is exact ----
+
+using Row16 = simd::Vec<std::int16_t, 8>;
+using Block16 = std::array<Row16, 8>;
+
+// Whether every lane of the eight rows lies in -bound..bound.
+inline bool WithinBound(const Block16& b, std::int16_t bound) {
+  using namespace simd;
+  Row16 high = b[0], low = b[0];
+  for (int i = 1; i < 8; ++i) high = Max(high, b[i]), low = Min(low, b[i]);
+  const auto outside =
+      BitCast<std::uint64_t>((high > Splat<Row16>(bound)) | (low < Splat<Row16>(std::int16_t(-bound))));
+  return (outside[0] | outside[1]) == 0;
+}
+
+inline Block8 WidenBlock(const Block16& b) {
+  std::int16_t values[64];
+  for (int i = 0; i < 8; ++i) simd::Store(values + 8 * i, b[i]);
+  return LoadBlock8(values);
+}
+
+// h of InverseTransform8x8<RowsWrap16> from 16-bit d. With inputs within 9362 every value of a pass but its
+// results fits 16 bits, so 16-bit wrapping lanes give the results' low 16 bits exactly; within 4160 the
+// results fit too. The 8-bit reconstruction (RowsWrap16) needs the low 16 bits of the row results and the
+// whole h; the single-block export the whole row results and the low 16 bits of h. Returns true with h (or
+// its low 16 bits) in d where the inputs allow, else false with the whole h in wide.
+template <bool RowsWrap16>
+[[gnu::always_inline]] inline bool InverseTransform8x8Narrow(Block16& d, Block8& wide) {
+  if (!WithinBound(d, RowsWrap16 ? 9362 : 4160)) {
+    wide = InverseTransform8x8<RowsWrap16>(WidenBlock(d));
+    return false;
+  }
+  simd::Transpose(d);
+  Transform8(d);
+  simd::Transpose(d);  // rows of the row-pass results
+  if (WithinBound(d, RowsWrap16 ? 4095 : 9362)) {
+    Transform8(d);
+    return true;
+  }
+  wide = WidenBlock(d);
+  for (int s = 0; s < kStrips8; ++s) {
+    std::array<Strip8, 8> v;
+    for (int i = 0; i < 8; ++i) v[i] = wide[i][s];
+    Transform8(v);
+    for (int i = 0; i < 8; ++i) wide[i][s] = v[i];
+  }
+  return false;
+}
+
+// (h + 32) >> 6 of 16-bit h without leaving 16 bits.
+inline Row16 Round16(Row16 h) { return ((h >> 1) + 16) >> 5; }
+
+// ---- Adding a residual to the prediction ----
+
+// clamp(p + r, 0, 255) on a row of 8-bit samples; r in 16-bit lanes. Saturating the 16-bit sum and packing
+// with unsigned saturation give the exact clamp for any r.
+template <int N>
+[[gnu::always_inline]] inline simd::Vec<std::uint8_t, N> AddClamped(simd::Vec<std::uint8_t, N> p,
+                                                                    simd::Vec<std::int16_t, N> r) {
+  return simd::ClampToBytes(simd::AddSaturated(simd::Widen<std::int16_t>(p), r));
+}
+
+// Deep samples: r limited to rLow .. M - 1, then p + r clamped to 0 .. M - 1 (M - 1 = maxSample). The
+// reconstruction exports limit r to 1 - M first; a limit of -65535 gives the exact clamp of p + r.
+template <int N>
+[[gnu::always_inline]] inline simd::Vec<std::uint16_t, N> AddClamped(simd::Vec<std::uint16_t, N> p,
+                                                                     simd::Vec<std::int32_t, N> r,
+                                                                     std::int32_t maxSample, std::int32_t rLow) {
+  using namespace simd;
+  using W = Vec<std::int32_t, N>;
+  const W limited = Clamp(r, Splat<W>(rLow), Splat<W>(maxSample));
+  return ToSamples16(Clamp(limited + Widen<std::int32_t>(p), Zero<W>(), Splat<W>(maxSample)));
+}
+
+template <int N>
+[[gnu::always_inline]] inline simd::Vec<std::uint16_t, N> AddClamped(simd::Vec<std::uint16_t, N> p,
+                                                                     simd::Vec<std::int32_t, N> r,
+                                                                     std::int32_t maxSample) {
+  return AddClamped(p, r, maxSample, -maxSample);
+}
+
+// The low 16 bits of 32-bit lanes, as signed 16-bit lanes.
+template <int N>
+[[gnu::always_inline]] inline simd::Vec<std::int16_t, N> Wrap16Lanes(simd::Vec<std::int32_t, N> v) {
+  return simd::SaturateToInt16((v << 16) >> 16);
+}
+
+// The residual added to a 4x4 block: pred and dst may be one block.
+template <Arith A>
+[[gnu::always_inline]] inline void AddBlock4x4(Plane<const std::uint8_t> pred, Plane<std::uint8_t> dst,
+                                               const Block4<A>& r) {
+  using namespace simd;
+  const auto pair = [&](int i, typename Block4<A>::Pair residual) {
+    const Vec<std::uint8_t, 8> p = Combine(Load<4>(pred.Row(i)), Load<4>(pred.Row(i + 1)));
+    const Vec<std::uint8_t, 8> out = AddClamped(p, residual);
+    Store(dst.Row(i), LowerHalf(out));
+    Store(dst.Row(i + 1), UpperHalf(out));
+  };
+  pair(0, r.r01);
+  pair(2, r.r23);
+}
+
+template <Arith A>
+[[gnu::always_inline]] inline void AddBlock4x4(Plane<std::uint8_t> block, const Block4<A>& r) {
+  AddBlock4x4(Plane<const std::uint8_t>(block), block, r);
+}
+
+inline void AddBlock4x4(Plane<const std::uint16_t> pred, Plane<std::uint16_t> dst, const Block4<Arith::Wide32>& r,
+                        std::int32_t maxSample, std::int32_t rLow) {
+  for (int i = 0; i < 4; ++i)
+    simd::Store(dst.Row(i), AddClamped(simd::Load<4>(pred.Row(i)), r.rows[i], maxSample, rLow));
+}
+
+inline void AddBlock4x4(Plane<std::uint16_t> block, const Block4<Arith::Wide32>& r, std::int32_t maxSample) {
+  AddBlock4x4(block, block, r, maxSample, -maxSample);
+}
+
+// One residual value r for all 16 samples.
+inline void AddDc4x4(Plane<std::uint8_t> block, std::int16_t r) { AddBlock4x4(block, Block4<Arith::Wrap16>::Splat(r)); }
+
+inline void AddDc4x4(Plane<std::uint16_t> block, std::int32_t r, std::int32_t maxSample) {
+  AddBlock4x4(block, Block4<Arith::Wide32>::Splat(r), maxSample);
+}
+
+// Adds r = (h + 32) >> 6 of an 8x8 block (32-bit lanes) to 8-bit or deep samples.
+inline Block8 Round8x8(const Block8& h) {
+  Block8 r;
+  for (int i = 0; i < 8; ++i)
+    for (int s = 0; s < kStrips8; ++s) r[i][s] = (h[i][s] + 32) >> 6;
+  return r;
+}
+
+// A row of strips as eight 16-bit lanes, each strip mapped by f first (the values then lie in 16 bits or
+// saturate).
+template <class V, std::size_t Strips, class F>
+[[gnu::always_inline]] inline simd::Vec<std::int16_t, 8> RowToInt16(const std::array<V, Strips>& row, F f) {
+  if constexpr (Strips == 1)
+    return simd::SaturateToInt16(f(row[0]));
+  else
+    return simd::Combine(simd::SaturateToInt16(f(row[0])), simd::SaturateToInt16(f(row[1])));
+}
+
+template <class V, std::size_t Strips>
+[[gnu::always_inline]] inline simd::Vec<std::int16_t, 8> RowToInt16(const std::array<V, Strips>& row) {
+  return RowToInt16(row, [](V x) { return x; });
+}
+
+inline void AddBlock8x8(Plane<const std::uint8_t> pred, Plane<std::uint8_t> dst, const Block8& r) {
+  for (int i = 0; i < 8; ++i) simd::Store(dst.Row(i), AddClamped(simd::Load<8>(pred.Row(i)), RowToInt16(r[i])));
+}
+
+inline void AddBlock8x8(Plane<std::uint8_t> block, const Block8& r) { AddBlock8x8(block, block, r); }
+
+inline void AddBlock8x8(Plane<std::uint16_t> block, const Block8& r, std::int32_t maxSample) {
+  for (int i = 0; i < 8; ++i)
+    for (int s = 0; s < kStrips8; ++s) {
+      std::uint16_t* at = block.Row(i) + kStrip8 * s;
+      simd::Store(at, AddClamped(simd::Load<kStrip8>(at), r[i][s], maxSample));
+    }
+}
+
+template <class C>
+void StoreBlock8(C* p, const Block8& b) {
+  for (int i = 0; i < 8; ++i)
+    for (int s = 0; s < kStrips8; ++s) {
+      if constexpr (sizeof(C) == 2)  // the values lie in 16 bits already
+        simd::Store(p + 8 * i + kStrip8 * s, simd::SaturateToInt16(b[i][s]));
+      else
+        simd::Store(p + 8 * i + kStrip8 * s, b[i][s]);
+    }
+}
+
+}  // namespace zel::h264

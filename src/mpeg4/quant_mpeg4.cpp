@@ -1,0 +1,146 @@
+#include <zelvc/mpeg4.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "mpeg4/quant_kernels.hpp"
+#include "mpeg4/quant_record.hpp"
+
+namespace zel::mpeg4 {
+namespace {
+
+constexpr int kMaxLevel = 2047;
+// Weighted inverse quantisation runs in 16-bit lanes while W qp fits 16 bits.
+constexpr int kLargestVectorQp = 65535 / 255;
+
+// R(qp), the weighted rule's reciprocal (for qp 1 too); qp 1..31.
+std::uint16_t WeightedReciprocal(int qp) { return kFixedReciprocal[std::size_t(qp)]; }
+
+// The offset of the intra weighted rule, (3 qp + 2) / 4.
+int IntraBias(int qp) { return (3 * qp + 2) / 4; }
+
+int OddQuant(int qp) { return qp & 1 ? qp : qp - 1; }
+
+int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
+
+// Above 8 bits per sample: exact divisions, levels at most 2047.
+template <bool Intra>
+int QuantiseExactly(std::int16_t* block, const Mpeg4QuantRecord& r, int qp) {
+  int count = 0;
+  for (int i = 0; i < 64; ++i) {
+    const int c = block[i], m = std::abs(c);
+    int level;
+    if (!r.matrixGiven) {
+      level = Intra ? m / (2 * qp) : (m - qp / 2) / (2 * qp);
+    } else {
+      const int w = r.weight[i];
+      const int t = (16 * m + w / 2) / w;
+      level = (Intra ? t + IntraBias(qp) : t) / (2 * qp);
+    }
+    level = Clamp(level, 0, kMaxLevel);
+    block[i] = std::int16_t(c < 0 ? -level : level);
+    count += level != 0;
+  }
+  return count;
+}
+
+template <bool Intra>
+ZelStatus Quantise(std::int16_t* block, const std::uint8_t* buffer, int qp, std::int32_t* pNonzeroCount, int chroma) {
+  if (!block || !buffer || !pNonzeroCount) return StatusNullPointer;
+  const auto& r = *QuantRecordIn<const Mpeg4QuantRecord>(buffer);
+  if (!HasTag(r.tag, Intra ? kTagQuantIntra : kTagQuantInter)) return StatusWrongRecord;
+  if (!QuantInBound(qp, r.sampleBits)) return StatusBadQuant;
+  const int dc = block[0];
+  int count;
+  if (r.sampleBits > 8)
+    count = QuantiseExactly<Intra>(block, r, qp);
+  else if (!r.matrixGiven)
+    count = QuantiseBlock(block, {std::uint16_t(Intra ? 0 : qp / 2), 0, 65535, QuantReciprocal(qp), 65535});
+  else
+    count = QuantiseBlockWeighted(block, r.weight, r.reciprocal, WeightedReciprocal(qp),
+                                  std::uint16_t(Intra ? IntraBias(qp) : 0));
+  if constexpr (Intra) {
+    const int s = DcScaler(qp, chroma != 0);
+    const int level = Clamp((std::abs(dc) + s / 2) / s, 0, kMaxLevel);
+    count += (level != 0) - (block[0] != 0);
+    block[0] = std::int16_t(dc < 0 ? -level : level);
+  }
+  *pNonzeroCount = count;
+  return StatusOk;
+}
+
+// The weighted rule for quantisers too large for the vector kernel; returns the low bit of the sum.
+template <bool Intra>
+int DequantiseWeightedExactly(std::int16_t* block, int count, const std::uint16_t* weights, int qp, int low, int high) {
+  int parity = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::int64_t l = block[i];
+    const std::int64_t a = Intra ? l : 2 * l + (l > 0) - (l < 0);
+    const int f = int(std::clamp<std::int64_t>(a * weights[i] * qp / (Intra ? 8 : 16), low, high));
+    parity ^= f;
+    block[i] = std::int16_t(f);
+  }
+  return parity & 1;
+}
+
+const Mpeg4QuantInvRecord* InverseRecord(const std::uint8_t* buffer) {
+  return QuantRecordIn<const Mpeg4QuantInvRecord>(buffer);
+}
+
+ZelStatus DequantiseInter(std::int16_t* block, int lastIndex, const std::uint8_t* buffer, int qp) {
+  if (!block || !buffer) return StatusNullPointer;
+  const auto& r = *InverseRecord(buffer);
+  if (!HasTag(r.tag, kTagQuantInvInter)) return StatusWrongRecord;
+  if (!QuantInBound(qp, r.sampleBits)) return StatusBadQuant;
+  const int count = ProcessedCount(lastIndex), low = ResultLow(r.sampleBits), high = ResultHigh(r.sampleBits);
+  if (!r.matrixGiven) {
+    DequantiseUniformClamped(block, count, 2 * qp, OddQuant(qp), high, -low);
+    return StatusOk;
+  }
+  const int parity = qp <= kLargestVectorQp ? DequantiseWeighted<4>(block, count, r.weight, qp, high, -low)
+                                            : DequantiseWeightedExactly<false>(block, count, r.weight, qp, low, high);
+  ControlMismatch(block, parity);
+  return StatusOk;
+}
+
+}  // namespace
+}  // namespace zel::mpeg4
+
+using namespace zel::mpeg4;
+
+ZelStatus zeliQuantInter_MPEG4_16s_C1I(int16_t* pBlock, const uint8_t* pSpecBuffer, int32_t qp,
+                                       int32_t* pNonzeroCount) {
+  return Quantise<false>(pBlock, pSpecBuffer, qp, pNonzeroCount, 0);
+}
+
+ZelStatus zeliQuantIntra_MPEG4_16s_C1I(int16_t* pBlock, const uint8_t* pSpecBuffer, int32_t qp, int32_t* pNonzeroCount,
+                                       int32_t chromaBlock) {
+  return Quantise<true>(pBlock, pSpecBuffer, qp, pNonzeroCount, chromaBlock);
+}
+
+ZelStatus zeliQuantInvInter_MPEG4_16s_C1I(int16_t* pBlock, int32_t lastIndex, const uint8_t* pSpecBuffer, int32_t qp) {
+  return DequantiseInter(pBlock, lastIndex, pSpecBuffer, qp);
+}
+
+ZelStatus zeliQuantInvIntra_MPEG4_16s_C1I(int16_t* pBlock, int32_t lastIndex, const uint8_t* pSpecBuffer, int32_t qp,
+                                          int32_t chromaBlock) {
+  if (!pBlock || !pSpecBuffer) return StatusNullPointer;
+  const auto& r = *InverseRecord(pSpecBuffer);
+  if (!HasTag(r.tag, kTagQuantInvIntra)) return StatusWrongRecord;
+  if (!QuantInBound(qp, r.sampleBits)) return StatusBadQuant;
+  const int low = ResultLow(r.sampleBits), high = ResultHigh(r.sampleBits);
+  const int dc = Clamp(DcScaler(qp, chromaBlock != 0) * pBlock[0], low, high);
+  if (lastIndex < 1) {
+    if (r.matrixGiven == 1 && !(dc & 1)) pBlock[63] = 1;
+  } else if (r.matrixGiven) {
+    const int count = ProcessedCount(lastIndex);
+    pBlock[0] = 0;
+    const int parity = qp <= kLargestVectorQp ? DequantiseWeighted<3>(pBlock, count, r.weight, qp, high, -low)
+                                              : DequantiseWeightedExactly<true>(pBlock, count, r.weight, qp, low, high);
+    ControlMismatch(pBlock, (parity ^ dc) & 1);
+  } else {
+    DequantiseUniformClamped(pBlock, ProcessedCount(lastIndex), 2 * qp, OddQuant(qp), high, -low);
+  }
+  pBlock[0] = int16_t(dc);
+  return StatusOk;
+}
