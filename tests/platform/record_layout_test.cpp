@@ -28,4 +28,14 @@ TEST(RecordLayout, InterpolationParametersVc1) {
   EXPECT_EQ(sizeof(Params), kWidePointers ? 48u : 36u);
 }
 
+TEST(RecordLayout, ReconstructionParametersH264) {
+  using Params = ZelReconstructParams;
+  EXPECT_EQ(offsetof(Params, pPlane), kWidePointers ? 8u : 4u);
+  EXPECT_EQ(offsetof(Params, step), kWidePointers ? 16u : 8u);
+  EXPECT_EQ(offsetof(Params, qp), kWidePointers ? 24u : 16u);
+  EXPECT_EQ(offsetof(Params, pLevelScale), kWidePointers ? 32u : 20u);
+  EXPECT_EQ(offsetof(Params, bitDepth), kWidePointers ? 44u : 28u);
+  EXPECT_EQ(sizeof(Params), kWidePointers ? 48u : 32u);
+}
+
 }  // namespace
