@@ -528,6 +528,25 @@ Vec<T, N> Broadcast(Vec<T, N> v) {
 template <class T, int N, std::size_t M>
 void Transpose(std::array<Vec<T, N>, M>& rows) {
   static_assert(M == std::size_t(N));
+  if constexpr (N == 8 && sizeof(T) == 1) {
+    // Eight 8-byte rows: interleave pairs of rows by bytes, then by 2 and 4 bytes, in whole registers.
+    using Bytes = Vec<T, 16>;
+    const auto row = [&](int r) { return Combine(rows[r], Zero<Vec<T, 8>>()); };
+    std::array<Vec<uint16_t, 8>, 4> pairs;
+    for (int j = 0; j < 4; ++j) pairs[j] = BitCast<uint16_t>(InterleaveLower(row(2 * j), row(2 * j + 1)));
+    std::array<Vec<uint32_t, 4>, 4> quads;  // rows 4g..4g+3: columns 0..3, then 4..7
+    for (int g = 0; g < 2; ++g) {
+      quads[2 * g] = BitCast<uint32_t>(InterleaveLower(pairs[2 * g], pairs[2 * g + 1]));
+      quads[2 * g + 1] = BitCast<uint32_t>(InterleaveUpper(pairs[2 * g], pairs[2 * g + 1]));
+    }
+    for (int h = 0; h < 2; ++h) {
+      const Bytes low = BitCast<T>(InterleaveLower(quads[h], quads[2 + h]));
+      const Bytes high = BitCast<T>(InterleaveUpper(quads[h], quads[2 + h]));
+      rows[4 * h] = LowerHalf(low), rows[4 * h + 1] = UpperHalf(low);
+      rows[4 * h + 2] = LowerHalf(high), rows[4 * h + 3] = UpperHalf(high);
+    }
+    return;
+  }
   // log2(N) rounds of interleaving pairs of rows N/2 apart.
   for (int round = 1; round < N; round *= 2) {
     std::array<Vec<T, N>, N> next;
@@ -710,6 +729,76 @@ template <class T>
 #else
   Transpose(rows);
 #endif
+}
+
+// ---- Added for h264/inter ----
+
+// Signed 32-bit lanes clamped to 0..65535, as unsigned 16-bit lanes.
+template <int N>
+Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v) {
+  using R = Vec<uint16_t, N>;
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (Vec<int32_t, N>::kRawBytes == 32) {
+    const __m256i x = detail::Reg(v);
+    return detail::FromReg<R>(_mm_packus_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1)));
+  } else {
+    return detail::FromReg<R>(_mm_packus_epi32(detail::Reg(v), detail::Reg(v)));
+  }
+#elif defined(ZELVC_SIMD_X86)
+  // Negative lanes to 0, then signed saturation of v - 32768, moved back: the unsigned clamp.
+  const __m128i x = detail::Reg(v);
+  const __m128i positive = _mm_and_si128(x, _mm_cmpgt_epi32(x, _mm_setzero_si128()));
+  const __m128i biased = _mm_sub_epi32(positive, _mm_set1_epi32(32768));
+  return detail::FromReg<R>(_mm_xor_si128(_mm_packs_epi32(biased, biased), _mm_set1_epi16(-32768)));
+#else
+  using V = Vec<int32_t, N>;
+  const V clamped = Clamp(v, Zero<V>(), Splat<V>(65535));
+  R r{};
+  for (int i = 0; i < N; ++i) r.raw[i] = uint16_t(clamped[i]);
+  return r;
+#endif
+}
+
+// Lane i holds i.
+template <class V>
+V Iota() {
+  using T = typename V::Lane;
+  return [&]<std::size_t... I>(std::index_sequence<I...>) { return V{typename V::Raw{T(I)...}}; }
+  (std::make_index_sequence<V::kRawLanes>{});
+}
+
+// Each lane of v repeated K times: lane i of the result is lane i / K of v.
+template <int K, class T, int N>
+Vec<T, N * K> Stretch(Vec<T, N> v) {
+  using R = Vec<T, N * K>;
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return R{typename R::Raw(__builtin_shufflevector(v.raw, v.raw, int(I / K < std::size_t(N) ? I / K : 0)...))};
+  }
+  (std::make_index_sequence<R::kRawLanes>{});
+}
+
+// mask ? a : b, lane by lane, for masks whose lanes are all ones or all zeros: Select in one instruction
+// where the target has a byte blend.
+template <class V>
+V Blend(V mask, V a, V b) {
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
+  else
+    return detail::FromReg<V>(_mm_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
+#else
+  return Select(mask, a, b);
+#endif
+}
+
+// ---- Added for mpeg4 prediction ----
+
+// Lanes of v picked by an index list made at compile time: lane i of the result is v[pick(i)]. pick is a
+// captureless lambda from a lane number to a lane number below N, called for every lane of the register.
+template <class Pick, class T, int N>
+Vec<T, N> Rearrange(Vec<T, N> v, Pick) {
+  const auto inRange = [](std::size_t i) { return i < std::size_t(N) ? int(Pick{}(i)) : int(i); };
+  return detail::Permute(v, v, inRange);
 }
 
 }  // namespace zel::simd

@@ -32,6 +32,20 @@ class WordReader {
     count_ -= n;
   }
 
+  // The number of zero bits before the next one bit, looking no further than limit + 1 bits: limit + 1 when
+  // they are all zero. Loads a word only while every bit so far is zero.
+  int LeadingZeros(int limit) {
+    for (;;) {
+      if (window_) {
+        const int zeros = __builtin_clzll(window_);
+        if (zeros < count_) return zeros <= limit ? zeros : limit + 1;
+      }
+      if (count_ > limit || count_ > 32) return limit + 1;
+      window_ |= std::uint64_t(Word(next_++)) << (32 - count_);
+      count_ += 32;
+    }
+  }
+
   std::uint32_t Read(int n) {
     const std::uint32_t bits = Peek(n);
     Skip(n);

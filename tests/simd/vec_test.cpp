@@ -140,6 +140,50 @@ TEST(Vec, RearrangingLanes) {
     for (int c = 0; c < 4; ++c) ASSERT_EQ(small[r][c], 4 * c + r);
 }
 
+TEST(Vec, TransposesEightByteRows) {
+  std::array<Vec<uint8_t, 8>, 8> square;
+  for (int r = 0; r < 8; ++r) {
+    std::array<uint8_t, 8> row;
+    for (int c = 0; c < 8; ++c) row[c] = uint8_t(16 * r + c);
+    square[r] = Load<8>(row.data());
+  }
+  Transpose(square);
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) ASSERT_EQ(square[r][c], 16 * c + r);
+}
+
+TEST(Vec, PickedLanesAndWholeRegisterBytePairProducts) {
+  std::array<uint8_t, 32> bytes;
+  for (int i = 0; i < 32; ++i) bytes[i] = uint8_t(200 + i);
+  const auto v = Load<16>(bytes.data());
+  const auto mirrored = Rearrange(v, [](std::size_t i) { return i < 3 ? 2 - i : i - 3; });
+  EXPECT_EQ(Lanes(mirrored),
+            (std::array<uint8_t, 16>{202, 201, 200, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212}));
+
+  zt::Rng rng(9);
+  for (int trial = 0; trial < 100; ++trial) {
+    const auto u = Random<uint8_t, kRegisterBytes>(rng);
+    std::array<int8_t, kRegisterBytes> taps;
+    rng.Fill(taps.data(), taps.size(), -64, 63);
+    const auto sums = Lanes(MulAddBytePairs(u, Load<kRegisterBytes>(taps.data())));
+    for (int i = 0; i < kRegisterBytes / 2; ++i)
+      ASSERT_EQ(sums[i], u[2 * i] * taps[2 * i] + u[2 * i + 1] * taps[2 * i + 1]) << "lane " << i;
+  }
+}
+
+// Narrowing wraps, also from a whole register of the widest target.
+TEST(Vec, TruncateKeepsTheLowHalves) {
+  zt::Rng rng(12);
+  for (int trial = 0; trial < 50; ++trial) {
+    const auto wide = Random<int32_t, kLanes<int32_t>>(rng);
+    const auto narrow = Lanes(Truncate<int16_t>(wide));
+    for (int i = 0; i < kLanes<int32_t>; ++i) ASSERT_EQ(narrow[i], int16_t(wide[i]));
+    const auto words = Random<uint16_t, kLanes<uint16_t>>(rng);
+    const auto bytes = Lanes(Truncate<uint8_t>(words));
+    for (int i = 0; i < kLanes<uint16_t>; ++i) ASSERT_EQ(bytes[i], uint8_t(words[i]));
+  }
+}
+
 TEST(Vec, ShortLoadsReadAndStoresWriteExactlyTheLanes) {
   uint8_t bytes[6] = {1, 2, 3, 4, 5, 6};
   const auto v = Load<4>(bytes + 1);
@@ -211,5 +255,52 @@ void ExpectTranspose8x8() {
 }
 
 TEST(Vec, Transpose8x8OfWideLanes) { ExpectTranspose8x8<kLanes<int32_t>>(); }
+
+// ---- Added for h264/inter ----
+
+TEST(Vec, ClampToUint16) {
+  zt::Rng rng(7);
+  const auto check = [&](auto v) {
+    const auto got = Lanes(ClampToUint16(v));
+    for (int i = 0; i < int(got.size()); ++i) ASSERT_EQ(got[i], std::clamp<int32_t>(v[i], 0, 65535));
+  };
+  for (int trial = 0; trial < 100; ++trial) {
+    check(Random<int32_t, 4>(rng));
+    check(Random<int32_t, kLanes<int32_t>>(rng));
+    check(Random<int32_t, 4>(rng) >> 14);
+  }
+}
+
+TEST(Vec, IotaAndStretch) {
+  EXPECT_EQ(Lanes(Iota<Vec<int16_t, 8>>()), (std::array<int16_t, 8>{0, 1, 2, 3, 4, 5, 6, 7}));
+  const Vec<int16_t, 4> groups{{7, -1, 30000, 5}};
+  EXPECT_EQ(Lanes(Stretch<2>(groups)), (std::array<int16_t, 8>{7, 7, -1, -1, 30000, 30000, 5, 5}));
+  EXPECT_EQ(Lanes(Stretch<4>(Vec<int16_t, 2>{{3, -4}})), (std::array<int16_t, 8>{3, 3, 3, 3, -4, -4, -4, -4}));
+  EXPECT_EQ(Lanes(Stretch<4>(Vec<int32_t, 1>{{-9}})), (std::array<int32_t, 4>{-9, -9, -9, -9}));
+}
+
+TEST(Vec, BlendPicksByMask) {
+  const auto a = Iota<Vec<int16_t, kLanes<int16_t>>>(), b = Splat<Vec<int16_t, kLanes<int16_t>>>(-7);
+  const auto mask = (a & int16_t(1)) == Splat<Vec<int16_t, kLanes<int16_t>>>(1);
+  const auto got = Lanes(Blend(mask, a, b));
+  for (int i = 0; i < kLanes<int16_t>; ++i) EXPECT_EQ(got[i], i % 2 ? i : -7);
+  const auto narrow = Lanes(Blend(Vec<int32_t, 4>{{-1, 0, 0, -1}}, Vec<int32_t, 4>{{1, 2, 3, 4}}, Vec<int32_t, 4>{}));
+  EXPECT_EQ(narrow, (std::array<int32_t, 4>{1, 0, 0, 4}));
+}
+
+TEST(Vec, MulAddBytePairsSaturates) {
+  zt::Rng rng(8);
+  for (int trial = 0; trial < 200; ++trial) {
+    const auto a = Random<uint8_t, 16>(rng);
+    const auto b = Random<int8_t, 16>(rng);
+    const auto got = Lanes(MulAddBytePairs(a, b));
+    for (int i = 0; i < 8; ++i)
+      ASSERT_EQ(got[i], std::clamp(a[2 * i] * b[2 * i] + a[2 * i + 1] * b[2 * i + 1], -32768, 32767)) << i;
+  }
+  const auto top = Lanes(MulAddBytePairs(Splat<Vec<uint8_t, 8>>(255), Splat<Vec<int8_t, 8>>(127)));
+  EXPECT_EQ(top[0], 32767);  // 2 x 255 x 127 = 64770
+  const auto bottom = Lanes(MulAddBytePairs(Splat<Vec<uint8_t, 4>>(255), Splat<Vec<int8_t, 4>>(-128)));
+  EXPECT_EQ(bottom[1], -32768);
+}
 
 }  // namespace

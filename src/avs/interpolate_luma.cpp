@@ -1,0 +1,137 @@
+// AVS luma interpolation at quarter-sample positions (GB/T 20090.2 9.8): half samples by (-1, 5, 5, -1),
+// quarter samples by (1, 7, 7, 1) on the unrounded full and half samples, the diagonal quarters by the
+// average of a full sample and the centre half sample.
+#include <zelvc/avs.h>
+
+#include <algorithm>
+
+#include "frame/kernel_table.hpp"
+#include "frame/plane.hpp"
+#include "h264/inter/edge_replication.hpp"
+#include "simd/vec.hpp"
+
+namespace zel::avs {
+namespace {
+
+using namespace simd;
+
+// The unrounded sums around one strip of N samples of a row: P, and H, V and J, the horizontal, vertical and
+// centre half samples times 8, 8 and 64. Every one fits 16 bits for 8-bit samples.
+template <int N>
+struct Sums {
+  using V16 = Vec<std::int16_t, N>;
+  Plane<const std::uint8_t> src;  // at the strip's first sample of the row
+
+  V16 P(int x, int y) const { return Widen<std::int16_t>(Load<N>(src.Row(y) + x)); }
+  V16 H(int x, int y) const { return (P(x, y) + P(x + 1, y)) * 5 - P(x - 1, y) - P(x + 2, y); }
+  V16 V(int x, int y) const { return (P(x, y) + P(x, y + 1)) * 5 - P(x, y - 1) - P(x, y + 2); }
+  V16 J(int x, int y) const { return (V(x, y) + V(x + 1, y)) * 5 - V(x - 1, y) - V(x + 2, y); }
+};
+
+// (a wa + b wb + c wc + d wd + round) >> shift in 32 bits, clamped to bytes: the quarter-sample sums leave the
+// 16-bit range on bright areas.
+template <int kRound, int kShift, int N>
+Vec<std::uint8_t, N> Weighted(Vec<std::int16_t, N> a, Vec<std::int16_t, N> b, Vec<std::int16_t, N> c,
+                              Vec<std::int16_t, N> d, std::int16_t wa, std::int16_t wb, std::int16_t wc,
+                              std::int16_t wd) {
+  using V16 = Vec<std::int16_t, N>;
+  const V16 first =
+      Load<N>(std::array<std::int16_t, 16>{wa, wb, wa, wb, wa, wb, wa, wb, wa, wb, wa, wb, wa, wb, wa, wb}.data());
+  const V16 second =
+      Load<N>(std::array<std::int16_t, 16>{wc, wd, wc, wd, wc, wd, wc, wd, wc, wd, wc, wd, wc, wd, wc, wd}.data());
+  const auto half = [&](V16 ab, V16 cd) {
+    return SaturateToInt16((MulAddPairs(ab, first) + MulAddPairs(cd, second) + kRound) >> kShift);
+  };
+  const auto low = half(InterleaveLower(a, b), InterleaveLower(c, d));
+  const auto high = half(InterleaveUpper(a, b), InterleaveUpper(c, d));
+  return ClampToBytes(Combine(low, high));
+}
+
+template <int kRound, int kShift, int N>
+Vec<std::uint8_t, N> Rounded(Vec<std::int16_t, N> sum) {
+  return ClampToBytes((sum + std::int16_t(kRound)) >> kShift);
+}
+
+// One output strip of the block row at `s` for the quarter position (Dx, Dy).
+template <int Dx, int Dy, int N>
+Vec<std::uint8_t, N> Predict(const Sums<N>& s) {
+  if constexpr (Dx == 0 && Dy == 0)
+    return Load<N>(s.src.Row(0));
+  else if constexpr (Dx == 2 && Dy == 0)
+    return Rounded<4, 3>(s.H(0, 0));
+  else if constexpr (Dx == 0 && Dy == 2)
+    return Rounded<4, 3>(s.V(0, 0));
+  else if constexpr (Dx == 2 && Dy == 2)
+    return Rounded<32, 6>(s.J(0, 0));
+  else if constexpr (Dx == 1 && Dy == 0)
+    return Weighted<64, 7>(s.H(-1, 0), s.P(0, 0), s.H(0, 0), s.P(1, 0), 1, 56, 7, 8);
+  else if constexpr (Dx == 3 && Dy == 0)
+    return Weighted<64, 7>(s.P(0, 0), s.H(0, 0), s.P(1, 0), s.H(1, 0), 8, 7, 56, 1);
+  else if constexpr (Dx == 0 && Dy == 1)
+    return Weighted<64, 7>(s.V(0, -1), s.P(0, 0), s.V(0, 0), s.P(0, 1), 1, 56, 7, 8);
+  else if constexpr (Dx == 0 && Dy == 3)
+    return Weighted<64, 7>(s.P(0, 0), s.V(0, 0), s.P(0, 1), s.V(0, 1), 8, 7, 56, 1);
+  else if constexpr (Dx == 2 && Dy == 1)
+    return Weighted<512, 10>(s.J(0, -1), s.H(0, 0), s.J(0, 0), s.H(0, 1), 1, 56, 7, 8);
+  else if constexpr (Dx == 2 && Dy == 3)
+    return Weighted<512, 10>(s.H(0, 0), s.J(0, 0), s.H(0, 1), s.J(0, 1), 8, 7, 56, 1);
+  else if constexpr (Dx == 1 && Dy == 2)
+    return Weighted<512, 10>(s.J(-1, 0), s.V(0, 0), s.J(0, 0), s.V(1, 0), 1, 56, 7, 8);
+  else if constexpr (Dx == 3 && Dy == 2)
+    return Weighted<512, 10>(s.V(0, 0), s.J(0, 0), s.V(1, 0), s.J(1, 0), 8, 7, 56, 1);
+  else
+    return Weighted<64, 7>(s.P(Dx / 2, Dy / 2), s.J(0, 0), s.J(0, 0), s.J(0, 0), 64, 1, 0, 0);
+}
+
+// The kernel of one quarter position: `src` is the reference sample P(x, y) of the block's top-left.
+template <int Dx, int Dy, int Width>
+[[gnu::flatten]] void Interpolate(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int height) {
+  constexpr int n = Width < kLanes<std::int16_t> ? Width : kLanes<std::int16_t>;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < Width; x += n) Store(dst.Row(y) + x, Predict<Dx, Dy, n>(Sums<n>{src.At(x, y)}));
+}
+
+using Kernel = void (*)(Plane<const std::uint8_t>, Plane<std::uint8_t>, int);
+
+// Indexed by 4 dy + dx, for widths 8 and 16.
+template <int Width>
+constexpr auto kKernels = KernelTable<16>([]<int I> { return Kernel(&Interpolate<I % 4, I / 4, Width>); });
+
+constexpr int kMaxArea = 16 + 5;  // a block and the filter's reach: 2 before, 3 after
+constexpr int kScratchStep = 32;  // the widest area, rounded up to 16
+
+}  // namespace
+}  // namespace zel::avs
+
+ZelStatus zeliInterpolateLumaBlock_AVS_8u_P1R(const ZelInterpolateBlockParams* pParams) {
+  using namespace zel;
+  if (!pParams || !pParams->pSrc[0] || !pParams->pDst[0]) return StatusNullPointer;
+  const auto [width, height] = pParams->blockSize;
+  if ((width & ~24) || (height & 7) || width == 24 || height > 16 || height < 0) return StatusBadSize;
+  if (width == 0 || height == 0) return StatusOk;
+
+  const auto src = Plane<const uint8_t>::Bytes(static_cast<const uint8_t*>(pParams->pSrc[0]), pParams->srcStep);
+  const auto dst = Plane<uint8_t>::Bytes(static_cast<uint8_t*>(pParams->pDst[0]), pParams->dstStep);
+  const Point block = pParams->blockPos, mv = pParams->mv;
+  if (mv.x == 0 && mv.y == 0) {  // a zero vector copies without consulting the frame
+    CopyBlock(src.At(block.x, block.y), dst, width, height);
+    return StatusOk;
+  }
+  const int dx = mv.x & 3, dy = mv.y & 3;
+  const ReferenceArea area = AreaOf(block.x, block.y, mv.x >> 2, mv.y >> 2, width, height, dx != 0, dy != 0, 2, 3);
+  const auto [frameWidth, frameHeight] = pParams->frameSize;
+  const int mask = EdgeMask(area, frameWidth, frameHeight);
+  // Edge replication needs a sample to replicate.
+  if (mask && (frameWidth < 1 || frameHeight < 1)) return StatusBadSize;
+
+  const auto kernel = (width == 8 ? avs::kKernels<8> : avs::kKernels<16>)[4 * dy + dx];
+  if (!mask) {
+    kernel(src.At(std::int64_t(block.x) + (mv.x >> 2), std::int64_t(block.y) + (mv.y >> 2)), dst, height);
+  } else {
+    alignas(32) uint8_t scratch[avs::kMaxArea * avs::kScratchStep];
+    const auto copy = Plane<uint8_t>::Bytes(scratch, avs::kScratchStep);
+    ReplicateEdges(src, frameWidth, frameHeight, area, copy);
+    kernel(copy.At(dx ? 2 : 0, dy ? 2 : 0), dst, height);
+  }
+  return StatusOk;
+}

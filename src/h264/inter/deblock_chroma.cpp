@@ -1,0 +1,193 @@
+// H.264 chroma deblocking: the edges of a 4:2:0 (8x8) or 4:2:2 (8 wide, 16 tall) chroma block, for 8-bit
+// and deeper samples, and the pieces of a left edge in MBAFF pictures.
+#include <zelvc/h264_inter.h>
+
+#include <array>
+#include <cstdint>
+
+#include "h264/inter/deblock_filter.hpp"
+
+namespace zel::h264 {
+namespace {
+
+using deblock::Edge;
+using deblock::Filter;
+
+// When a group of lines gets the bS 4 filter. The operations differ here, and each keeps its own rule.
+enum class StrongWhen {
+  Never,     // every non-zero bS gets the bS-below-4 filter
+  OwnBs4,    // a group whose own bS is 4
+  AllBs4,    // every group, when all four bS are 4
+  FirstBs4,  // every group, zero bS included, when the first bS is 4
+};
+
+// An edge from its four bS bytes and tc0 values.
+template <class Threshold>
+Edge ChromaEdge(const std::uint8_t* bs, const Threshold* tc0, std::int64_t alpha, std::int64_t beta, StrongWhen when) {
+  Edge edge{{}, {}, deblock::Bounded(alpha), deblock::Bounded(beta)};
+  const bool all4 = bs[0] == 4 && bs[1] == 4 && bs[2] == 4 && bs[3] == 4;
+  for (int k = 0; k < 4; ++k) {
+    const bool strong = when == StrongWhen::OwnBs4     ? bs[k] == 4
+                        : when == StrongWhen::AllBs4   ? all4
+                        : when == StrongWhen::FirstBs4 ? bs[0] == 4
+                                                       : false;
+    edge.filter[k] = strong ? Filter::Strong : bs[k] == 0 ? Filter::None : Filter::Normal;
+    edge.tc0[k] = tc0[k];
+  }
+  return edge;
+}
+
+enum class Direction { Horizontal, Vertical };
+
+// One chroma edge of `Lines` lines, `Lines` / 4 to each group.
+template <int Lines, class T>
+void FilterChromaEdge(Direction direction, Plane<T> q0, const Edge& edge, int maxValue) {
+  if (edge.Skipped()) return;
+  if (direction == Direction::Horizontal)
+    deblock::FilterEdge<T, false, Lines>(q0, edge, maxValue);
+  else
+    deblock::FilterVerticalEdge<T, false, Lines>(q0, edge, maxValue);
+}
+
+template <class Params>
+bool AnyNull(const Params* p) {
+  return !p || !p->pSrcDst || !p->pAlpha || !p->pBeta || !p->pThresholds || !p->pBs;
+}
+
+// 4:2:0 horizontal edges, rows 0 and 4: bS bytes 0..3 and 8..11, tc0 values 0..3 and 4..7.
+template <class T, class Threshold>
+void Horizontal420(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0, const Threshold* alpha,
+                   const Threshold* beta, StrongWhen macroblockEdge, int maxValue) {
+  FilterChromaEdge<8>(Direction::Horizontal, block, ChromaEdge(bs, tc0, alpha[0], beta[0], macroblockEdge), maxValue);
+  FilterChromaEdge<8>(Direction::Horizontal, block.At(0, 4),
+                      ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::Never), maxValue);
+}
+
+// Vertical edges, columns 0 and 4, of Rows rows: bS bytes 0..3 and 8..11, tc0 values 0..3 and 4..7. The
+// chroma filters read two samples on each side of an edge and change one, so the two edges share no sample
+// and are filtered together.
+template <int Rows, class T, class Threshold>
+void VerticalEdges(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0, const Threshold* alpha,
+                   const Threshold* beta, int maxValue) {
+  const std::array<Edge, 2> edges{ChromaEdge(bs, tc0, alpha[0], beta[0], StrongWhen::OwnBs4),
+                                  ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::OwnBs4)};
+  deblock::FilterTwoVerticalChromaEdges<T, Rows>(block, block.At(4, 0), edges, maxValue);
+}
+
+// 4:2:2 horizontal edges, rows 0, 4, 8 and 12: four bS bytes and tc0 values each.
+template <class T, class Threshold>
+void Horizontal422(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0, const Threshold* alpha,
+                   const Threshold* beta, int maxValue) {
+  for (int e = 0; e < 4; ++e)
+    FilterChromaEdge<8>(Direction::Horizontal, block.At(0, 4 * e),
+                        ChromaEdge(bs + 4 * e, tc0 + 4 * e, alpha[e > 0], beta[e > 0], StrongWhen::FirstBs4), maxValue);
+}
+
+bool NoStrength(const std::uint8_t* bs) { return !(bs[0] | bs[1] | bs[2] | bs[3]); }
+
+// Four rows of a left edge, one to each bS byte.
+template <class T, class Threshold>
+void ChromaPiece(Plane<T> q0, std::int64_t alpha, std::int64_t beta, const Threshold* tc0, const std::uint8_t* bs,
+                 int maxValue) {
+  FilterChromaEdge<4>(Direction::Vertical, q0, ChromaEdge(bs, tc0, alpha, beta, StrongWhen::OwnBs4), maxValue);
+}
+
+}  // namespace
+}  // namespace zel::h264
+
+using zel::Plane;
+using zel::h264::StrongWhen;
+
+ZelStatus zeliFilterDeblockingChroma_HorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, const uint8_t* pAlpha,
+                                                          const uint8_t* pBeta, const uint8_t* pThresholds,
+                                                          const uint8_t* pBs) {
+  if (!pSrcDst || !pAlpha || !pBeta || !pThresholds || !pBs) return StatusNullPointer;
+  zel::h264::Horizontal420(Plane<uint8_t>::Bytes(pSrcDst, srcDstStep), pBs, pThresholds, pAlpha, pBeta,
+                           StrongWhen::AllBs4, 255);
+  return StatusOk;
+}
+
+ZelStatus zeliFilterDeblockingChroma_VerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, const uint8_t* pAlpha,
+                                                          const uint8_t* pBeta, const uint8_t* pThresholds,
+                                                          const uint8_t* pBs) {
+  if (!pSrcDst || !pAlpha || !pBeta || !pThresholds || !pBs) return StatusNullPointer;
+  zel::h264::VerticalEdges<8>(Plane<uint8_t>::Bytes(pSrcDst, srcDstStep), pBs, pThresholds, pAlpha, pBeta, 255);
+  return StatusOk;
+}
+
+ZelStatus zeliFilterDeblockingChroma422HorEdge_H264_8u_C1IR(const ZelDeblockParams_8u* pParams) {
+  if (zel::h264::AnyNull(pParams)) return StatusNullPointer;
+  const ZelDeblockParams_8u& p = *pParams;
+  zel::h264::Horizontal422(Plane<uint8_t>::Bytes(p.pSrcDst, p.srcDstStep), p.pBs, p.pThresholds, p.pAlpha, p.pBeta,
+                           255);
+  return StatusOk;
+}
+
+ZelStatus zeliFilterDeblockingChroma422VerEdge_H264_8u_C1IR(const ZelDeblockParams_8u* pParams) {
+  if (zel::h264::AnyNull(pParams)) return StatusNullPointer;
+  const ZelDeblockParams_8u& p = *pParams;
+  zel::h264::VerticalEdges<16>(Plane<uint8_t>::Bytes(p.pSrcDst, p.srcDstStep), p.pBs, p.pThresholds, p.pAlpha, p.pBeta,
+                               255);
+  return StatusOk;
+}
+
+ZelStatus zeliFilterDeblockingChromaHorEdge_H264_16u_C1IR(const ZelDeblockParams_16u* pParams) {
+  if (zel::h264::AnyNull(pParams)) return StatusNullPointer;
+  const ZelDeblockParams_16u& p = *pParams;
+  zel::h264::Horizontal420(Plane<uint16_t>::Samples(p.pSrcDst, p.srcDstStep), p.pBs, p.pThresholds, p.pAlpha, p.pBeta,
+                           StrongWhen::FirstBs4, zel::h264::MaxSampleOfDepth(p.bitDepth));
+  return StatusOk;
+}
+
+ZelStatus zeliFilterDeblockingChromaVerEdge_H264_16u_C1IR(const ZelDeblockParams_16u* pParams) {
+  if (zel::h264::AnyNull(pParams)) return StatusNullPointer;
+  const ZelDeblockParams_16u& p = *pParams;
+  zel::h264::VerticalEdges<8>(Plane<uint16_t>::Samples(p.pSrcDst, p.srcDstStep), p.pBs, p.pThresholds, p.pAlpha,
+                              p.pBeta, zel::h264::MaxSampleOfDepth(p.bitDepth));
+  return StatusOk;
+}
+
+ZelStatus zeliFilterDeblockingChroma422HorEdge_H264_16u_C1IR(const ZelDeblockParams_16u* pParams) {
+  if (zel::h264::AnyNull(pParams)) return StatusNullPointer;
+  const ZelDeblockParams_16u& p = *pParams;
+  zel::h264::Horizontal422(Plane<uint16_t>::Samples(p.pSrcDst, p.srcDstStep), p.pBs, p.pThresholds, p.pAlpha, p.pBeta,
+                           zel::h264::MaxSampleOfDepth(p.bitDepth));
+  return StatusOk;
+}
+
+ZelStatus zeliFilterDeblockingChroma422VerEdge_H264_16u_C1IR(const ZelDeblockParams_16u* pParams) {
+  if (zel::h264::AnyNull(pParams)) return StatusNullPointer;
+  const ZelDeblockParams_16u& p = *pParams;
+  zel::h264::VerticalEdges<16>(Plane<uint16_t>::Samples(p.pSrcDst, p.srcDstStep), p.pBs, p.pThresholds, p.pAlpha,
+                               p.pBeta, zel::h264::MaxSampleOfDepth(p.bitDepth));
+  return StatusOk;
+}
+
+ZelStatus zeliFilterDeblockingChroma_VerEdge_MBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, uint32_t alpha,
+                                                                uint32_t beta, const uint8_t* pThresholds,
+                                                                const uint8_t* pBs) {
+  if (!pSrcDst || !pThresholds || !pBs) return StatusNullPointer;
+  if (alpha == 0 || zel::h264::NoStrength(pBs)) return StatusOk;
+  zel::h264::ChromaPiece(Plane<uint8_t>::Bytes(pSrcDst, srcDstStep), alpha, beta, pThresholds, pBs, 255);
+  return StatusOk;
+}
+
+ZelStatus zeliFilterDeblockingChromaVerEdgeMBAFF_H264_16u_C1IR(const ZelDeblockParams_16u* pParams) {
+  const ZelDeblockParams_16u* p = pParams;
+  if (!p || !p->pSrcDst || !p->pThresholds || !p->pBs || !p->pAlpha || !p->pBeta) return StatusNullPointer;
+  if (p->pAlpha[0] == 0 || zel::h264::NoStrength(p->pBs)) return StatusOk;
+  zel::h264::ChromaPiece(Plane<uint16_t>::Samples(p->pSrcDst, p->srcDstStep), p->pAlpha[0], p->pBeta[0], p->pThresholds,
+                         p->pBs, zel::h264::MaxSampleOfDepth(p->bitDepth));
+  return StatusOk;
+}
+
+// The 4:2:2 chroma edge of a macroblock pair in an MBAFF picture is not provided.
+ZelStatus zeliFilterDeblockingChroma422VerEdgeMBAFF_H264_8u_C1IR(const ZelDeblockParams_8u* pParams) {
+  (void)pParams;
+  return StatusNotSupported;
+}
+
+ZelStatus zeliFilterDeblockingChroma422VerEdgeMBAFF_H264_16u_C1IR(const ZelDeblockParams_16u* pParams) {
+  (void)pParams;
+  return StatusNotSupported;
+}

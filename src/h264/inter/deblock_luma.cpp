@@ -1,0 +1,120 @@
+// H.264 luma deblocking: the four horizontal or vertical edges of a macroblock, for 8-bit and deeper
+// samples, and the pieces of a left edge in MBAFF pictures.
+#include <zelvc/h264_inter.h>
+
+#include <cstdint>
+
+#include "h264/inter/deblock_filter.hpp"
+
+namespace zel::h264 {
+namespace {
+
+using deblock::Edge;
+using deblock::Filter;
+
+// Where a bS of 4 gets the bS 4 filter: the 8-bit macroblock forms only on the macroblock edge, the others
+// on every edge.
+enum class StrongOn { MacroblockEdge, EveryEdge };
+
+// Edge e of a macroblock: its four bS bytes and tc0 values, the thresholds of [0] the macroblock edge and
+// [1] the internal ones.
+template <class Threshold>
+Edge MacroblockEdge(int e, const std::uint8_t* bs, const Threshold* tc0, const Threshold* alpha, const Threshold* beta,
+                    StrongOn strongOn) {
+  Edge edge{{}, {}, alpha[e > 0], beta[e > 0]};
+  for (int k = 0; k < 4; ++k) {
+    const int b = bs[4 * e + k];
+    const bool strong = b == 4 && (e == 0 || strongOn == StrongOn::EveryEdge);
+    edge.filter[k] = b == 0 ? Filter::None : strong ? Filter::Strong : Filter::Normal;
+    edge.tc0[k] = tc0[4 * e + k];
+  }
+  return edge;
+}
+
+enum class Direction { Horizontal, Vertical };
+
+// Edges 0..3 in order, each reading what the one before wrote.
+template <class T, class Threshold>
+void FilterMacroblock(Direction direction, Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
+                      const Threshold* alpha, const Threshold* beta, StrongOn strongOn, int maxValue) {
+  for (int e = 0; e < 4; ++e) {
+    const Edge edge = MacroblockEdge(e, bs, tc0, alpha, beta, strongOn);
+    if (edge.Skipped()) continue;
+    if (direction == Direction::Horizontal)
+      deblock::FilterEdge<T, true, 16>(block.At(0, 4 * e), edge, maxValue);
+    else
+      deblock::FilterVerticalEdge<T, true, 16>(block.At(4 * e, 0), edge, maxValue);
+  }
+}
+
+ZelStatus Luma8u(Direction direction, std::uint8_t* pSrcDst, std::int32_t srcDstStep, const std::uint8_t* pAlpha,
+                 const std::uint8_t* pBeta, const std::uint8_t* pThresholds, const std::uint8_t* pBs) {
+  if (!pSrcDst || !pAlpha || !pBeta || !pThresholds || !pBs) return StatusNullPointer;
+  FilterMacroblock(direction, Plane<std::uint8_t>::Bytes(pSrcDst, srcDstStep), pBs, pThresholds, pAlpha, pBeta,
+                   StrongOn::MacroblockEdge, 255);
+  return StatusOk;
+}
+
+ZelStatus Luma16u(Direction direction, const ZelDeblockParams_16u* p) {
+  if (!p || !p->pSrcDst || !p->pAlpha || !p->pBeta || !p->pThresholds || !p->pBs) return StatusNullPointer;
+  FilterMacroblock(direction, Plane<std::uint16_t>::Samples(p->pSrcDst, p->srcDstStep), p->pBs, p->pThresholds,
+                   p->pAlpha, p->pBeta, StrongOn::EveryEdge, MaxSampleOfDepth(p->bitDepth));
+  return StatusOk;
+}
+
+// Eight rows of a left edge, two to each bS byte.
+template <class T, class Threshold>
+void LumaPiece(Plane<T> q0, std::int64_t alpha, std::int64_t beta, const Threshold* tc0, const std::uint8_t* bs,
+               int maxValue) {
+  Edge edge{{}, {}, deblock::Bounded(alpha), deblock::Bounded(beta)};
+  for (int k = 0; k < 4; ++k) {
+    edge.filter[k] = bs[k] == 0 ? Filter::None : bs[k] == 4 ? Filter::Strong : Filter::Normal;
+    edge.tc0[k] = tc0[k];
+  }
+  deblock::FilterVerticalEdge<T, true, 8>(q0, edge, maxValue);
+}
+
+bool NoStrength(const std::uint8_t* bs) { return !(bs[0] | bs[1] | bs[2] | bs[3]); }
+
+}  // namespace
+}  // namespace zel::h264
+
+using zel::h264::Direction;
+
+ZelStatus zeliFilterDeblockingLuma_HorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, const uint8_t* pAlpha,
+                                                        const uint8_t* pBeta, const uint8_t* pThresholds,
+                                                        const uint8_t* pBs) {
+  return zel::h264::Luma8u(Direction::Horizontal, pSrcDst, srcDstStep, pAlpha, pBeta, pThresholds, pBs);
+}
+
+ZelStatus zeliFilterDeblockingLuma_VerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, const uint8_t* pAlpha,
+                                                        const uint8_t* pBeta, const uint8_t* pThresholds,
+                                                        const uint8_t* pBs) {
+  return zel::h264::Luma8u(Direction::Vertical, pSrcDst, srcDstStep, pAlpha, pBeta, pThresholds, pBs);
+}
+
+ZelStatus zeliFilterDeblockingLumaHorEdge_H264_16u_C1IR(const ZelDeblockParams_16u* pParams) {
+  return zel::h264::Luma16u(Direction::Horizontal, pParams);
+}
+
+ZelStatus zeliFilterDeblockingLumaVerEdge_H264_16u_C1IR(const ZelDeblockParams_16u* pParams) {
+  return zel::h264::Luma16u(Direction::Vertical, pParams);
+}
+
+ZelStatus zeliFilterDeblockingLuma_VerEdge_MBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, uint32_t alpha,
+                                                              uint32_t beta, const uint8_t* pThresholds,
+                                                              const uint8_t* pBs) {
+  if (!pSrcDst || !pThresholds || !pBs) return StatusNullPointer;
+  if (alpha == 0 || zel::h264::NoStrength(pBs)) return StatusOk;
+  zel::h264::LumaPiece(zel::Plane<uint8_t>::Bytes(pSrcDst, srcDstStep), alpha, beta, pThresholds, pBs, 255);
+  return StatusOk;
+}
+
+ZelStatus zeliFilterDeblockingLumaVerEdgeMBAFF_H264_16u_C1IR(const ZelDeblockParams_16u* pParams) {
+  const ZelDeblockParams_16u* p = pParams;
+  if (!p || !p->pSrcDst || !p->pAlpha || !p->pBeta || !p->pThresholds || !p->pBs) return StatusNullPointer;
+  if (p->pAlpha[0] == 0 || zel::h264::NoStrength(p->pBs)) return StatusOk;
+  zel::h264::LumaPiece(zel::Plane<uint16_t>::Samples(p->pSrcDst, p->srcDstStep), p->pAlpha[0], p->pBeta[0],
+                       p->pThresholds, p->pBs, zel::h264::MaxSampleOfDepth(p->bitDepth));
+  return StatusOk;
+}

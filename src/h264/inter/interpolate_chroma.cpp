@@ -1,0 +1,144 @@
+// H.264 chroma interpolation: the plain forms, the forms at the top and bottom picture edges, and the
+// forms that take the whole U and V reference planes and replicate their edges.
+#include <zelvc/h264_inter.h>
+
+#include <cstdint>
+
+#include "h264/inter/chroma_interpolation.hpp"
+#include "h264/inter/edge_replication.hpp"
+#include "h264/inter/picture_edge.hpp"
+
+namespace zel::h264 {
+namespace {
+
+// Width 2, 4 or 8; an even height, a multiple of 4 for width 8. At most 16 rows where a scratch holds them.
+ZelStatus CheckChroma8u(const void* src, const void* dst, std::int32_t dx, std::int32_t dy, Size size, int maxHeight) {
+  if (!src || !dst) return StatusNullPointer;
+  if (std::uint32_t(dx) > 7 || std::uint32_t(dy) > 7) return StatusBadMode;
+  const auto [width, height] = size;
+  if ((width != 2 && width != 4 && width != 8) || height < 2 || height > maxHeight || (height & (width == 8 ? 3 : 1)))
+    return StatusBadSize;
+  return StatusOk;
+}
+
+bool IsChroma16uSide(std::int32_t side) { return side == 2 || side == 4 || side == 8 || side == 16; }
+
+ZelStatus CheckChroma16u(const ZelInterpolateParams_16u* p) {
+  if (!p || !p->pSrc || !p->pDst) return StatusNullPointer;
+  if (p->srcStep < 8 || p->dstStep < 8) return StatusBadStep;
+  if (std::uint32_t(p->dx) > 7 || std::uint32_t(p->dy) > 7) return StatusBadMode;
+  if (!IsChroma16uSide(p->height) || !IsChroma16uSide(p->width)) return StatusBadSize;
+  return StatusOk;
+}
+
+// Copies the rows the chroma filter reads into a scratch, repeating the edge row beyond the edge, and
+// runs the plain kernel on it.
+template <class T>
+void ChromaAtPictureEdge(PictureEdge edge, Plane<const T> src, Plane<T> dst, int width, int height, int dx, int dy,
+                         std::int32_t outsideRows) {
+  constexpr int kRow = 32;
+  alignas(32) T scratch[17 * kRow];
+  const EdgeRows rows{0, height + (dy ? 1 : 0), edge, outsideRows, height};
+  CopyRowsAtEdge(rows, src, scratch, kRow, width + (dx ? 1 : 0));
+  RunChroma<T>(Plane<const T>::Samples(scratch, kRow), dst, width, height, dx, dy);
+}
+
+// The U and V blocks from whole planes, the vector split into full and eighth samples; where the area read
+// leaves the planes, each plane's area is replicated into a scratch first.
+template <class T>
+ZelStatus ChromaBlock(const ZelInterpolateBlockParams* p) {
+  if (!p || !p->pSrc[0] || !p->pSrc[1] || !p->pDst[0] || !p->pDst[1]) return StatusNullPointer;
+  const auto [width, height] = p->blockSize;
+  if (width < 2 || width > 14 || width % 2 || height < 2 || height > 16 || height % 2) return StatusBadSize;
+  const auto [x, y] = p->blockPos;
+  const auto [mvX, mvY] = p->mv;
+  const int dx = mvX & 7, dy = mvY & 7;
+  const ReferenceArea area = AreaOf(x, y, mvX >> 3, mvY >> 3, width, height, dx, dy, 0, 1);
+  const auto [frameWidth, frameHeight] = p->frameSize;
+  const bool inside = (mvX == 0 && mvY == 0) || !EdgeMask(area, frameWidth, frameHeight);
+  if (!inside && (frameWidth < 1 || frameHeight < 1)) return StatusBadSize;
+  for (int c = 0; c < 2; ++c) {
+    const auto plane = Plane<const T>::Samples(static_cast<const T*>(p->pSrc[c]), p->srcStep);
+    const auto dst = Plane<T>::Samples(static_cast<T*>(p->pDst[c]), p->dstStep);
+    if (inside) {
+      RunChroma<T>(plane.At(area.x, area.y), dst, width, height, dx, dy);
+    } else {
+      constexpr int kRow = 16;
+      alignas(64) T scratch[17 * kRow];
+      const auto copy = Plane<T>::Samples(scratch, kRow);
+      ReplicateEdges<T>(plane, frameWidth, frameHeight, area, copy);
+      RunChroma<T>(copy, dst, width, height, dx, dy);
+    }
+  }
+  return StatusOk;
+}
+
+}  // namespace
+}  // namespace zel::h264
+
+using zel::Plane;
+using zel::h264::PictureEdge;
+
+ZelStatus zeliInterpolateChroma_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                            int32_t dx, int32_t dy, Size blockSize) {
+  if (const ZelStatus status = zel::h264::CheckChroma8u(pSrc, pDst, dx, dy, blockSize, INT32_MAX)) return status;
+  zel::h264::RunChroma<uint8_t>(Plane<const uint8_t>::Bytes(pSrc, srcStep), Plane<uint8_t>::Bytes(pDst, dstStep),
+                                blockSize.width, blockSize.height, dx, dy);
+  return StatusOk;
+}
+
+ZelStatus zeliInterpolateChroma_H264_16u_C1R(const ZelInterpolateParams_16u* pParams) {
+  if (const ZelStatus status = zel::h264::CheckChroma16u(pParams)) return status;
+  const ZelInterpolateParams_16u& p = *pParams;
+  zel::h264::RunChroma<uint16_t>(Plane<const uint16_t>::Samples(p.pSrc, p.srcStep),
+                                 Plane<uint16_t>::Samples(p.pDst, p.dstStep), p.width, p.height, p.dx, p.dy);
+  return StatusOk;
+}
+
+namespace {
+
+ZelStatus ChromaAtEdge8u(PictureEdge edge, const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                         int32_t dx, int32_t dy, int32_t outsideRows, Size blockSize) {
+  if (const ZelStatus status = zel::h264::CheckChroma8u(pSrc, pDst, dx, dy, blockSize, 16)) return status;
+  zel::h264::ChromaAtPictureEdge<uint8_t>(edge, Plane<const uint8_t>::Bytes(pSrc, srcStep),
+                                          Plane<uint8_t>::Bytes(pDst, dstStep), blockSize.width, blockSize.height, dx,
+                                          dy, outsideRows);
+  return StatusOk;
+}
+
+ZelStatus ChromaAtEdge16u(PictureEdge edge, const ZelInterpolateParams_16u* pParams, int32_t outsideRows) {
+  if (const ZelStatus status = zel::h264::CheckChroma16u(pParams)) return status;
+  const ZelInterpolateParams_16u& p = *pParams;
+  zel::h264::ChromaAtPictureEdge<uint16_t>(edge, Plane<const uint16_t>::Samples(p.pSrc, p.srcStep),
+                                           Plane<uint16_t>::Samples(p.pDst, p.dstStep), p.width, p.height, p.dx, p.dy,
+                                           outsideRows);
+  return StatusOk;
+}
+
+}  // namespace
+
+ZelStatus zeliInterpolateChromaTop_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                               int32_t dx, int32_t dy, int32_t outsideRows, Size blockSize) {
+  return ChromaAtEdge8u(PictureEdge::Top, pSrc, srcStep, pDst, dstStep, dx, dy, outsideRows, blockSize);
+}
+
+ZelStatus zeliInterpolateChromaBottom_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                                  int32_t dx, int32_t dy, int32_t outsideRows, Size blockSize) {
+  return ChromaAtEdge8u(PictureEdge::Bottom, pSrc, srcStep, pDst, dstStep, dx, dy, outsideRows, blockSize);
+}
+
+ZelStatus zeliInterpolateChromaTop_H264_16u_C1R(const ZelInterpolateParams_16u* pParams, int32_t outsideRows) {
+  return ChromaAtEdge16u(PictureEdge::Top, pParams, outsideRows);
+}
+
+ZelStatus zeliInterpolateChromaBottom_H264_16u_C1R(const ZelInterpolateParams_16u* pParams, int32_t outsideRows) {
+  return ChromaAtEdge16u(PictureEdge::Bottom, pParams, outsideRows);
+}
+
+ZelStatus zeliInterpolateChromaBlock_H264_8u_P2R(const ZelInterpolateBlockParams* pParams) {
+  return zel::h264::ChromaBlock<uint8_t>(pParams);
+}
+
+ZelStatus zeliInterpolateChromaBlock_H264_16u_P2R(const ZelInterpolateBlockParams* pParams) {
+  return zel::h264::ChromaBlock<uint16_t>(pParams);
+}

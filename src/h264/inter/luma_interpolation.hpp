@@ -1,0 +1,176 @@
+// H.264 luma sample interpolation (8.4.2.2.1) over the sample type: 16 quarter-sample positions and block
+// widths 4, 8, 12 and 16 from one template. 8-bit samples filter in 16-bit lanes, 16-bit samples in 32-bit
+// lanes, which is exact for every depth up to 16.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <type_traits>
+
+#include "frame/kernel_table.hpp"
+#include "frame/plane.hpp"
+#include "simd/vec.hpp"
+
+namespace zel::h264 {
+
+// The lane type tap sums are formed in.
+template <class T>
+using TapLane = std::conditional_t<sizeof(T) == 1, std::int16_t, std::int32_t>;
+
+// The largest sample value of a bit depth; depths above 16 clamp as 16 does, depths below 1 to 0.
+inline int MaxSampleOfDepth(std::int32_t bitDepth) { return (1 << std::clamp(bitDepth, 0, 16)) - 1; }
+
+namespace luma {
+
+using namespace simd;
+
+// Where samples of at most kNarrowMax (10 bits) are filtered in 16-bit lanes: a half sample's tap sum,
+// -10 max..42 max, is held with kBias added, which keeps it within 0..65535 and a multiple of 32 away
+// from the true sum.
+inline constexpr int kNarrowMax = 1024;
+inline constexpr int kBias = 10240;
+
+// The filter (1, -5, 20, 20, -5, 1), unrounded.
+template <class V>
+V SixTap(const std::array<V, 6>& s) {
+  return (((s[2] + s[3]) << 2) - (s[1] + s[4])) * 5 + (s[0] + s[5]);
+}
+
+template <class T, int N, class W = TapLane<T>>
+auto Samples(const T* p) {
+  if constexpr (sizeof(W) == sizeof(T))
+    return BitCast<W>(Load<N>(p));
+  else
+    return Widen<W>(Load<N>(p));
+}
+
+template <class T, class W, int N>
+auto SixTapAcross(const T* p) {
+  const auto at = [p](int x) { return Samples<T, N, W>(p + x); };
+  return SixTap(std::array{at(-2), at(-1), at(0), at(1), at(2), at(3)});
+}
+
+// Clip((v + (1 << (bits - 1))) >> bits) to 0..max, narrowed to the sample type.
+template <class T, int Bits, class V>
+auto Rounded(V v, [[maybe_unused]] V max) {
+  using W = typename V::Lane;
+  if constexpr (sizeof(T) == 1) {
+    return ClampToBytes((v + W(1 << (Bits - 1))) >> Bits);
+  } else if constexpr (sizeof(W) == 2) {
+    static_assert(Bits == 5, "16-bit lanes hold half samples only");
+    const auto shifted = BitCast<std::uint16_t>(v + W(kBias + 16)) >> 5;
+    return BitCast<std::uint16_t>(Clamp(BitCast<W>(shifted) - W(kBias >> 5), Zero<V>(), max));
+  } else {
+    return ClampToUint16(Min((v + W(1 << (Bits - 1))) >> Bits, max));
+  }
+}
+
+// (SixTap(s) + 512) >> 10, clamped, over tap sums. 8-bit tap sums are 16-bit: dividing by 4 twice on the
+// way keeps the sum exact in 16 bits.
+template <class T, class V>
+auto CentreSample(const std::array<V, 6>& s, V max) {
+  if constexpr (sizeof(T) == 1) {
+    const V outer = s[0] + s[5], middle = s[1] + s[4], inner = s[2] + s[3];
+    const V t = ((outer - middle) >> 2) - middle;
+    const V mean = (t & inner) + ((t ^ inner) >> 1);
+    return ClampToBytes(((mean >> 1) + inner + 32) >> 6);
+  } else {
+    static_assert(sizeof(typename V::Lane) == 4);
+    return Rounded<T, 10>(SixTap(s), max);
+  }
+}
+
+// The six rows under a vertical filter, each read once as the filter moves down.
+template <class ReadRow>
+auto SlidingWindow(ReadRow read) {
+  auto rows = std::array{read(-2), read(-2), read(-1), read(0), read(1), read(2)};
+  return [=](int y) mutable { return rows = {rows[1], rows[2], rows[3], rows[4], rows[5], read(y + 3)}; };
+}
+
+// One strip of N columns, in lanes of W. Reads columns -2..N+2 and rows -2..height+2 of src where the
+// position filters that way, and only the block's own samples where it does not.
+template <class T, class W, int N, int Dx, int Dy>
+[[gnu::always_inline]] inline void Strip(Plane<const T> src, Plane<T> dst, int height, int maxValue) {
+  using V = Vec<W, N>;
+  const V max = Splat<V>(W(maxValue));
+  const auto nearest = src.At(Dx == 3, Dy == 3);
+  const auto fill = [&](auto predict) {
+    for (int y = 0; y < height; ++y) Store(dst.Row(y), predict(y));
+  };
+  const auto full = [&](int y) { return Load<N>(nearest.Row(y)); };
+  const auto horizontal = [&](int y) { return Rounded<T, 5>(SixTapAcross<T, W, N>(src.Row(y + (Dy == 3))), max); };
+  const auto verticalHalf = [&] {
+    auto window = SlidingWindow([&](int y) { return Samples<T, N, W>(src.Row(y) + (Dx == 3)); });
+    return [=](int y) mutable { return Rounded<T, 5>(SixTap(window(y)), max); };
+  };
+  const auto centreHalf = [&](auto...) {  // generic: made only for the positions that use it
+    auto window = SlidingWindow([&](int y) { return SixTapAcross<T, W, N>(src.Row(y)); });
+    return [=](int y) mutable { return CentreSample<T>(window(y), max); };
+  };
+  const auto mean = [](auto a, auto b) { return [=](int y) mutable { return AverageUp(a(y), b(y)); }; };
+
+  if constexpr (Dx == 0 && Dy == 0)
+    fill(full);
+  else if constexpr (Dx == 2 && Dy == 0)
+    fill(horizontal);
+  else if constexpr (Dx == 0 && Dy == 2)
+    fill(verticalHalf());
+  else if constexpr (Dx == 2 && Dy == 2)
+    fill(centreHalf());
+  else if constexpr (Dy == 0)
+    fill(mean(horizontal, full));
+  else if constexpr (Dx == 0)
+    fill(mean(verticalHalf(), full));
+  else if constexpr (Dx == 2)
+    fill(mean(centreHalf(), horizontal));
+  else if constexpr (Dy == 2)
+    fill(mean(centreHalf(), verticalHalf()));
+  else
+    fill(mean(horizontal, verticalHalf()));
+}
+
+// Strips as wide as a register of W lanes holds, then narrower ones for the rest (12 = 8 + 4).
+template <class T, class W, int Width, int Dx, int Dy>
+[[gnu::always_inline]] inline void Strips(Plane<const T> src, Plane<T> dst, int height, int maxValue) {
+  constexpr int kMost = kLanes<W>;
+  constexpr int kStrip = Width >= kMost ? kMost : Width >= 8 ? 8 : 4;
+  Strip<T, W, kStrip, Dx, Dy>(src, dst, height, maxValue);
+  if constexpr (Width > kStrip)
+    Strips<T, W, Width - kStrip, Dx, Dy>(src.At(kStrip, 0), dst.At(kStrip, 0), height, maxValue);
+}
+
+// The lanes a position is filtered in: 16-bit for 8-bit samples; for deeper ones 32-bit, or 16-bit when
+// Narrow (samples of at most kNarrowMax) and the position has no centre sample, whose sums need 32 bits.
+template <class T, bool Narrow, int Dx, int Dy>
+using LanesOf = std::conditional_t<sizeof(T) == 1 || (Narrow && Dx != 2 && Dy != 2) || (Narrow && Dx == 2 && Dy == 0) ||
+                                       (Narrow && Dx == 0 && Dy == 2),
+                                   std::int16_t, std::int32_t>;
+
+}  // namespace luma
+
+// A Width x height block (height 1..16) at quarter-sample position (Dx, Dy), clamped to 0..maxValue (8-bit:
+// to 0..255, maxValue unused). src is the reference sample of the block's first output; the source and
+// destination must not overlap. Narrow: samples are at most luma::kNarrowMax.
+template <class T, int Width, int Dx, int Dy, bool Narrow = false>
+[[gnu::flatten]] void InterpolateLuma(Plane<const T> src, Plane<T> dst, int height, int maxValue) {
+  luma::Strips<T, luma::LanesOf<T, Narrow, Dx, Dy>, Width, Dx, Dy>(src, dst, height, maxValue);
+}
+
+template <class T>
+using LumaKernel = void (*)(Plane<const T>, Plane<T>, int, int);
+
+// Indexed by LumaKernelIndex: 64 kernels, and for 16-bit samples 64 more for samples of at most 10 bits.
+template <class T>
+inline constexpr auto kLumaKernels = KernelTable<sizeof(T) == 1 ? 64 : 128>([]<int I> {
+  return LumaKernel<T>(&InterpolateLuma<T, 4 * (I / 16 % 4 + 1), I / 4 % 4, I % 4, (I >= 64)>);
+});
+
+// Width 4, 8, 12 or 16; dx, dy 0..3; maxValue the largest sample value.
+template <class T>
+int LumaKernelIndex(int width, int dx, int dy, int maxValue) {
+  const bool narrow = sizeof(T) == 2 && maxValue <= luma::kNarrowMax;
+  return 64 * narrow + 16 * (width / 4 - 1) + 4 * dx + dy;
+}
+
+}  // namespace zel::h264

@@ -1,0 +1,198 @@
+// H.264 weighted sample prediction (8.4.2.3): explicit and implicit weighting of two blocks, explicit
+// weighting of one, the plain average of two 16-bit blocks, and a weighted average with a free shift.
+#include <zelvc/h264_inter.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "h264/inter/luma_interpolation.hpp"
+#include "h264/inter/weighted_prediction.hpp"
+
+namespace zel::h264 {
+namespace {
+
+using simd::Vec;
+
+bool IsWeightSide(std::int32_t side) { return side == 2 || side == 4 || side == 8 || side == 16; }
+
+// Steps below the width, compared as unsigned (so a negative step passes) or signed.
+bool ShortStep(std::int32_t step, std::int32_t width) { return std::uint32_t(step) < std::uint32_t(width); }
+
+// For 8-bit samples, whether 16-bit lanes hold every intermediate of a w1 + b w2, its rounding by at most
+// 2^7 and an offset: the products of 255 by weights of at most 127 together stay within 32385.
+bool FitsSixteenBits(std::int64_t w1, std::int64_t w2, int shift, std::int64_t offset) {
+  return std::abs(w1) + std::abs(w2) <= 127 && shift <= 7 && std::abs(offset) <= 255;
+}
+
+// Runs combine in 16-bit lanes where they hold it, else in 32-bit lanes.
+template <class T, class Combine>
+void Combine8Or32(bool fits, Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height, int maxValue,
+                  Combine combine) {
+  if constexpr (sizeof(T) == 1) {
+    if (fits) return CombineBlocks<std::int16_t>(a, b, dst, width, height, maxValue, combine);
+  }
+  CombineBlocks<std::int32_t>(a, b, dst, width, height, maxValue, combine);
+}
+
+// (a w1 + b w2 + 32) >> 6.
+template <class T>
+void Implicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height, std::int32_t w1, std::int32_t w2,
+              int maxValue) {
+  Combine8Or32(FitsSixteenBits(w1, w2, 6, 0), a, b, dst, width, height, maxValue, [=](auto x, auto y) {
+    using W = typename decltype(x)::Lane;
+    return (x * W(w1) + y * W(w2) + W(32)) >> 6;
+  });
+}
+
+// ((a w1 + b w2 + 2^logWD) >> (logWD + 1)) + ((o1 + o2 + 1) >> 1), logWD taken as 0..30.
+template <class T>
+void Explicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height, std::int32_t logWD,
+              std::int32_t w1, std::int32_t o1, std::int32_t w2, std::int32_t o2, int maxValue) {
+  const int shift = std::min(ShiftCount(logWD), 30);
+  const std::int32_t round = std::int32_t(1) << shift, offset = (o1 + o2 + 1) >> 1;
+  Combine8Or32(FitsSixteenBits(w1, w2, shift, offset), a, b, dst, width, height, maxValue, [=](auto x, auto y) {
+    using W = typename decltype(x)::Lane;
+    return ((x * W(w1) + y * W(w2) + W(round)) >> (shift + 1)) + W(offset);
+  });
+}
+
+// ((a w1 + b w2 + r) >> shift) + offset, r half of 1 << shift (0 for a shift of 0), shift taken as 0..31.
+// With w2 0 and b = a: the unidirectional weighting.
+template <class T>
+void Weighted(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height, std::int32_t shiftBits,
+              std::int32_t w1, std::int32_t w2, std::int32_t offset, int maxValue) {
+  const int shift = ShiftCount(shiftBits);
+  const std::int32_t round = shift ? std::int32_t(1) << (shift - 1) : 0;
+  Combine8Or32(FitsSixteenBits(w1, w2, shift, offset), a, b, dst, width, height, maxValue, [=](auto x, auto y) {
+    using W = typename decltype(x)::Lane;
+    return ((x * W(w1) + y * W(w2) + W(round)) >> shift) + W(offset);
+  });
+}
+
+template <class T>
+Plane<const T> In(const T* p, std::int32_t step) {
+  return Plane<const T>::Samples(p, step);
+}
+
+template <class T>
+Plane<T> Out(T* p, std::int32_t step) {
+  return Plane<T>::Samples(p, step);
+}
+
+ZelStatus CheckBidir16u(const ZelBidirParams_16u* p) {
+  if (!p || !p->pSrc1 || !p->pSrc2 || !p->pDst) return StatusNullPointer;
+  if (p->srcStep1 < p->width || p->srcStep2 < p->width || p->dstStep < p->width) return StatusBadStep;
+  if (!IsWeightSide(p->height) || !IsWeightSide(p->width)) return StatusBadSize;
+  return StatusOk;
+}
+
+}  // namespace
+}  // namespace zel::h264
+
+using zel::h264::In;
+using zel::h264::IsWeightSide;
+using zel::h264::Out;
+using zel::h264::ShortStep;
+
+ZelStatus zeliBiDirWeightBlockImplicit_H264_8u_P2P1R(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst,
+                                                     int32_t srcStep, int32_t dstStep, int32_t w1, int32_t w2,
+                                                     int32_t width, int32_t height) {
+  if (!pSrc1 || !pSrc2 || !pDst) return StatusNullPointer;
+  if (ShortStep(srcStep, width) || ShortStep(dstStep, width)) return StatusBadStep;
+  if (!IsWeightSide(height) || !IsWeightSide(width)) return StatusBadSize;
+  zel::h264::Implicit(In(pSrc1, srcStep), In(pSrc2, srcStep), Out(pDst, dstStep), width, height, w1, w2, 255);
+  return StatusOk;
+}
+
+ZelStatus zeliBiDirWeightBlockImplicit_H264_8u_P3P1R(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst,
+                                                     int32_t srcStep1, int32_t srcStep2, int32_t dstStep, int32_t w1,
+                                                     int32_t w2, int32_t width, int32_t height) {
+  if (!pSrc1 || !pSrc2 || !pDst) return StatusNullPointer;
+  zel::h264::Implicit(In(pSrc1, srcStep1), In(pSrc2, srcStep2), Out(pDst, dstStep), width, height, w1, w2, 255);
+  return StatusOk;
+}
+
+ZelStatus zeliBiDirWeightBlock_H264_8u_P2P1R(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int32_t srcStep,
+                                             int32_t dstStep, int32_t logWD, int32_t w1, int32_t o1, int32_t w2,
+                                             int32_t o2, int32_t width, int32_t height) {
+  if (!pSrc1 || !pSrc2 || !pDst) return StatusNullPointer;
+  if (ShortStep(srcStep, width) || ShortStep(dstStep, width)) return StatusBadStep;
+  if (!IsWeightSide(height) || !IsWeightSide(width)) return StatusBadSize;
+  zel::h264::Explicit(In(pSrc1, srcStep), In(pSrc2, srcStep), Out(pDst, dstStep), width, height, logWD, w1, o1, w2, o2,
+                      255);
+  return StatusOk;
+}
+
+ZelStatus zeliBiDirWeightBlock_H264_8u_P3P1R(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst,
+                                             int32_t srcStep1, int32_t srcStep2, int32_t dstStep, int32_t logWD,
+                                             int32_t w1, int32_t o1, int32_t w2, int32_t o2, int32_t width,
+                                             int32_t height) {
+  if (!pSrc1 || !pSrc2 || !pDst) return StatusNullPointer;
+  if (ShortStep(srcStep1, width) || ShortStep(srcStep2, width) || ShortStep(dstStep, width)) return StatusBadStep;
+  if (!IsWeightSide(height) || !IsWeightSide(width)) return StatusBadSize;
+  zel::h264::Explicit(In(pSrc1, srcStep1), In(pSrc2, srcStep2), Out(pDst, dstStep), width, height, logWD, w1, o1, w2,
+                      o2, 255);
+  return StatusOk;
+}
+
+ZelStatus zeliBidirWeightImplicit_H264_16u_P2P1R(const ZelBidirParams_16u* pParams, int32_t w1, int32_t w2) {
+  if (const ZelStatus status = zel::h264::CheckBidir16u(pParams)) return status;
+  const ZelBidirParams_16u& p = *pParams;
+  zel::h264::Implicit(In(p.pSrc1, p.srcStep1), In(p.pSrc2, p.srcStep2), Out(p.pDst, p.dstStep), p.width, p.height, w1,
+                      w2, zel::h264::MaxSampleOfDepth(p.bitDepth));
+  return StatusOk;
+}
+
+ZelStatus zeliBidirWeight_H264_16u_P2P1R(const ZelBidirParams_16u* pParams, int32_t logWD, int32_t w1, int32_t o1,
+                                         int32_t w2, int32_t o2) {
+  if (const ZelStatus status = zel::h264::CheckBidir16u(pParams)) return status;
+  const ZelBidirParams_16u& p = *pParams;
+  zel::h264::Explicit(In(p.pSrc1, p.srcStep1), In(p.pSrc2, p.srcStep2), Out(p.pDst, p.dstStep), p.width, p.height,
+                      logWD, w1, o1, w2, o2, zel::h264::MaxSampleOfDepth(p.bitDepth));
+  return StatusOk;
+}
+
+ZelStatus zeliBidir_H264_16u_P2P1R(const ZelBidirParams_16u* pParams) {
+  const ZelBidirParams_16u* p = pParams;
+  if (!p || !p->pSrc1 || !p->pSrc2 || !p->pDst) return StatusNullPointer;
+  if (p->width < 2 || p->width > 16 || p->height < 2 || p->height > 16) return StatusBadSize;
+  zel::h264::CombineBlocks<int32_t>(In(p->pSrc1, p->srcStep1), In(p->pSrc2, p->srcStep2), Out(p->pDst, p->dstStep),
+                                    p->width, p->height, 65535, [](auto x, auto y) { return (x + y + 1) >> 1; });
+  return StatusOk;
+}
+
+ZelStatus zeliUniDirWeightBlock_H264_8u_C1R(uint8_t* pSrcDst, int32_t srcDstStep, int32_t logWD, int32_t weight,
+                                            int32_t offset, int32_t width, int32_t height) {
+  if (!pSrcDst) return StatusNullPointer;
+  if (ShortStep(srcDstStep, width)) return StatusBadStep;
+  if (!IsWeightSide(height) || !IsWeightSide(width)) return StatusBadSize;
+  const auto block = In(pSrcDst, srcDstStep);
+  zel::h264::Weighted(block, block, Out(pSrcDst, srcDstStep), width, height, logWD, weight, 0, offset, 255);
+  return StatusOk;
+}
+
+ZelStatus zeliUniDirWeightBlock_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, int32_t logWD, int32_t weight,
+                                             int32_t offset, int32_t width, int32_t height) {
+  return zeliUniDirWeightBlock_H264_8u_C1R(pSrcDst, srcDstStep, logWD, weight, offset, width, height);
+}
+
+ZelStatus zeliUnidirWeight_H264_16u_IP2P1R(uint16_t* pSrcDst, int32_t srcDstStep, int32_t logWD, int32_t weight,
+                                           int32_t offset, int32_t width, int32_t height, int32_t bitDepth) {
+  if (!pSrcDst) return StatusNullPointer;
+  if (ShortStep(srcDstStep, width)) return StatusBadStep;
+  if (!IsWeightSide(height) || !IsWeightSide(width)) return StatusBadSize;
+  const auto block = In(pSrcDst, srcDstStep);
+  zel::h264::Weighted(block, block, Out(pSrcDst, srcDstStep), width, height, logWD, weight, 0, offset,
+                      zel::h264::MaxSampleOfDepth(bitDepth));
+  return StatusOk;
+}
+
+ZelStatus zeliWeightedAverage_H264_8u_C1IR(const uint8_t* pSrc1, uint8_t* pSrcDst, int32_t srcDstStep, int32_t w1,
+                                           int32_t w2, int32_t shift, int32_t offset, int32_t width, int32_t height) {
+  if (!pSrc1 || !pSrcDst) return StatusNullPointer;
+  if (srcDstStep < width) return StatusBadStep;
+  if (!IsWeightSide(height) || !IsWeightSide(width)) return StatusBadSize;
+  zel::h264::Weighted(In(pSrc1, srcDstStep), In(pSrcDst, srcDstStep), Out(pSrcDst, srcDstStep), width, height, shift,
+                      w1, w2, offset, 255);
+  return StatusOk;
+}

@@ -1,0 +1,195 @@
+// MPEG-4 quarter-sample block copies (ISO/IEC 14496-2 7.6.2.2): the 8-tap half-sample filter, averaged with
+// the nearer full or half sample for the quarter positions, with the block mirrored at its own edges so that
+// nothing outside its (W + 1) x (H + 1) reference samples is read.
+#include <zelvc/mpeg4.h>
+
+#include <cstddef>
+
+#include "frame/kernel_table.hpp"
+#include "general/half_sample.hpp"
+
+namespace zel {
+namespace {
+
+using namespace simd;
+
+// Index k of a line whose real samples are 0..n, reflected beyond its ends with the end sample repeated once.
+constexpr int Mirror(int k, int n) { return k < 0 ? -1 - k : k > n ? 2 * n + 1 - k : k; }
+
+// Filter taps by pair: the k-th pair is (k, 7 - k) of -1, 3, -6, 20, 20, -6, 3, -1.
+constexpr int kTaps[4] = {-1, 3, -6, 20};
+
+// Outputs per strip: as many 16-bit lanes as a register holds, at most the block width.
+template <int Width>
+constexpr int kStrip = Width < kLanes<std::int16_t> ? Width : kLanes<std::int16_t>;
+
+// Rows in one register: two rows of an 8-wide block when a register holds sixteen 16-bit lanes.
+template <int Width>
+constexpr int kRows = kLanes<std::int16_t> / kStrip<Width> >= 2 ? 2 : 1;
+
+// The bytes a strip of the horizontal filter works on: a 16-byte group of reference columns for each eight
+// outputs. A 16-wide block takes columns 0..15 for outputs 0..7 and 1..16 for outputs 8..15; an 8-wide one
+// columns 0..7 and 1..8 side by side, a group per row. Column c of the group for outputs from x sits at byte
+// Byte(c, x).
+template <int Width>
+constexpr int Byte(int column, int x) {
+  if constexpr (Width == 16) return column - x / 8;
+  return column < 8 ? column : 15;
+}
+
+template <int Width, int X0, int Rows>
+Vec<std::uint8_t, 2 * kStrip<Width> * Rows> StripBytes(Plane<const std::uint8_t> src, int y) {
+  const std::uint8_t* row = src.Row(y);
+  if constexpr (Rows == 2) {
+    return Combine(StripBytes<Width, X0, 1>(src, y), StripBytes<Width, X0, 1>(src, y + 1));
+  } else if constexpr (Width == 8) {
+    return Combine(Load<8>(row), Load<8>(row + 1));
+  } else if constexpr (kStrip<Width> == 16) {
+    return Combine(Load<16>(row), Load<16>(row + 1));
+  } else {
+    return Load<16>(row + X0 / 8);
+  }
+}
+
+// For tap pair K, the bytes of each output's two samples next to each other, so that one multiply-add of
+// byte pairs applies the pair's tap.
+template <int Width, int X0, int Rows, int K>
+constexpr auto kPairPick = [](std::size_t i) {
+  const int group = int(i) / 16, from = X0 + (Rows == 1 ? 8 * group : 0), x = from + int(i) % 16 / 2;
+  const int tap = i % 2 ? x + 4 - K : x - 3 + K;
+  return std::size_t(16 * group + Byte<Width>(Mirror(tap, Width), from));
+};
+
+template <int Width, int X0, int Rows, std::size_t... K>
+Vec<std::int16_t, kStrip<Width> * Rows> HalfSampleSums(Plane<const std::uint8_t> src, int y,
+                                                       std::index_sequence<K...>) {
+  using Taps = Vec<std::int8_t, 2 * kStrip<Width> * Rows>;
+  const auto bytes = StripBytes<Width, X0, Rows>(src, y);
+  return (MulAddBytePairs(Rearrange(bytes, kPairPick<Width, X0, Rows, K>), Splat<Taps>(std::int8_t(kTaps[K]))) + ...);
+}
+
+template <class V>
+V Filtered(V sum, int roundDown) {
+  return Clamp((sum + std::int16_t(16 - roundDown)) >> 5, Zero<V>(), Splat<V>(255));
+}
+
+template <class V>
+V Averaged(V a, V b, int roundDown) {
+  return (a + b + std::int16_t(1 - roundDown)) >> 1;
+}
+
+// One strip of Rows rows from row y after the horizontal pass: the half-sample value, or its average with the
+// full sample to its left (Fx 1) or right (Fx 3); the reference rows themselves for Fx 0.
+template <int Width, int Fx, bool RoundDown, int X0, int Rows>
+Vec<std::int16_t, kStrip<Width> * Rows> HorizontalPass(Plane<const std::uint8_t> src, int y) {
+  const auto full = [src, y](int x) {
+    if constexpr (Rows == 2)
+      return Widen<std::int16_t>(
+          Combine(Load<kStrip<Width>>(src.Row(y) + X0 + x), Load<kStrip<Width>>(src.Row(y + 1) + X0 + x)));
+    else
+      return Widen<std::int16_t>(Load<kStrip<Width>>(src.Row(y) + X0 + x));
+  };
+  if constexpr (Fx == 0) return full(0);
+  const auto h = Filtered(HalfSampleSums<Width, X0, Rows>(src, y, std::make_index_sequence<4>{}), RoundDown);
+  if constexpr (Fx == 2) return h;
+  return Averaged(h, full(Fx == 3), RoundDown);
+}
+
+template <int Width, int Height, int Fx, int Fy, bool RoundDown, int X0>
+void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst) {
+  constexpr int kS = kStrip<Width>, kR = kRows<Width>;
+  using V = Vec<std::int16_t, kS * kR>;
+  const auto put = [dst](int y, V v) {
+    const auto bytes = ClampToBytes(v);
+    if constexpr (kR == 2) {
+      Store(dst.Row(y) + X0, LowerHalf(bytes));
+      Store(dst.Row(y + 1) + X0, UpperHalf(bytes));
+    } else {
+      Store(dst.Row(y) + X0, bytes);
+    }
+  };
+  if constexpr (Fy == 0) {
+    for (int y = 0; y < Height; y += kR) put(y, HorizontalPass<Width, Fx, RoundDown, X0, kR>(src, y));
+  } else {
+    // The horizontal pass of rows 0..Height, a strip each; the vertical filter takes kR rows at a time.
+    Vec<std::int16_t, kS> q[Height + 1];
+    int y = 0;
+    for (; y + kR <= Height + 1; y += kR) {
+      const V h = HorizontalPass<Width, Fx, RoundDown, X0, kR>(src, y);
+      if constexpr (kR == 2) {
+        q[y] = LowerHalf(h);
+        q[y + 1] = UpperHalf(h);
+      } else {
+        q[y] = h;
+      }
+    }
+    for (; y <= Height; ++y) q[y] = HorizontalPass<Width, Fx, RoundDown, X0, 1>(src, y);
+    // Unrolled, so that every mirrored row index is a constant.
+    [&]<int... Pair>(std::integer_sequence<int, Pair...>) {
+      const auto output = [&]<int R>() {
+        const auto rows = [&q]<int First>() {
+          if constexpr (kRows<Width> == 2)
+            return Combine(q[Mirror(First, Height)], q[Mirror(First + 1, Height)]);
+          else
+            return q[Mirror(First, Height)];
+        };
+        const auto tap = [&]<int K>() { return rows.template operator()<R - 3 + K>(); };
+        const V sum = (tap.template operator()<3>() + tap.template operator()<4>()) * std::int16_t(20) -
+                      (tap.template operator()<2>() + tap.template operator()<5>()) * std::int16_t(6) +
+                      (tap.template operator()<1>() + tap.template operator()<6>()) * std::int16_t(3) -
+                      (tap.template operator()<0>() + tap.template operator()<7>());
+        const V v = Filtered(sum, RoundDown);
+        put(R, Fy == 2 ? v : Averaged(v, rows.template operator()<R + (Fy == 3)>(), RoundDown));
+      };
+      (output.template operator()<Pair * kR>(), ...);
+    }
+    (std::make_integer_sequence<int, Height / kR>{});
+  }
+}
+
+template <int Width, int Height, int Position, bool RoundDown>
+void CopyQuarterSample(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep) {
+  const auto from = Plane<const std::uint8_t>::Bytes(src, srcStep);
+  const auto to = Plane<std::uint8_t>::Bytes(dst, dstStep);
+  if constexpr (Position == 0) {
+    PredictHalfSample<Width, HalfSample::Full, false>(from, Height, [to](int y, auto row) { Store(to.Row(y), row); });
+  } else {
+    [&]<int... S>(std::integer_sequence<int, S...>) {
+      (QuarterSampleStrip<Width, Height, Position % 4, Position / 4, RoundDown, S * kStrip<Width>>(from, to), ...);
+    }
+    (std::make_integer_sequence<int, Width / kStrip<Width>>{});
+  }
+}
+
+using QuarterSampleCopy = void (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, std::int32_t);
+
+template <int Width, int Height>
+constexpr auto kQuarterSampleCopies = KernelTable<32>([]<int I> {
+  return QuarterSampleCopy(&CopyQuarterSample<Width, Height, I / 2, I % 2 == 1>);
+});
+
+template <int Width, int Height>
+ZelStatus Copy(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep,
+               std::int32_t qpPosition, std::int32_t roundMode) {
+  if (!src || !dst) return StatusNullPointer;
+  kQuarterSampleCopies<Width, Height>[2 * (qpPosition & 15) + (roundMode & 1)](src, srcStep, dst, dstStep);
+  return StatusOk;
+}
+
+}  // namespace
+}  // namespace zel
+
+ZelStatus zeliCopy16x16QP_MPEG4_8u_C1R(const uint8_t* pSource, int32_t sourceStep, uint8_t* pDest, int32_t destStep,
+                                       int32_t qpPosition, int32_t roundMode) {
+  return zel::Copy<16, 16>(pSource, sourceStep, pDest, destStep, qpPosition, roundMode);
+}
+
+ZelStatus zeliCopy16x8QP_MPEG4_8u_C1R(const uint8_t* pSource, int32_t sourceStep, uint8_t* pDest, int32_t destStep,
+                                      int32_t qpPosition, int32_t roundMode) {
+  return zel::Copy<16, 8>(pSource, sourceStep, pDest, destStep, qpPosition, roundMode);
+}
+
+ZelStatus zeliCopy8x8QP_MPEG4_8u_C1R(const uint8_t* pSource, int32_t sourceStep, uint8_t* pDest, int32_t destStep,
+                                     int32_t qpPosition, int32_t roundMode) {
+  return zel::Copy<8, 8>(pSource, sourceStep, pDest, destStep, qpPosition, roundMode);
+}

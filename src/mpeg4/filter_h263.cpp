@@ -1,0 +1,143 @@
+// The H.261 loop filter (H.261 3.2.3), the H.263 block-boundary filter and the H.263 deblocking filter
+// (H.263 Annex J.3), in place across one edge.
+#include <zelvc/mpeg4.h>
+
+#include <array>
+
+#include "frame/plane.hpp"
+#include "mpeg4/edge_lines.hpp"
+#include "simd/vec.hpp"
+
+namespace zel {
+namespace {
+
+using namespace simd;
+
+// x / 2^n toward zero.
+template <int N, class V>
+V DivideTowardZero(V x) {
+  return (x + ((x >> 15) & std::int16_t((1 << N) - 1))) >> N;
+}
+
+// H.263 Annex J.3 over s0, s1 | s2, s3. Limited, |d| up to the strength passes and from it to twice it ramps
+// back to 0; unlimited, d passes whole. s1 and s2 leave 0..255 before the edge adapter narrows them, which
+// clamps them as the filter does.
+template <bool Limited>
+struct H263Deblocking {
+  std::int16_t strength;
+
+  template <class V>
+  void operator()(std::array<V, 4>& s) const {
+    const V d = DivideTowardZero<3>(s[0] - (s[1] << 2) + (s[2] << 2) - s[3]);
+    V d1 = d;
+    if constexpr (Limited) {
+      const V magnitude = Abs(d);
+      const V ramp = Max(Zero<V>(), magnitude - Max(Zero<V>(), (magnitude - strength) << 1));
+      const V negative = d >> 15;
+      d1 = (ramp ^ negative) - negative;
+    }
+    const V limit = Abs(d1) >> 1;
+    const V d2 = Clamp(DivideTowardZero<2>(s[0] - s[3]), -limit, limit);
+    s[1] = s[1] + d1;
+    s[2] = s[2] - d1;
+    s[0] = s[0] - d2;
+    s[3] = s[3] + d2;
+  }
+};
+
+using DeblockingSpan = EdgeSpan<2, 2, 0, 3>;
+
+// H.263 Annex J, table J.2, by quantiser 1..31.
+constexpr std::int16_t kStrength[32] = {0, 1, 1, 2, 2, 3, 3, 4,  4,  4,  5,  5,  6,  6,  7,  7,
+                                        7, 8, 8, 8, 9, 9, 9, 10, 10, 10, 11, 11, 11, 12, 12, 12};
+
+struct BlockBoundary {
+  template <class V>
+  void operator()(std::array<V, 2>& s) const {
+    const V a = s[0], b = s[1];
+    s[0] = (a * std::int16_t(3) + b + std::int16_t(2)) >> 2;
+    s[1] = (a + b * std::int16_t(3) + std::int16_t(2)) >> 2;
+  }
+};
+
+using BoundarySpan = EdgeSpan<1, 1, 0, 1>;
+
+// Separable (1 2 1) / 4 in both directions; the edge rows and columns take the end sample for the
+// missing neighbour, which leaves (1 2 1) / 4 along the edges and the corners as they were.
+void LoopFilter(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst) {
+  using V = Vec<std::int16_t, 8>;
+  std::array<V, 8> t;
+  for (int r = 0; r < 8; ++r) {
+    const V p = Widen<std::int16_t>(Load<8>(src.Row(r)));
+    const V left = Rearrange(p, [](std::size_t i) { return i == 0 ? 0 : i == 7 ? 7 : i - 1; });
+    const V right = Rearrange(p, [](std::size_t i) { return i == 0 ? 0 : i == 7 ? 7 : i + 1; });
+    t[r] = left + (p << 1) + right;
+  }
+  for (int r = 0; r < 8; ++r) {
+    const V above = t[r == 0 || r == 7 ? r : r - 1], below = t[r == 0 || r == 7 ? r : r + 1];
+    Store(dst.Row(r), ClampToBytes((above + (t[r] << 1) + below + std::int16_t(8)) >> 4));
+  }
+}
+
+template <bool Vertical, class Span, int Positions, class Filter>
+void FilterEdge(std::uint8_t* edge, std::int32_t step, Filter filter) {
+  if constexpr (Vertical)
+    FilterVerticalEdge<Span, Positions>(edge, step, filter);
+  else
+    FilterHorizontalEdge<Span, Positions>(edge, step, filter);
+}
+
+template <bool Vertical>
+ZelStatus Deblock8(std::uint8_t* edge, std::int32_t step, std::int32_t qp) {
+  if (!edge) return StatusNullPointer;
+  if (qp < 1 || qp > 31) return StatusBadQuant;
+  FilterEdge<Vertical, DeblockingSpan, 8>(edge, step, H263Deblocking<true>{kStrength[qp]});
+  return StatusOk;
+}
+
+template <bool Vertical>
+ZelStatus Deblock16(std::uint8_t* edge, std::int32_t step) {
+  if (!edge) return StatusNullPointer;
+  FilterEdge<Vertical, DeblockingSpan, 16>(edge, step, H263Deblocking<false>{0});
+  return StatusOk;
+}
+
+template <bool Vertical>
+ZelStatus Boundary(std::uint8_t* edge, std::int32_t step) {
+  if (!edge) return StatusNullPointer;
+  FilterEdge<Vertical, BoundarySpan, 16>(edge, step, BlockBoundary{});
+  return StatusOk;
+}
+
+}  // namespace
+}  // namespace zel
+
+ZelStatus zeliFilter8x8_H261_8u_C1R(const uint8_t* pSource, int32_t sourceStep, uint8_t* pDest, int32_t destStep) {
+  if (!pSource || !pDest) return StatusNullPointer;
+  zel::LoopFilter(zel::Plane<const uint8_t>::Bytes(pSource, sourceStep), zel::Plane<uint8_t>::Bytes(pDest, destStep));
+  return StatusOk;
+}
+
+ZelStatus zeliFilterBlockBoundaryHorEdge_H263_8u_C1IR(uint8_t* pEdge, int32_t step) {
+  return zel::Boundary<false>(pEdge, step);
+}
+
+ZelStatus zeliFilterBlockBoundaryVerEdge_H263_8u_C1IR(uint8_t* pEdge, int32_t step) {
+  return zel::Boundary<true>(pEdge, step);
+}
+
+ZelStatus zeliFilterDeblocking8x8HorEdge_H263_8u_C1IR(uint8_t* pEdge, int32_t step, int32_t qp) {
+  return zel::Deblock8<false>(pEdge, step, qp);
+}
+
+ZelStatus zeliFilterDeblocking8x8VerEdge_H263_8u_C1IR(uint8_t* pEdge, int32_t step, int32_t qp) {
+  return zel::Deblock8<true>(pEdge, step, qp);
+}
+
+ZelStatus zeliFilterDeblocking16x16HorEdge_H263_8u_C1IR(uint8_t* pEdge, int32_t step) {
+  return zel::Deblock16<false>(pEdge, step);
+}
+
+ZelStatus zeliFilterDeblocking16x16VerEdge_H263_8u_C1IR(uint8_t* pEdge, int32_t step) {
+  return zel::Deblock16<true>(pEdge, step);
+}
