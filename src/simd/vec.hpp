@@ -142,6 +142,16 @@ Vec<T, N> Load(const T* p) {
     std::memcpy(&v.raw, p, V::kBytes);
     return v;
   } else {
+#if defined(ZELVC_SIMD_X86)
+    // The loads that zero the rest of the register: the general form below adds a move that clears it again.
+    if constexpr (V::kBytes == 8) {
+      return detail::FromReg<V>(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    } else if constexpr (V::kBytes == 4) {
+      int32_t bits;
+      std::memcpy(&bits, p, 4);
+      return detail::FromReg<V>(_mm_cvtsi32_si128(bits));
+    }
+#endif
     // Through an integer: a short copy into a vector would go by way of the stack.
     using Bits = std::conditional_t<
         V::kBytes == 8, uint64_t,
@@ -728,6 +738,22 @@ template <class T>
   rows[7] = detail::FromReg<V>(_mm256_permute2x128_si256(u3, u7, 0x31));
 #else
   Transpose(rows);
+#endif
+}
+
+// (x + 2^(K - 1)) >> K of signed 16-bit lanes, for K in 2..15, exact for every x (the sum never wraps). One
+// rounding multiply where the target has it: (x 2^(15 - K) + 2^14) >> 15 is the same value.
+template <int K, int N>
+Vec<int16_t, N> RoundingShiftRight(Vec<int16_t, N> x) {
+  static_assert(K >= 2 && K <= 15);
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  using V = Vec<int16_t, N>;
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_mulhrs_epi16(detail::Reg(x), _mm256_set1_epi16(int16_t(1 << (15 - K)))));
+  else
+    return detail::FromReg<V>(_mm_mulhrs_epi16(detail::Reg(x), _mm_set1_epi16(int16_t(1 << (15 - K)))));
+#else
+  return ((x >> 1) + int16_t(1 << (K - 2))) >> (K - 1);
 #endif
 }
 

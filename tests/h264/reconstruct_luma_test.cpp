@@ -462,6 +462,124 @@ TEST(ReconstructLumaIntra8x8, HandWorkedFigures) {
   }
 }
 
+// Intra 8x8 prediction alone (no coded block) against 8.3.2.2, for every mode and neighbourhood.
+TEST(ReconstructLumaIntra8x8, PredictionMatchesTheFormulas) {
+  zt::Rng rng(88);
+  const int16_t ls[64] = {};
+  for (int trial = 0; trial < 600; ++trial) {
+    Picture pic(trial % 2 ? zt::Guard::After : zt::Guard::Before);
+    pic.plane.Fill(rng, 0, 255);
+    if (trial % 5 == 0)  // extremes
+      for (int y = -1; y < 16; ++y)
+        for (int x = -1; x < 24; ++x) pic.Set(x, y, rng.Chance(50) ? 255 : 0);
+    const int edgeFlags = (int(rng.Uniform(0, 15)) & 0x5) | (int(rng.Uniform(0, 3)) << 4);
+    uint32_t modes[4];
+    for (uint32_t& m : modes) m = uint32_t(rng.Uniform(0, 8));
+    Image im(pic);
+    const bool top = !(edgeFlags & 0x04), left = !(edgeFlags & 0x01);
+    for (int k = 0; k < 4; ++k) {
+      const int bx = 8 * (k % 2), by = 8 * (k / 2);
+      // Availability of block k's neighbours: above, left, above-left, above-right.
+      const bool hasTop = k >= 2 || top, hasLeft = k % 2 == 1 || left;
+      const bool hasCorner = k == 0 ? !(edgeFlags & 0x10) : k == 1 ? top : k == 2 ? left : true;
+      const bool hasTopRight = k == 0 ? top : k == 1 ? !(edgeFlags & 0x20) : k == 2;
+      // p[x, -1] for x = -1..15 and p[-1, y] for y = 0..7, substituted where missing.
+      int t[17], l[8];
+      for (int x = 0; x < 16; ++x) {
+        const bool there = x < 8 ? hasTop : hasTopRight;
+        t[1 + x] = there ? im.At(bx + x, by - 1) : x < 8 ? 128 : t[1 + 7];
+      }
+      t[0] = hasCorner ? im.At(bx - 1, by - 1) : 128;
+      for (int y = 0; y < 8; ++y) l[y] = hasLeft ? im.At(bx - 1, by + y) : 128;
+      // The filtered p'.
+      int ft[17], fl[8];
+      const int q = t[0];
+      for (int x = 0; x < 16; ++x) {
+        const int before = x == 0 ? (hasCorner ? q : t[1]) : t[x], after = x == 15 ? t[16] : t[x + 2];
+        ft[1 + x] = hasTop ? (before + 2 * t[1 + x] + after + 2) >> 2 : t[1 + x];
+      }
+      if (!hasCorner)
+        ft[0] = 128;
+      else
+        ft[0] = ((hasLeft ? l[0] : q) + 2 * q + (hasTop ? t[1] : q) + 2) >> 2;
+      for (int y = 0; y < 8; ++y) {
+        const int before = y == 0 ? (hasCorner ? q : l[0]) : l[y - 1], after = y == 7 ? l[7] : l[y + 1];
+        fl[y] = hasLeft ? (before + 2 * l[y] + after + 2) >> 2 : 128;
+      }
+      // p'[x, y] with x = -1 or y = -1.
+      const auto P = [&](int x, int y) { return y < 0 ? ft[1 + x] : fl[y]; };
+      const auto two = [](int a, int b) { return (a + b + 1) >> 1; };
+      const auto three = [](int a, int b, int c) { return (a + 2 * b + c + 2) >> 2; };
+      int dc = 128;
+      {
+        int st = 0, sl = 0;
+        for (int i = 0; i < 8; ++i) st += P(i, -1), sl += P(-1, i);
+        dc = hasTop && hasLeft ? (st + sl + 8) >> 4 : hasTop ? (st + 4) >> 3 : hasLeft ? (sl + 4) >> 3 : 128;
+      }
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+          int v = 0;
+          switch (modes[k]) {
+            case 0:
+              v = P(x, -1);
+              break;
+            case 1:
+              v = P(-1, y);
+              break;
+            case 2:
+              v = dc;
+              break;
+            case 3:
+              v = x == 7 && y == 7 ? (P(14, -1) + 3 * P(15, -1) + 2) >> 2
+                                   : three(P(x + y, -1), P(x + y + 1, -1), P(x + y + 2, -1));
+              break;
+            case 4:
+              v = x > y   ? three(P(x - y - 2, -1), P(x - y - 1, -1), P(x - y, -1))
+                  : x < y ? three(P(-1, y - x - 2), P(-1, y - x - 1), P(-1, y - x))
+                          : three(P(0, -1), P(-1, -1), P(-1, 0));
+              break;
+            case 5: {
+              const int z = 2 * x - y, i = x - (y >> 1);
+              v = z >= 0 && z % 2 == 0 ? two(P(i - 1, -1), P(i, -1))
+                  : z > 0              ? three(P(i - 2, -1), P(i - 1, -1), P(i, -1))
+                  : z == -1            ? three(P(-1, 0), P(-1, -1), P(0, -1))
+                                       : three(P(-1, y - 2 * x - 1), P(-1, y - 2 * x - 2), P(-1, y - 2 * x - 3));
+              break;
+            }
+            case 6: {
+              const int z = 2 * y - x, j = y - (x >> 1);
+              v = z >= 0 && z % 2 == 0 ? two(P(-1, j - 1), P(-1, j))
+                  : z > 0              ? three(P(-1, j - 2), P(-1, j - 1), P(-1, j))
+                  : z == -1            ? three(P(-1, 0), P(-1, -1), P(0, -1))
+                                       : three(P(x - 2 * y - 1, -1), P(x - 2 * y - 2, -1), P(x - 2 * y - 3, -1));
+              break;
+            }
+            case 7: {
+              const int i = x + (y >> 1);
+              v = y % 2 == 0 ? two(P(i, -1), P(i + 1, -1)) : three(P(i, -1), P(i + 1, -1), P(i + 2, -1));
+              break;
+            }
+            default: {
+              const int z = x + 2 * y, j = y + (x >> 1);
+              v = z > 13    ? P(-1, 7)
+                  : z == 13 ? (P(-1, 6) + 3 * P(-1, 7) + 2) >> 2
+                  : z % 2   ? three(P(-1, j), P(-1, j + 1), P(-1, j + 2))
+                            : two(P(-1, j), P(-1, j + 1));
+              break;
+            }
+          }
+          im.At(bx + x, by + y) = v;
+        }
+    }
+    int16_t levels[1] = {};
+    int16_t* pointer = levels;
+    ASSERT_EQ(zeliReconstructLumaIntra8x8MB_H264_16s8u_C1R(&pointer, pic.Mb(), pic.plane.step(), modes, 0, 10,
+                                                           uint8_t(edgeFlags), ls, 0),
+              StatusOk);
+    ASSERT_EQ(pic.All(), im.Bytes()) << "trial " << trial << " flags " << edgeFlags;
+  }
+}
+
 // The half export writes only its 16x8 area.
 TEST(ReconstructLumaIntra8x8, HalfWritesItsArea) {
   Picture pic(zt::Guard::After, 8);

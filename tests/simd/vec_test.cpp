@@ -256,6 +256,22 @@ void ExpectTranspose8x8() {
 
 TEST(Vec, Transpose8x8OfWideLanes) { ExpectTranspose8x8<kLanes<int32_t>>(); }
 
+TEST(Vec, RoundingShiftRightOfEveryValue) {
+  const auto check = [](auto k) {
+    constexpr int K = decltype(k)::value;
+    for (int base = -32768; base < 32768; base += kLanes<int16_t>) {
+      Vec<int16_t, kLanes<int16_t>> v;
+      for (int i = 0; i < kLanes<int16_t>; ++i) v.raw[i] = int16_t(base + i);
+      const auto got = Lanes(RoundingShiftRight<K>(v));
+      for (int i = 0; i < kLanes<int16_t>; ++i)
+        ASSERT_EQ(got[i], (base + i + (1 << (K - 1))) >> K) << K << " " << base + i;
+    }
+  };
+  check(std::integral_constant<int, 2>{});
+  check(std::integral_constant<int, 6>{});
+  check(std::integral_constant<int, 15>{});
+}
+
 // ---- Added for h264/inter ----
 
 TEST(Vec, ClampToUint16) {

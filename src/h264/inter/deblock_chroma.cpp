@@ -11,7 +11,6 @@ namespace zel::h264 {
 namespace {
 
 using deblock::Edge;
-using deblock::Filter;
 
 // When a group of lines gets the bS 4 filter. The operations differ here, and each keeps its own rule.
 enum class StrongWhen {
@@ -23,30 +22,11 @@ enum class StrongWhen {
 
 // An edge from its four bS bytes and tc0 values.
 template <class Threshold>
-Edge ChromaEdge(const std::uint8_t* bs, const Threshold* tc0, std::int64_t alpha, std::int64_t beta, StrongWhen when) {
-  Edge edge{{}, {}, deblock::Bounded(alpha), deblock::Bounded(beta)};
+[[gnu::always_inline]] inline Edge ChromaEdge(const std::uint8_t* bs, const Threshold* tc0, std::int64_t alpha,
+                                              std::int64_t beta, StrongWhen when) {
   const bool all4 = bs[0] == 4 && bs[1] == 4 && bs[2] == 4 && bs[3] == 4;
-  for (int k = 0; k < 4; ++k) {
-    const bool strong = when == StrongWhen::OwnBs4     ? bs[k] == 4
-                        : when == StrongWhen::AllBs4   ? all4
-                        : when == StrongWhen::FirstBs4 ? bs[0] == 4
-                                                       : false;
-    edge.filter[k] = strong ? Filter::Strong : bs[k] == 0 ? Filter::None : Filter::Normal;
-    edge.tc0[k] = tc0[k];
-  }
-  return edge;
-}
-
-enum class Direction { Horizontal, Vertical };
-
-// One chroma edge of `Lines` lines, `Lines` / 4 to each group.
-template <int Lines, class T>
-void FilterChromaEdge(Direction direction, Plane<T> q0, const Edge& edge, int maxValue) {
-  if (edge.Skipped()) return;
-  if (direction == Direction::Horizontal)
-    deblock::FilterEdge<T, false, Lines>(q0, edge, maxValue);
-  else
-    deblock::FilterVerticalEdge<T, false, Lines>(q0, edge, maxValue);
+  const bool everywhere = when == StrongWhen::AllBs4 ? all4 : when == StrongWhen::FirstBs4 ? bs[0] == 4 : false;
+  return deblock::MakeEdge(bs, tc0, alpha, beta, when == StrongWhen::OwnBs4, everywhere);
 }
 
 template <class Params>
@@ -56,40 +36,46 @@ bool AnyNull(const Params* p) {
 
 // 4:2:0 horizontal edges, rows 0 and 4: bS bytes 0..3 and 8..11, tc0 values 0..3 and 4..7.
 template <class T, class Threshold>
-void Horizontal420(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0, const Threshold* alpha,
-                   const Threshold* beta, StrongWhen macroblockEdge, int maxValue) {
-  FilterChromaEdge<8>(Direction::Horizontal, block, ChromaEdge(bs, tc0, alpha[0], beta[0], macroblockEdge), maxValue);
-  FilterChromaEdge<8>(Direction::Horizontal, block.At(0, 4),
-                      ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::Never), maxValue);
+[[gnu::always_inline]] inline void Horizontal420(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
+                                                 const Threshold* alpha, const Threshold* beta,
+                                                 StrongWhen macroblockEdge, int maxValue) {
+  const std::array<Edge, 2> edges{ChromaEdge(bs, tc0, alpha[0], beta[0], macroblockEdge),
+                                  ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::Never)};
+  deblock::FilterTwoHorizontalChromaEdges<T, 8>(block, edges, maxValue);
 }
 
 // Vertical edges, columns 0 and 4, of Rows rows: bS bytes 0..3 and 8..11, tc0 values 0..3 and 4..7. The
 // chroma filters read two samples on each side of an edge and change one, so the two edges share no sample
 // and are filtered together.
 template <int Rows, class T, class Threshold>
-void VerticalEdges(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0, const Threshold* alpha,
-                   const Threshold* beta, int maxValue) {
+[[gnu::always_inline]] inline void VerticalEdges(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
+                                                 const Threshold* alpha, const Threshold* beta, int maxValue) {
   const std::array<Edge, 2> edges{ChromaEdge(bs, tc0, alpha[0], beta[0], StrongWhen::OwnBs4),
                                   ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::OwnBs4)};
   deblock::FilterTwoVerticalChromaEdges<T, Rows>(block, block.At(4, 0), edges, maxValue);
 }
 
-// 4:2:2 horizontal edges, rows 0, 4, 8 and 12: four bS bytes and tc0 values each.
+// 4:2:2 horizontal edges, rows 0, 4, 8 and 12: four bS bytes and tc0 values each. No two of them share a
+// sample, so they filter in pairs.
 template <class T, class Threshold>
-void Horizontal422(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0, const Threshold* alpha,
-                   const Threshold* beta, int maxValue) {
-  for (int e = 0; e < 4; ++e)
-    FilterChromaEdge<8>(Direction::Horizontal, block.At(0, 4 * e),
-                        ChromaEdge(bs + 4 * e, tc0 + 4 * e, alpha[e > 0], beta[e > 0], StrongWhen::FirstBs4), maxValue);
+[[gnu::always_inline]] inline void Horizontal422(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
+                                                 const Threshold* alpha, const Threshold* beta, int maxValue) {
+  for (int pair = 0; pair < 2; ++pair) {
+    const auto edge = [&](int e) {
+      return ChromaEdge(bs + 4 * e, tc0 + 4 * e, alpha[e > 0], beta[e > 0], StrongWhen::FirstBs4);
+    };
+    deblock::FilterTwoHorizontalChromaEdges<T, 8>(block.At(0, 8 * pair), {edge(2 * pair), edge(2 * pair + 1)},
+                                                  maxValue);
+  }
 }
 
 bool NoStrength(const std::uint8_t* bs) { return !(bs[0] | bs[1] | bs[2] | bs[3]); }
 
 // Four rows of a left edge, one to each bS byte.
 template <class T, class Threshold>
-void ChromaPiece(Plane<T> q0, std::int64_t alpha, std::int64_t beta, const Threshold* tc0, const std::uint8_t* bs,
-                 int maxValue) {
-  FilterChromaEdge<4>(Direction::Vertical, q0, ChromaEdge(bs, tc0, alpha, beta, StrongWhen::OwnBs4), maxValue);
+[[gnu::always_inline]] inline void ChromaPiece(Plane<T> q0, std::int64_t alpha, std::int64_t beta, const Threshold* tc0,
+                                               const std::uint8_t* bs, int maxValue) {
+  deblock::FilterVerticalEdge<T, false, 4>(q0, ChromaEdge(bs, tc0, alpha, beta, StrongWhen::OwnBs4), maxValue);
 }
 
 }  // namespace

@@ -21,23 +21,46 @@ namespace zel::h264::deblock {
 
 using namespace simd;
 
-// What a group of lines along an edge gets.
-enum class Filter : std::uint8_t { None, Normal, Strong };  // none, bS below 4, bS equal to 4
+// What a group of lines along an edge gets; the values are bits, so that a set of groups can be tested at once.
+enum class Filter : std::uint16_t { None = 0, Normal = 1, Strong = 2 };  // none, bS below 4, bS equal to 4
 
-// One edge: four groups of lines, each with its filter and tc0, and the edge's thresholds.
+// A threshold given as a wider value: beyond 2^16 every step between samples passes alike.
+inline std::int32_t Bounded(std::int64_t threshold) { return std::int32_t(std::min<std::int64_t>(threshold, 1 << 17)); }
+
+// One edge: four groups of lines, each with its filter and tc0, and the edge's thresholds. The groups' values
+// are lanes, made and read as vectors.
 struct Edge {
-  std::array<Filter, 4> filter;
-  std::array<int, 4> tc0;
+  std::array<std::uint16_t, 4> filter;  // a Filter each
+  std::array<std::uint16_t, 4> tc0;
   std::int32_t alpha, beta;  // any value above the largest step between samples acts as that bound
 
   bool Skipped() const {
-    return std::all_of(filter.begin(), filter.end(), [](Filter f) { return f == Filter::None; });
+    std::uint64_t groups;
+    std::memcpy(&groups, filter.data(), sizeof groups);
+    return groups == 0;
   }
 };
 
-// The edge's lanes and the limits of its sample type.
-// A threshold given as a wider value: beyond 2^16 every step between samples passes alike.
-inline std::int32_t Bounded(std::int64_t threshold) { return std::int32_t(std::min<std::int64_t>(threshold, 1 << 17)); }
+// An edge from its four bS bytes and tc0 values (8- or 16-bit). A group with a bS of 0 gets no filter, and one
+// with a non-zero bS the bS-below-4 filter, except that the strong filter goes to the groups whose bS is 4
+// where strongOnBs4, and to every group, a bS of 0 included, where strongEverywhere.
+template <class Threshold>
+[[gnu::always_inline]] inline Edge MakeEdge(const std::uint8_t* bs, const Threshold* tc0, std::int64_t alpha,
+                                            std::int64_t beta, bool strongOnBs4, bool strongEverywhere) {
+  using G = Vec<std::uint16_t, 4>;
+  const G b = Widen<std::uint16_t>(Load<4>(bs));
+  const G strong = ((b == Splat<G>(4)) & Splat<G>(strongOnBs4 ? 0xFFFF : 0)) | Splat<G>(strongEverywhere ? 0xFFFF : 0);
+  const G normal = ~(b == Zero<G>()) & std::uint16_t(Filter::Normal);
+  G thresholds;
+  if constexpr (sizeof(Threshold) == 1)
+    thresholds = Widen<std::uint16_t>(Load<4>(tc0));
+  else
+    thresholds = Load<4>(tc0);
+  Edge edge{{}, {}, Bounded(alpha), Bounded(beta)};
+  Store(edge.filter.data(), Select(strong, Splat<G>(std::uint16_t(Filter::Strong)), normal));
+  Store(edge.tc0.data(), thresholds);
+  return edge;
+}
 
 template <class V>
 struct Control {
@@ -168,7 +191,7 @@ void FilterEdges(const Lines_ lines, const Edge* edges, int maxValue) {
   // Worth a test where 32-bit lanes would take more than one pass.
   if constexpr (sizeof(T) == 2 && !NarrowLanes && Lines > kLanes<std::int32_t>) {
     const auto small = [](const Edge& edge) {
-      return std::all_of(edge.tc0.begin(), edge.tc0.end(), [](int tc0) { return tc0 <= kNarrowMax; });
+      return std::all_of(edge.tc0.begin(), edge.tc0.end(), [](std::uint16_t tc0) { return tc0 <= kNarrowMax; });
     };
     if (maxValue <= kNarrowMax && std::all_of(edges, edges + E, small))
       return FilterEdges<T, Luma, Lines, E, true>(lines, edges, maxValue);
@@ -185,35 +208,43 @@ void FilterEdges(const Lines_ lines, const Edge* edges, int maxValue) {
   const auto bounded = [](std::int64_t v) { return int(std::min(v, std::int64_t{kBound})); };
   for (int first = 0; first < Lines; first += kL) {
     // Lane i is line first + i, of group (first + i) / kPerGroup (of edge group / 4): kGroups groups of
-    // kRepeat lanes.
+    // kRepeat lanes, all of one edge or, with eight groups, four of each of two.
     constexpr int kGroups = std::max(kL / kPerGroup, 1), kRepeat = kL / kGroups;
+    static_assert(kGroups <= 4 || (kGroups == 8 && E >= 2));
     const int g0 = first / kPerGroup;
-    const auto spread = [&](auto value) {
-      using G = Vec<W, kGroups>;
-      const auto of = [&](int g) { return W(value(edges[g / 4], g % 4)); };
-      const G groups = [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return G{typename G::Raw{of(g0 + int(I))...}};
-      }
-      (std::make_index_sequence<kGroups>{});
-      return Stretch<kRepeat>(groups);
-    };
-    bool anyNormal = false, anyStrong = false;
-    for (int g = g0; g < g0 + kGroups; ++g) {
-      anyNormal |= edges[g / 4].filter[g % 4] == Filter::Normal;
-      anyStrong |= edges[g / 4].filter[g % 4] == Filter::Strong;
-    }
-    if (!anyNormal && !anyStrong) continue;
-    // One edge's threshold in every lane, or each edge's in its own lanes.
-    const auto threshold = [&](auto value) {
-      if constexpr (E == 1)
-        return Splat<V>(W(bounded(value(edges[0]))));
+    const Edge& edge = edges[g0 / 4];
+    const auto groups = [&](const std::array<std::uint16_t, 4>& values, const std::array<std::uint16_t, 4>& next) {
+      if constexpr (kGroups <= 4)
+        return Load<kGroups>(values.data() + g0 % 4);
       else
-        return spread([&](const Edge& e, int) { return bounded(value(e)); });
+        return Combine(Load<4>(values.data()), Load<4>(next.data()));
     };
-    const V kind = spread([](const Edge& e, int k) { return int(e.filter[k]); });
+    const auto spread = [&](std::array<std::uint16_t, 4> Edge::*field) {
+      const auto lanes = Stretch<kRepeat>(groups(edge.*field, edges[g0 / 4 + (kGroups > 4)].*field));
+      if constexpr (sizeof(W) == 2)
+        return BitCast<W>(lanes);
+      else
+        return Widen<W>(lanes);
+    };
+    std::uint64_t kinds = 0, nextKinds = 0;
+    std::memcpy(&kinds, edge.filter.data() + g0 % 4, 2 * std::min(kGroups, 4));
+    if constexpr (kGroups > 4) std::memcpy(&nextKinds, edges[g0 / 4 + 1].filter.data(), 8);
+    kinds |= nextKinds;
+    if (kinds == 0) continue;
+    const bool anyNormal = (kinds & 0x0001000100010001u) != 0, anyStrong = (kinds & 0x0002000200020002u) != 0;
+    // One edge's threshold in every lane, or each edge's in its own half.
+    using Half = Vec<W, kL / 2>;
+    const auto threshold = [&](auto value) {
+      if constexpr (kGroups <= 4) {
+        return Splat<V>(W(bounded(value(edge))));
+      } else {
+        return Combine(Splat<Half>(W(bounded(value(edge)))), Splat<Half>(W(bounded(value(edges[g0 / 4 + 1])))));
+      }
+    };
+    const V kind = spread(&Edge::filter);
     const Control<V> c{kind == Splat<V>(W(Filter::Normal)),
                        kind == Splat<V>(W(Filter::Strong)),
-                       spread([](const Edge& e, int k) { return e.tc0[k]; }),
+                       spread(&Edge::tc0),
                        threshold([&](const Edge& e) { return e.alpha; }),
                        threshold([&](const Edge& e) { return e.beta; }),
                        threshold([&](const Edge& e) { return (std::int64_t(e.alpha) >> 2) + 2; }),
@@ -250,6 +281,65 @@ template <class T, bool Luma, int Lines>
 void FilterEdge(Plane<T> q0, const Edge& edge, int maxValue) {
   FilterEdges<T, Luma, Lines, 1>(LinesOfEdge<T>{q0}, &edge, maxValue);
 }
+
+// Two horizontal chroma edges `Apart` rows apart, each of Width lines: lines 0.. are the columns of the edge
+// whose q0 row is `q0`, lines Width.. those of the one below. The chroma filters read two rows on each side of
+// an edge and change one, so edges four rows apart share no sample and filter together.
+template <class T, int Width, int Apart>
+struct LinesOfTwoEdges {
+  Plane<T> q0;
+
+  template <int N>
+  Vec<T, N> Read(int r, int first) const {
+    if constexpr (N == 2 * Width)
+      return Combine(Load<Width>(q0.Row(r)), Load<Width>(q0.Row(r + Apart)));
+    else
+      return Load<N>(q0.Row(r + (first >= Width ? Apart : 0)) + first % Width);
+  }
+  template <int N>
+  void Write(int r, int first, Vec<T, N> v) const {
+    if constexpr (N == 2 * Width) {
+      Store(q0.Row(r), LowerHalf(v));
+      Store(q0.Row(r + Apart), UpperHalf(v));
+    } else {
+      Store(q0.Row(r + (first >= Width ? Apart : 0)) + first % Width, v);
+    }
+  }
+};
+
+// The horizontal chroma edges of Width lines at rows 0 and 4 of `block`; an edge passed over is not read.
+template <class T, int Width>
+void FilterTwoHorizontalChromaEdges(Plane<T> block, const std::array<Edge, 2>& edges, int maxValue) {
+  if (edges[0].Skipped() || edges[1].Skipped()) {
+    if (!edges[0].Skipped()) FilterEdge<T, false, Width>(block, edges[0], maxValue);
+    if (!edges[1].Skipped()) FilterEdge<T, false, Width>(block.At(0, 4), edges[1], maxValue);
+    return;
+  }
+  FilterEdges<T, false, 2 * Width, 2>(LinesOfTwoEdges<T, Width, 4>{block}, edges.data(), maxValue);
+}
+
+// Lines in a scratch written in chunks of Chunk samples: a row wider than a chunk is read chunk by chunk, as
+// it was written, since a load spanning several recent stores waits for them to reach the cache.
+template <class T, int Chunk>
+struct LinesOfChunks {
+  Plane<T> q0;
+
+  template <int N>
+  [[gnu::always_inline]] static Vec<T, N> Gather(const T* p) {
+    if constexpr (N <= Chunk)
+      return Load<N>(p);
+    else
+      return Combine(Gather<N / 2>(p), Gather<N / 2>(p + N / 2));
+  }
+  template <int N>
+  Vec<T, N> Read(int r, int first) const {
+    return Gather<N>(q0.Row(r) + first);
+  }
+  template <int N>
+  void Write(int r, int first, Vec<T, N> v) const {
+    Store(q0.Row(r) + first, v);
+  }
+};
 
 // A square of K rows of K samples, from(r) to to(c): row r's sample c goes to row c's sample r. Rows
 // narrower than a register are interleaved in the register's free lanes, so that each round of
@@ -301,11 +391,35 @@ void FilterVerticalEdges(const std::array<Plane<T>, E>& q0, const Edge* edges, i
   constexpr int kRead = Luma ? 8 : 4, kLines = Rows * E;
   alignas(32) T scratch[kRead * kLines];
   const auto across = Plane<T>::Samples(scratch, kLines);
-  for (int e = 0; e < E; ++e)
-    for (int y = 0; y < Rows; y += kRead)
-      TransposeSquare<T, kRead>([&](int r) { return q0[e].Row(y + r) - kRead / 2; },
-                                [&](int c) { return across.Row(c) + e * Rows + y; });
-  FilterEdges<T, Luma, kLines, E>(LinesOfEdge<T>{across.At(0, kRead / 2)}, edges, maxValue);
+  if constexpr (kRead == 4 && sizeof(T) == 1) {
+    // The columns of up to four squares, four bytes each, transposed once more in registers into whole rows
+    // of the scratch: stored in 4-byte pieces, a row could not be loaded back at once without a wait.
+    constexpr int kSquares = kLines / 4, kGroup = std::min(kSquares, 4);
+    using Full = Vec<std::uint8_t, 16>;
+    const auto columns = [&](int j) {
+      const Plane<T> edge = q0[j / (Rows / 4)];
+      const int y = 4 * (j % (Rows / 4));
+      const auto row = [&](int r) { return Full{typename Full::Raw(Load<4>(edge.Row(y + r) - 2).raw)}; };
+      return BitCast<std::uint32_t>(InterleaveLower(BitCast<std::uint16_t>(InterleaveLower(row(0), row(1))),
+                                                    BitCast<std::uint16_t>(InterleaveLower(row(2), row(3)))));
+    };
+    for (int g = 0; g < kSquares; g += kGroup) {
+      std::array<Vec<std::uint32_t, 4>, 4> c{};
+      for (int k = 0; k < kGroup; ++k) c[k] = columns(g + k);
+      Transpose(c);
+      for (int r = 0; r < 4; ++r) std::memcpy(across.Row(r) + 4 * g, &c[r].raw, 4 * kGroup);
+    }
+  } else {
+    for (int e = 0; e < E; ++e)
+      for (int y = 0; y < Rows; y += kRead)
+        TransposeSquare<T, kRead>([&](int r) { return q0[e].Row(y + r) - kRead / 2; },
+                                  [&](int c) { return across.Row(c) + e * Rows + y; });
+  }
+  // Chunks of 8 bytes or more are gathered in few instructions; narrower ones cost more than the wait.
+  if constexpr (kRead * sizeof(T) >= 8)
+    FilterEdges<T, Luma, kLines, E>(LinesOfChunks<T, kRead>{across.At(0, kRead / 2)}, edges, maxValue);
+  else
+    FilterEdges<T, Luma, kLines, E>(LinesOfEdge<T>{across.At(0, kRead / 2)}, edges, maxValue);
   for (int e = 0; e < E; ++e)
     for (int y = 0; y < Rows; y += kRead)
       TransposeSquare<T, kRead>([&](int r) { return across.Row(r) + e * Rows + y; },

@@ -10,7 +10,6 @@ namespace zel::h264 {
 namespace {
 
 using deblock::Edge;
-using deblock::Filter;
 
 // Where a bS of 4 gets the bS 4 filter: the 8-bit macroblock forms only on the macroblock edge, the others
 // on every edge.
@@ -21,14 +20,8 @@ enum class StrongOn { MacroblockEdge, EveryEdge };
 template <class Threshold>
 Edge MacroblockEdge(int e, const std::uint8_t* bs, const Threshold* tc0, const Threshold* alpha, const Threshold* beta,
                     StrongOn strongOn) {
-  Edge edge{{}, {}, alpha[e > 0], beta[e > 0]};
-  for (int k = 0; k < 4; ++k) {
-    const int b = bs[4 * e + k];
-    const bool strong = b == 4 && (e == 0 || strongOn == StrongOn::EveryEdge);
-    edge.filter[k] = b == 0 ? Filter::None : strong ? Filter::Strong : Filter::Normal;
-    edge.tc0[k] = tc0[4 * e + k];
-  }
-  return edge;
+  return deblock::MakeEdge(bs + 4 * e, tc0 + 4 * e, alpha[e > 0], beta[e > 0],
+                           e == 0 || strongOn == StrongOn::EveryEdge, false);
 }
 
 enum class Direction { Horizontal, Vertical };
@@ -66,11 +59,7 @@ ZelStatus Luma16u(Direction direction, const ZelDeblockParams_16u* p) {
 template <class T, class Threshold>
 void LumaPiece(Plane<T> q0, std::int64_t alpha, std::int64_t beta, const Threshold* tc0, const std::uint8_t* bs,
                int maxValue) {
-  Edge edge{{}, {}, deblock::Bounded(alpha), deblock::Bounded(beta)};
-  for (int k = 0; k < 4; ++k) {
-    edge.filter[k] = bs[k] == 0 ? Filter::None : bs[k] == 4 ? Filter::Strong : Filter::Normal;
-    edge.tc0[k] = tc0[k];
-  }
+  const Edge edge = deblock::MakeEdge(bs, tc0, alpha, beta, true, false);
   deblock::FilterVerticalEdge<T, true, 8>(q0, edge, maxValue);
 }
 

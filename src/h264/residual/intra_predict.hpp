@@ -27,6 +27,52 @@ template <int Width, class T>
     for (int x = 0; x < Width; x += kW) simd::Store(block.Row(y) + x, v);
 }
 
+// ---- Edges in 16-bit lanes ----
+
+// Eight samples of a block's edge in 16-bit lanes, whatever the sample type: the filters below never leave 16
+// bits.
+using Edge8 = simd::Vec<std::uint16_t, 8>;
+
+// (a + 2 b + c + 2) >> 2 without overflow: equal to (((a + c) >> 1) + b + 1) >> 1.
+[[gnu::always_inline]] inline Edge8 Tap3(Edge8 a, Edge8 b, Edge8 c) {
+  return simd::AverageUp(simd::AverageDown(a, c), b);
+}
+
+// Lanes K..K+7 of the sequence held in v[0], v[1], ...
+template <int K, std::size_t M>
+[[gnu::always_inline]] inline Edge8 Window(const std::array<Edge8, M>& v) {
+  if constexpr (K % 8 == 0)
+    return v[K / 8];
+  else
+    return simd::Slide<K % 8>(v[K / 8], v[K / 8 + 1]);
+}
+
+template <int N, class T>
+[[gnu::always_inline]] inline simd::Vec<std::uint16_t, N> LoadEdge(const T* p) {
+  if constexpr (sizeof(T) == 1)
+    return simd::Widen<std::uint16_t>(simd::Load<N>(p));
+  else
+    return simd::Load<N>(p);
+}
+
+template <class T>
+[[gnu::always_inline]] inline simd::Vec<T, 8> EdgeToSamples(Edge8 v) {
+  if constexpr (sizeof(T) == 1)
+    return simd::ClampToBytes(simd::BitCast<std::int16_t>(v));  // the lanes lie in 0..255
+  else
+    return v;
+}
+
+// Eight 16-bit lanes from values built in integer registers, four to a 64-bit word, the first lowest: lanes
+// stored one by one and loaded whole would wait for the stores.
+[[gnu::always_inline]] inline std::uint64_t Pack4(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
+  return a | b << 16 | c << 32 | d << 48;
+}
+
+[[gnu::always_inline]] inline Edge8 EdgeOf(std::uint64_t low, std::uint64_t high) {
+  return simd::BitCast<std::uint16_t>(simd::Vec<std::uint64_t, 2>{{low, high}});
+}
+
 // ---- 4x4 luma ----
 
 // Predicts the 4x4 block by `mode` (0..8). Missing top, left or corner samples read by the mode become `mid`
@@ -53,91 +99,61 @@ template <class T>
     for (int y = 0; y < 4; ++y) simd::Store(block.Row(y), simd::Splat<Row>(T(dc)));
     return false;
   }
-  // e: L3 L2 L1 L0 Q T0 .. T7.
-  // Gathered one by one into what stay registers once the loops below are unrolled.
-  int e[13];
+  using namespace simd;
+  using Half = Vec<std::uint16_t, 4>;
+  const Half mids = Splat<Half>(std::uint16_t(mid));
   const T* above = block.Row(-1);
-#pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) e[5 + i] = hasTop ? above[i] : mid;
-#pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) e[9 + i] = hasTopRight ? above[4 + i] : e[8];
-#pragma GCC unroll 4
-  for (int j = 0; j < 4; ++j) e[3 - j] = hasLeft ? block.Row(j)[-1] : mid;
-  e[4] = hasCorner ? above[-1] : mid;
-  const int* t = e + 5;
-  const int* l = e + 3;  // l[-j] = L[j]
-  const auto A = [](int u, int v) { return (u + v + 1) >> 1; };
-  const auto B = [](int u, int v, int w) { return (u + 2 * v + w + 2) >> 2; };
-  const auto L = [l](int j) { return l[-j]; };
-
-  int p[4][4];
-  bool warned = false;
+  const Half top = hasTop ? LoadEdge<4>(above) : mids;
+  const Edge8 t = Combine(top, hasTopRight ? LoadEdge<4>(above + 4) : Broadcast<3>(top));
+  const auto left = [&](int y) { return std::uint64_t(hasLeft ? block.Row(y)[-1] : mid); };
+  const std::uint64_t q = std::uint64_t(hasCorner ? above[-1] : mid);
+  // The edge e[0..12]: L3 L2 L1 L0 Q T0 .. T7, then T7 repeated; b[c] = (e[c - 1] + 2 e[c] + e[c + 1] + 2) >> 2
+  // with e[-1] = e[0], a[c] = (e[c] + e[c + 1] + 1) >> 1.
+  const Edge8 e0 = Slide<3>(EdgeOf(left(3) << 48, Pack4(left(2), left(1), left(0), q)), t);
+  const Edge8 e1 = Slide<3>(t, Broadcast<7>(t));
+  const Edge8 n0 = Slide<1>(e0, e1);
+  const Edge8 b0 = Tap3(Slide<7>(Broadcast<0>(e0), e0), e0, n0), a0 = AverageUp(e0, n0);
+  const auto b1 = [&] { return Tap3(Slide<7>(e0, e1), e1, Slide<1>(e1, Broadcast<7>(e1))); };
+  const auto a1 = [&] { return AverageUp(e1, Slide<1>(e1, Broadcast<7>(e1))); };
+  const auto rows = [block](auto row) {
+    [&]<std::size_t... Y>(std::index_sequence<Y...>) {
+      (Store(block.Row(int(Y)), LowerHalf(EdgeToSamples<T>(row(std::integral_constant<int, int(Y)>{})))), ...);
+    }
+    (std::make_index_sequence<4>{});
+  };
+  // Lane 3 of `other` in place of lane 3 of v.
+  const auto lane3 = [](Edge8 other, Edge8 v) { return Blend(Iota<Edge8>() == Splat<Edge8>(3), other, v); };
   switch (mode) {
-    case 3:
-      warned = !hasTop;
-#pragma GCC unroll 4
-      for (int y = 0; y < 4; ++y)
-#pragma GCC unroll 4
-        for (int x = 0; x < 4; ++x)
-          p[y][x] = x + y == 6 ? (t[6] + 3 * t[7] + 2) >> 2 : B(t[x + y], t[x + y + 1], t[x + y + 2]);
+    case 3: {  // row y is b[6 + y ..]; at (3, 3) the repeated end gives (T6 + 3 T7 + 2) >> 2
+      const std::array<Edge8, 2> b = {b0, b1()};
+      rows([&](auto y) { return Window<6 + y()>(b); });
+      return !hasTop;
+    }
+    case 4:  // row y is b[4 - y ..]
+      rows([&](auto y) { return Slide<4 - y()>(b0, b0); });
       break;
-    case 4:
-      warned = !hasTop || !hasLeft || !hasCorner;
-#pragma GCC unroll 4
-      for (int y = 0; y < 4; ++y)
-#pragma GCC unroll 4
-        for (int x = 0; x < 4; ++x) p[y][x] = B(e[3 + x - y], e[4 + x - y], e[5 + x - y]);
-      break;
-    case 5: {
-      warned = !hasTop || !hasLeft || !hasCorner;
-      const int q = e[4];
-      const int r0[4] = {A(q, t[0]), A(t[0], t[1]), A(t[1], t[2]), A(t[2], t[3])};
-      const int r1[4] = {B(L(0), q, t[0]), B(q, t[0], t[1]), B(t[0], t[1], t[2]), B(t[1], t[2], t[3])};
-      for (int x = 0; x < 4; ++x) p[0][x] = r0[x], p[1][x] = r1[x];
-      p[2][0] = B(q, L(0), L(1));
-      p[3][0] = B(L(0), L(1), L(2));
-      for (int x = 1; x < 4; ++x) p[2][x] = r0[x - 1], p[3][x] = r1[x - 1];
+    case 5: {  // rows 0 and 1 are a[4 ..] and b[4 ..]; rows 2 and 3 the same moved right by one, after b[3] and b[2]
+      const Edge8 even = lane3(b0, a0), odd = lane3(Slide<7>(b0, b0), b0);
+      rows([&](auto y) { return y() % 2 == 0 ? Slide<4 - y() / 2>(even, even) : Slide<4 - y() / 2>(odd, odd); });
       break;
     }
-    case 6: {
-      warned = !hasTop || !hasLeft || !hasCorner;
-      const int q = e[4];
-      const int c[8] = {A(q, L(0)),    B(L(0), q, t[0]),    A(L(0), L(1)), B(q, L(0), L(1)),
-                        A(L(1), L(2)), B(L(0), L(1), L(2)), A(L(2), L(3)), B(L(1), L(2), L(3))};
-      const int r0[4] = {c[0], c[1], B(q, t[0], t[1]), B(t[0], t[1], t[2])};
-      for (int x = 0; x < 4; ++x) p[0][x] = r0[x];
-      for (int y = 1; y < 4; ++y) {
-        p[y][0] = c[2 * y], p[y][1] = c[2 * y + 1];
-        p[y][2] = p[y - 1][0], p[y][3] = p[y - 1][1];
-      }
+    case 6: {  // row y is lanes 6 - 2y .. of a[0], b[1], a[1], b[2], a[2], b[3], a[3], b[4], b[5], b[6]
+      const std::array<Edge8, 2> s = {InterleaveLower(a0, Slide<1>(b0, b0)), Slide<5>(b0, b0)};
+      rows([&](auto y) { return Window<6 - 2 * y()>(s); });
       break;
     }
-    case 7:
-      warned = !hasTop;
-#pragma GCC unroll 4
-      for (int x = 0; x < 4; ++x) {
-        p[0][x] = A(t[x], t[x + 1]);
-        p[1][x] = B(t[x], t[x + 1], t[x + 2]);
-        p[2][x] = A(t[x + 1], t[x + 2]);
-        p[3][x] = B(t[x + 1], t[x + 2], t[x + 3]);
-      }
-      break;
-    default: {
-      warned = !hasLeft;
-      const int l3 = L(3), last = (L(2) + 3 * l3 + 2) >> 2;
-      const int r[10] = {
-          A(L(0), L(1)), B(L(0), L(1), L(2)), A(L(1), L(2)), B(L(1), L(2), l3), A(L(2), l3), last, l3, l3, l3, l3};
-#pragma GCC unroll 4
-      for (int y = 0; y < 4; ++y)
-#pragma GCC unroll 4
-        for (int x = 0; x < 4; ++x) p[y][x] = r[2 * y + x];
-      break;
+    case 7: {  // rows a[5 ..], b[6 ..], a[6 ..], b[7 ..]
+      const std::array<Edge8, 2> a = {a0, a1()}, b = {b0, b1()};
+      rows([&](auto y) { return y() % 2 == 0 ? Window<5 + y() / 2>(a) : Window<6 + y() / 2>(b); });
+      return !hasTop;
+    }
+    default: {  // row y is lanes 2y .. of a[2], b[2], a[1], b[1], a[0], b[0], then L3
+      const std::array<Edge8, 2> s = {InterleaveUpper(Reverse(a0), Reverse(b0)), Broadcast<0>(e0)};
+      rows([&](auto y) { return Window<2 + 2 * y()>(s); });
+      return !hasLeft;
     }
   }
-  // Rows built in registers: a load of samples just stored one by one would wait for them.
-  for (int y = 0; y < 4; ++y)
-    simd::Store(block.Row(y), Row{typename Row::Raw{T(p[y][0]), T(p[y][1]), T(p[y][2]), T(p[y][3])}});
-  return warned;
+  return !hasTop || !hasLeft || !hasCorner;
 }
 
 // ---- 16x16 luma and chroma ----
@@ -246,121 +262,111 @@ struct Neighbours8x8 {
   bool top, left, corner, topRight;
 };
 
-// The filtered reference samples of an 8x8 block (8.3.2.2.1): top[0..15] = p'[0..15, -1], left[0..7] =
-// p'[-1, 0..7], corner = p'[-1, -1]. Missing groups take `mid`, missing top-right samples copies of p[7, -1].
-struct Reference8x8 {
-  int top[16], left[8], corner;
-};
-
-template <class T>
-Reference8x8 FilterReference8x8(Plane<T> block, Neighbours8x8 n, int mid) {
-  int p[16], l[8];
-  const T* above = block.Row(-1);
-  for (int x = 0; x < 8; ++x) p[x] = n.top ? above[x] : mid;
-  for (int x = 8; x < 16; ++x) p[x] = n.topRight ? above[x] : p[7];
-  for (int y = 0; y < 8; ++y) l[y] = n.left ? block.Row(y)[-1] : mid;
-  const int q = n.corner ? above[-1] : mid;
-  Reference8x8 r;
-  if (n.top) {
-    r.top[0] = n.corner ? (q + 2 * p[0] + p[1] + 2) >> 2 : (3 * p[0] + p[1] + 2) >> 2;
-    for (int x = 1; x < 15; ++x) r.top[x] = (p[x - 1] + 2 * p[x] + p[x + 1] + 2) >> 2;
-    r.top[15] = (p[14] + 3 * p[15] + 2) >> 2;
-  } else {
-    for (int x = 0; x < 16; ++x) r.top[x] = p[x];
-  }
-  if (!n.corner)
-    r.corner = mid;
-  else if (n.top && n.left)
-    r.corner = (p[0] + 2 * q + l[0] + 2) >> 2;
-  else if (n.top)
-    r.corner = (3 * q + p[0] + 2) >> 2;
-  else if (n.left)
-    r.corner = (3 * q + l[0] + 2) >> 2;
-  else
-    r.corner = q;
-  if (n.left) {
-    r.left[0] = n.corner ? (q + 2 * l[0] + l[1] + 2) >> 2 : (3 * l[0] + l[1] + 2) >> 2;
-    for (int y = 1; y < 7; ++y) r.left[y] = (l[y - 1] + 2 * l[y] + l[y + 1] + 2) >> 2;
-    r.left[7] = (l[6] + 3 * l[7] + 2) >> 2;
-  } else {
-    for (int y = 0; y < 8; ++y) r.left[y] = mid;
-  }
-  return r;
+inline int SumEdge8(Edge8 v) {
+  return int(simd::ReduceAdd(simd::Widen<std::uint32_t>(simd::LowerHalf(v))) +
+             simd::ReduceAdd(simd::Widen<std::uint32_t>(simd::UpperHalf(v))));
 }
 
-// The nine Intra 8x8 modes (8.3.2.2.2 to 8.3.2.2.10) from the filtered reference.
+// The nine Intra 8x8 modes (8.3.2.2.2 to 8.3.2.2.10) from the reference samples filtered by 8.3.2.2.1. Missing
+// groups of neighbours take `mid`, missing top-right samples copies of p[7, -1].
 template <class T>
-void PredictIntra8x8(Plane<T> block, int mode, const Reference8x8& r, Neighbours8x8 n, int mid) {
-  // e[1 + i]: p'[-1, 7] .. p'[-1, 0] for i = 0..7, p'[-1, -1] at i = 8, p'[0..15, -1] at i = 9..24; each end
-  // repeated once, so that the three-tap sums at the ends give (3 a + b + 2) >> 2.
-  int e[27];
-  for (int y = 0; y < 8; ++y) e[1 + 7 - y] = r.left[y];
-  e[1 + 8] = r.corner;
-  for (int x = 0; x < 16; ++x) e[1 + 9 + x] = r.top[x];
-  e[0] = e[1];
-  e[26] = e[25];
-  // Two- and three-tap filters centred on edge index c.
-  const auto a = [&e](int c) { return (e[1 + c] + e[2 + c] + 1) >> 1; };
-  const auto b = [&e](int c) { return (e[c] + 2 * e[1 + c] + e[2 + c] + 2) >> 2; };
-  using Row = simd::Vec<T, 8>;
-  // Every mode below is a function of the sample position alone; unrolled, each index is a constant.
-  // Each row is built in a register: the residual that follows loads it whole, and a load of samples stored
-  // one by one would wait for them.
-  const auto fill = [block](auto value) {
-#pragma GCC unroll 8
-    for (int y = 0; y < 8; ++y) {
-      const Row row{typename Row::Raw{T(value(0, y)), T(value(1, y)), T(value(2, y)), T(value(3, y)), T(value(4, y)),
-                                      T(value(5, y)), T(value(6, y)), T(value(7, y))}};
-      simd::Store(block.Row(y), row);
+void PredictIntra8x8(Plane<T> block, int mode, Neighbours8x8 n, int mid) {
+  using namespace simd;
+  const T* above = block.Row(-1);
+  const Edge8 mids = Splat<Edge8>(std::uint16_t(mid));
+  const int q = n.corner ? above[-1] : mid;
+  const Edge8 top0 = n.top ? LoadEdge<8>(above) : mids;
+  const Edge8 top1 = n.topRight ? LoadEdge<8>(above + 8) : Broadcast<7>(top0);
+  // The left column from the bottom up: p[-1, 7] .. p[-1, 0].
+  Edge8 left = mids;
+  if (n.left) {
+    const auto l = [block](int y) { return std::uint64_t(block.Row(y)[-1]); };
+    left = EdgeOf(Pack4(l(7), l(6), l(5), l(4)), Pack4(l(3), l(2), l(1), l(0)));
+  }
+  // Filtered: at the ends of each group the missing neighbour is the sample itself, or the corner when present.
+  Edge8 fLeft = mids, fTop0 = top0, fTop1 = top1;
+  if (n.left) {
+    const Edge8 beyond = Splat<Edge8>(n.corner ? std::uint16_t(q) : std::uint16_t(left[7]));
+    fLeft = Tap3(Slide<7>(Broadcast<0>(left), left), left, Slide<1>(left, beyond));
+  }
+  if (n.top) {
+    const Edge8 before = Splat<Edge8>(n.corner ? std::uint16_t(q) : std::uint16_t(top0[0]));
+    fTop0 = Tap3(Slide<7>(before, top0), top0, Slide<1>(top0, top1));
+    fTop1 = Tap3(Slide<7>(top0, top1), top1, Slide<1>(top1, Broadcast<7>(top1)));
+  }
+  int corner = mid;
+  if (n.corner) corner = ((n.left ? left[7] : q) + 2 * q + (n.top ? top0[0] : q) + 2) >> 2;
+
+  // The filtered edge e[i]: p'[-1, 7] .. p'[-1, 0] for i = 0..7, p'[-1, -1] at 8, p'[0..15, -1] at 9..24, the
+  // last repeated. b[c] = (e[c - 1] + 2 e[c] + e[c + 1] + 2) >> 2 (e[-1] = e[0]), a[c] = (e[c] + e[c + 1] + 1) >> 1.
+  const std::array<Edge8, 4> e = {fLeft, Slide<7>(Splat<Edge8>(std::uint16_t(corner)), fTop0), Slide<7>(fTop0, fTop1),
+                                  Slide<7>(fTop1, Broadcast<7>(fTop1))};
+  const auto next = [&e](int k) { return k < 3 ? Slide<1>(e[k], e[k + 1]) : Broadcast<7>(e[3]); };
+  const auto prev = [&e](int k) { return k > 0 ? Slide<7>(e[k - 1], e[k]) : Slide<7>(Broadcast<0>(e[0]), e[0]); };
+  const auto b = [&](int k) { return Tap3(prev(k), e[k], next(k)); };
+  const auto a = [&](int k) { return AverageUp(e[k], next(k)); };
+
+  using Row = Vec<T, 8>;
+  const auto rows = [block](auto row) {
+    [&]<std::size_t... Y>(std::index_sequence<Y...>) {
+      (Store(block.Row(int(Y)), EdgeToSamples<T>(row(std::integral_constant<int, int(Y)>{}))), ...);
     }
+    (std::make_index_sequence<8>{});
   };
   switch (mode) {
     case 0: {
-      const int* t = r.top;
-      const Row row{typename Row::Raw{T(t[0]), T(t[1]), T(t[2]), T(t[3]), T(t[4]), T(t[5]), T(t[6]), T(t[7])}};
-      for (int y = 0; y < 8; ++y) simd::Store(block.Row(y), row);
+      const Row row = EdgeToSamples<T>(fTop0);
+      for (int y = 0; y < 8; ++y) Store(block.Row(y), row);
       break;
     }
     case 1:
-      for (int y = 0; y < 8; ++y) simd::Store(block.Row(y), simd::Splat<Row>(T(r.left[y])));
+      rows([&](auto y) { return Broadcast<7 - y()>(fLeft); });
       break;
     case 2: {
-      int st = 0, sl = 0;
-      for (int i = 0; i < 8; ++i) st += r.top[i], sl += r.left[i];
+      const int st = SumEdge8(fTop0), sl = SumEdge8(fLeft);
       const int dc = n.top && n.left ? (st + sl + 8) >> 4 : n.top ? (st + 4) >> 3 : n.left ? (sl + 4) >> 3 : mid;
       FillRows<8>(block, 8, T(dc));
       break;
     }
-    case 3:  // diagonal down-left; at (7, 7) the end repeated gives (p'[14] + 3 p'[15] + 2) >> 2
-      fill([&](int x, int y) { return b(10 + x + y); });
+    case 3: {  // diagonal down-left: row y is b[10 + y ..]; at (7, 7) the repeated end gives (p'[14] + 3 p'[15] + 2) >>
+               // 2
+      const std::array<Edge8, 4> bs = {b(0), b(1), b(2), b(3)};
+      rows([&](auto y) { return Window<10 + y()>(bs); });
       break;
-    case 4:  // diagonal down-right
-      fill([&](int x, int y) { return b(8 + x - y); });
+    }
+    case 4: {  // diagonal down-right: row y is b[8 - y ..]
+      const std::array<Edge8, 2> bs = {b(0), b(1)};
+      rows([&](auto y) { return Window<8 - y()>(bs); });
       break;
-    case 5:  // vertical-right, by z = 2x - y
-      fill([&](int x, int y) {
-        const int z = 2 * x - y, k = x - (y >> 1);
-        return z >= 0 ? (z % 2 == 0 ? a(8 + k) : b(8 + k)) : z == -1 ? b(8) : b(9 - y + 2 * x);
+    }
+    case 5: {  // vertical-right: row 2m is b[9 - 2m], b[11 - 2m] .. b[7], then a[8 ..]; row 2m + 1 likewise from b[8 -
+               // 2m]
+      const Edge8 b0 = b(0), b1 = b(1);
+      const std::array<Edge8, 2> even = {ConcatEven(b0, Slide<1>(b0, b1)), a(1)};
+      const std::array<Edge8, 2> odd = {ConcatEven(b0, b0), b1};
+      rows([&](auto y) {
+        constexpr int m = y() / 2;
+        return y() % 2 == 0 ? Window<8 - m>(even) : Window<8 - m>(odd);
       });
       break;
-    case 6:  // horizontal-down, by z = 2y - x
-      fill([&](int x, int y) {
-        const int z = 2 * y - x, k = y - (x >> 1);
-        return z >= 0 ? (z % 2 == 0 ? a(7 - k) : b(8 - k)) : z == -1 ? b(8) : b(7 + x - 2 * y);
-      });
+    }
+    case 6: {  // horizontal-down: row y is lanes 14 - 2y .. of a[0], b[1], a[1], b[2] .. a[7], b[8], then b[9 ..]
+      const Edge8 b0 = b(0), b1 = b(1), a0 = a(0), shifted = Slide<1>(b0, b1);
+      const std::array<Edge8, 3> s = {InterleaveLower(a0, shifted), InterleaveUpper(a0, shifted), Slide<1>(b1, b(2))};
+      rows([&](auto y) { return Window<14 - 2 * y()>(s); });
       break;
-    case 7:  // vertical-left
-      fill([&](int x, int y) {
-        const int k = x + (y >> 1);
-        return y % 2 == 0 ? a(9 + k) : b(10 + k);
-      });
+    }
+    case 7: {  // vertical-left: even rows a[9 + y / 2 ..], odd rows b[10 + y / 2 ..]
+      const std::array<Edge8, 3> as = {a(0), a(1), a(2)}, bs = {b(0), b(1), b(2)};
+      rows([&](auto y) { return y() % 2 == 0 ? Window<9 + y() / 2>(as) : Window<10 + y() / 2>(bs); });
       break;
-    default:  // horizontal-up, by z = x + 2y
-      fill([&](int x, int y) {
-        const int z = x + 2 * y, k = y + (x >> 1);
-        return z > 13 ? e[1] : z == 13 ? b(0) : z % 2 == 0 ? a(6 - k) : b(6 - k);
-      });
+    }
+    default: {  // horizontal-up: row y is lanes 2y .. of a[6], b[6], a[5], b[5] .. a[0], b[0], then e[0]
+      const Edge8 ra = Reverse(a(0)), rb = Reverse(b(0));
+      const std::array<Edge8, 3> s = {InterleaveLower(ra, rb), InterleaveUpper(ra, rb), Broadcast<0>(e[0])};
+      rows([&](auto y) { return Window<2 + 2 * y()>(s); });
       break;
+    }
   }
 }
 

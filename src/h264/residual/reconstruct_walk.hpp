@@ -351,9 +351,8 @@ ZelStatus Intra8x8(Stream<typename Depth<T>::Coef> stream, Plane<T> mb, const Mo
   for (int k = 0; k < Blocks; ++k) {
     const Plane<T> block = mb.At(8 * (k % 2), 8 * (k / 2));
     const Neighbours8x8 n = Availability8x8(k, edgeFlags);
-    const Reference8x8 reference = FilterReference8x8(block, n, mid);
     if (std::uint32_t(modes[k]) > 8) return StatusOutOfRange;
-    PredictIntra8x8(block, int(modes[k]), reference, n, mid);
+    PredictIntra8x8(block, int(modes[k]), n, mid);
     if (cbp >> k & 1) AddScaled8x8(block, stream.Take(64), scale, true, depth);
   }
   stream.Store();

@@ -324,7 +324,7 @@ template <bool RowsWrap16>
 }
 
 // (h + 32) >> 6 of 16-bit h without leaving 16 bits.
-inline Row16 Round16(Row16 h) { return ((h >> 1) + 16) >> 5; }
+inline Row16 Round16(Row16 h) { return simd::RoundingShiftRight<6>(h); }
 
 // ---- Adding a residual to the prediction ----
 
