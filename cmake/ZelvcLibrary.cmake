@@ -32,7 +32,8 @@ endfunction()
 function(zelvc_add_library name target output_dir)
   zelvc_target_options(target_options ${target})
   add_library(${name} SHARED ${zelvc_sources})
-  target_compile_features(${name} PUBLIC c_std_99 cxx_std_20)
+  # Callers need only C99 for the headers; C++20 is the library's own business.
+  target_compile_features(${name} PUBLIC c_std_99 PRIVATE cxx_std_20)
   set_target_properties(${name} PROPERTIES
     OUTPUT_NAME zelvc
     CXX_EXTENSIONS OFF

@@ -14,7 +14,7 @@ enum Kind { kNone, kNormal, kStrong };
 
 // The line filters of H.264 8.7.2.3 and 8.7.2.4 on s = p3 p2 p1 p0 q0 q1 q2 q3; chroma reads s[2..5].
 // tc wraps at `wrap` (the sample width).
-void FilterLine(int* s, bool luma, Kind kind, int tc0, long alpha, long beta, int max, int wrap) {
+void FilterLine(int* s, bool luma, Kind kind, int tc0, int64_t alpha, int64_t beta, int max, int wrap) {
   const int p3 = s[0], p2 = s[1], p1 = s[2], p0 = s[3], q0 = s[4], q1 = s[5], q2 = s[6], q3 = s[7];
   if (kind == kNone || !(std::abs(p0 - q0) < alpha && std::abs(p1 - p0) < beta && std::abs(q1 - q0) < beta)) return;
   const auto clip3 = [](int lo, int hi, int v) { return std::clamp(v, lo, hi); };
@@ -279,8 +279,8 @@ TEST(Deblock, MbaffPiecesMatchTheLineFilters) {
     SCOPED_TRACE(testing::Message() << (luma ? "luma" : "chroma") << (deep ? " 16u" : " 8u") << " trial " << trial);
     uint8_t bs[4];
     for (uint8_t& b : bs) b = uint8_t(rng.Uniform(0, 4));
-    const long alpha = trial % 9 == 0 ? long(rng.Uniform(256, 1L << 31)) : long(rng.Uniform(1, 60)) * scale;
-    const long beta = long(rng.Uniform(0, 18)) * scale;
+    const int64_t alpha = trial % 9 == 0 ? rng.Uniform(256, int64_t(1) << 31) : rng.Uniform(1, 60) * scale;
+    const int64_t beta = rng.Uniform(0, 18) * scale;
     int tcInt[4];
     for (int& t : tcInt) t = int(rng.Uniform(0, 25)) * scale;
     const auto run = [&](auto sample) {
@@ -304,7 +304,7 @@ TEST(Deblock, MbaffPiecesMatchTheLineFilters) {
                             : zeliFilterDeblockingChroma_VerEdge_MBAFF_H264_8u_C1IR;
         ASSERT_EQ(f(q0, plane.step(), uint32_t(alpha), uint32_t(beta), tc, bs), StatusOk);
       } else {
-        const uint16_t a[2] = {uint16_t(std::min(alpha, 65535L)), 0}, b[2] = {uint16_t(beta), 0};
+        const uint16_t a[2] = {uint16_t(std::min<int64_t>(alpha, 65535)), 0}, b[2] = {uint16_t(beta), 0};
         const ZelDeblockParams_16u p{q0, plane.step() / 2, a, b, tc, bs, depth};
         const auto f = luma ? zeliFilterDeblockingLumaVerEdgeMBAFF_H264_16u_C1IR
                             : zeliFilterDeblockingChromaVerEdgeMBAFF_H264_16u_C1IR;
