@@ -288,7 +288,9 @@ void WarpBlock(const Mpeg4WarpRecord& w, Sprite& s, Rect block) {
   const Rect area = luma ? w.spriteRect : w.chromaSpriteRect;
   s.width = area.width;
   s.height = area.height;
-  s.rounding = w.sampleRounding;
+  // Zero points copy whole samples, clamped to the sprite: their fractions are 0 and no rounding term is
+  // added (a zero-point record has no word 47).
+  s.rounding = w.numPoints == 0 ? 0 : w.sampleRounding;
   if (s.width < 1 || s.height < 1 || block.width < 1 || block.height < 1) return;
   const std::int32_t accuracy = w.accuracy & 3, rho = 3 - accuracy, sx16 = 16 * area.x, sy16 = 16 * area.y;
   const std::int32_t i0 = luma ? w.vopX : w.vopX / 2, j0 = luma ? w.vopY : w.vopY / 2;

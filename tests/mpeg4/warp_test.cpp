@@ -30,7 +30,9 @@ struct WarpSetup {
   Rect sprite, vop;
 };
 
+// The buffer is filled with a pattern first, so that nothing can lean on words a record leaves unwritten.
 ZelStatus Init(Record& r, const WarpSetup& s) {
+  std::memset(r.buffer, 0x5A, sizeof r.buffer);
   return zeliWarpInit_MPEG4(r.Buffer(), s.du, s.dv, s.points, s.kind, s.accuracy, s.rounding, s.quarter, s.fcode,
                             &s.sprite, &s.vop);
 }
@@ -326,8 +328,10 @@ TEST(Warp, LumaAndChromaMatchTheEquationsAndReadOnlyTheSprite) {
       const auto positions = Positions(r, block, chroma);
       std::vector<uint8_t> expectCb, expectCr;
       for (auto [x16, y16] : positions) {
-        expectCb.push_back(Sprite{cb, r[47]}(x16, y16));
-        expectCr.push_back(Sprite{cr, r[47]}(x16, y16));
+        // Zero points copy clamped whole samples; a zero-point record has no rounding word.
+        const int32_t rounding = points == 0 ? 0 : r[47];
+        expectCb.push_back(Sprite{cb, rounding}(x16, y16));
+        expectCr.push_back(Sprite{cr, rounding}(x16, y16));
       }
       if (chroma) {
         ASSERT_EQ(zeliWarpChroma_MPEG4_8u_P2R(cb.origin(), cb.step(), cr.origin(), cr.step(), outCb.origin(),
