@@ -51,8 +51,9 @@ struct Table {
   int32_t* words = nullptr;
 };
 
-// Each code with its sign bit: '0' for the positive level, '1' for the negative one.
-inline Table CoefficientTable(const std::vector<RunLevelCode>& codes) {
+// The run-level code list of a table: each code with its sign bit, '0' for the positive level and '1' for the
+// negative one; end of block and escape as runs 254 and 255.
+inline std::vector<int32_t> CoefficientList(const std::vector<RunLevelCode>& codes) {
   std::vector<Record> records;
   for (const RunLevelCode& c : codes) {
     if (c.run >= kEndOfBlock) {
@@ -62,8 +63,10 @@ inline Table CoefficientTable(const std::vector<RunLevelCode>& codes) {
       records.push_back({std::string(c.code) + "1", c.run, -c.level});
     }
   }
-  return Table(CodeList(records, true), true);
+  return CodeList(records, true);
 }
+
+inline Table CoefficientTable(const std::vector<RunLevelCode>& codes) { return Table(CoefficientList(codes), true); }
 
 inline Table DcSizeTable(int sizes) {
   std::vector<Record> records;
