@@ -12,27 +12,14 @@
 
 namespace {
 
-using Plane8 = zt::GuardedPlane<std::uint8_t>;
-
-std::unique_ptr<Plane8> Make(fz::Input& in, int w, int h, bool fill = true) {
-  std::int32_t step = std::max(w, 1) + in.Byte() % 4;
-  if (in.Flag()) step = -step;
-  auto p =
-      std::make_unique<Plane8>(std::max(w, 1), std::max(h, 1), step, in.Flag() ? zt::Guard::Before : zt::Guard::After);
-  if (fill)
-    for (int y = 0; y < std::max(h, 1); ++y)
-      for (int x = 0; x < std::max(w, 1); ++x) p->Set(x, y, in.Byte());
-  return p;
-}
-
 void CopyQp(fz::Input& in) {
   static constexpr Size kSizes[] = {{16, 16}, {16, 8}, {8, 8}};
   const int form = in.Byte() % 3;
   const Size s = kSizes[form];
   const std::int32_t position = std::int32_t(in.U32()), roundMode = std::int32_t(in.U32());
   const int fx = position & 3, fy = position >> 2 & 3;
-  auto src = Make(in, s.width + (fx ? 1 : 0), s.height + (fy ? 1 : 0));
-  auto dst = Make(in, s.width, s.height, false);
+  auto src = fz::FuzzedPlane(in, s.width + (fx ? 1 : 0), s.height + (fy ? 1 : 0));
+  auto dst = fz::FuzzedPlane(in, s.width, s.height, false);
   static ZelStatus (*const kCopies[])(const std::uint8_t*, std::int32_t, std::uint8_t*, std::int32_t, std::int32_t,
                                       std::int32_t) = {zeliCopy16x16QP_MPEG4_8u_C1R, zeliCopy16x8QP_MPEG4_8u_C1R,
                                                        zeliCopy8x8QP_MPEG4_8u_C1R};
@@ -46,8 +33,8 @@ void Obmc(fz::Input& in) {
   MotionVector v[5];
   for (auto& mv : v) mv = {std::int16_t(in.Range(-16, 15)), std::int16_t(in.Range(-16, 15))};
   const std::int32_t roundMode = std::int32_t(in.U32());
-  auto ref = Make(in, side + 2 * margin, side + 2 * margin);
-  auto dst = Make(in, side, side, false);
+  auto ref = fz::FuzzedPlane(in, side + 2 * margin, side + 2 * margin);
+  auto dst = fz::FuzzedPlane(in, side, side, false);
   const std::uint8_t* src = ref->Row(margin) + margin;
   if (form == 0)
     zeliOBMC8x8HP_MPEG4_8u_C1R(src, ref->step(), dst->origin(), dst->step(), &v[0], &v[1], &v[2], &v[3], &v[4],
@@ -65,8 +52,8 @@ void BackPred(fz::Input& in) {
   const Size region{in.Range(-1, 17), in.Range(-1, 17)};
   const std::int32_t hpFlags = std::int32_t(in.U32());
   const int w = std::max(region.width, 1), h = std::max(region.height, 1);
-  auto src = Make(in, w + (hpFlags & 1), h + (hpFlags >> 1 & 1));
-  auto block = Make(in, w, h);
+  auto src = fz::FuzzedPlane(in, w + (hpFlags & 1), h + (hpFlags >> 1 & 1));
+  auto block = fz::FuzzedPlane(in, w, h);
   zeliAddBackPredPB_H263_8u_C1R(src->origin(), src->step(), region, block->origin(), block->step(), hpFlags);
   if (!block->GapsIntact()) fz::Fail("PB prediction wrote between rows");
 }
@@ -77,7 +64,7 @@ void Edge(fz::Input& in) {
   const bool vertical = form & 1;
   const std::int32_t qp = in.Mode(1, 31), diff = in.Mode(-1, 256), count = in.Mode(-1, 10);
   if (form == 10) {  // H.261 loop filter, 8x8 to 8x8
-    auto src = Make(in, 8, 8), dst = Make(in, 8, 8, false);
+    auto src = fz::FuzzedPlane(in, 8, 8), dst = fz::FuzzedPlane(in, 8, 8, false);
     zeliFilter8x8_H261_8u_C1R(src->origin(), src->step(), dst->origin(), dst->step());
     if (!dst->GapsIntact()) fz::Fail("H.261 filter wrote between rows");
     return;
@@ -86,7 +73,7 @@ void Edge(fz::Input& in) {
   const int lines = form < 2 || (form >= 4 && form < 6) ? 16 : 8;
   const int before = form >= 6 ? 5 : 2, after = form >= 6 ? 5 : 2;
   const int across = before + after;
-  auto plane = Make(in, vertical ? across : lines, vertical ? lines : across);
+  auto plane = fz::FuzzedPlane(in, vertical ? across : lines, vertical ? lines : across);
   std::uint8_t* edge = vertical ? plane->origin() + before : plane->Row(before);
   switch (form) {
     case 0:
@@ -121,15 +108,15 @@ void Edge(fz::Input& in) {
 void Dering(fz::Input& in) {
   const std::int32_t qp = in.Mode(1, 31), threshold = in.Mode(0, 255);
   if (in.Flag()) {
-    auto y = Make(in, 16, 16), cb = Make(in, 8, 8), cr = Make(in, 8, 8);
+    auto y = fz::FuzzedPlane(in, 16, 16), cb = fz::FuzzedPlane(in, 8, 8), cr = fz::FuzzedPlane(in, 8, 8);
     zt::Guarded<std::int32_t> thresholds(6);
     zeliFilterDeringingThreshold_MPEG4_8u_P3R(y->origin(), y->step(), cb->origin(), cb->step(), cr->origin(),
                                               cr->step(), thresholds.data());
     return;
   }
   const bool copyOnly = qp == 1;
-  auto src = Make(in, copyOnly ? 8 : 10, copyOnly ? 8 : 10);
-  auto dst = Make(in, 8, 8, false);
+  auto src = fz::FuzzedPlane(in, copyOnly ? 8 : 10, copyOnly ? 8 : 10);
+  auto dst = fz::FuzzedPlane(in, 8, 8, false);
   const std::uint8_t* s = copyOnly ? src->origin() : src->Row(1) + 1;
   zeliFilterDeringingSmooth8x8_MPEG4_8u_C1R(s, src->step(), dst->origin(), dst->step(), qp, threshold);
   if (!dst->GapsIntact()) fz::Fail("deringing wrote between rows");
@@ -158,8 +145,8 @@ void Resampling(fz::Input& in) {
   if (ok && form == 2)
     ow = mode == ZelInterpolateVertical ? w : 2 * w,
     oh = mode == ZelInterpolateVertical || mode == ZelInterpolateBoth ? 2 * h : h;
-  auto src = Make(in, w, h);
-  auto dst = Make(in, ow, oh, false);
+  auto src = fz::FuzzedPlane(in, w, h);
+  auto dst = fz::FuzzedPlane(in, ow, oh, false);
   if (form == 0)
     zeliUpsampleFour_H263_8u_C1R(src->origin(), src->step(), size, dst->origin(), dst->step(), rounding, fill);
   if (form == 1) zeliDownsampleFour_H263_8u_C1R(src->origin(), src->step(), size, dst->origin(), dst->step(), rounding);

@@ -12,19 +12,6 @@
 
 namespace {
 
-using Plane8 = zt::GuardedPlane<std::uint8_t>;
-
-std::unique_ptr<Plane8> Make(fz::Input& in, int w, int h, bool fill = true) {
-  std::int32_t step = std::max(w, 1) + in.Byte() % 4;
-  if (in.Flag()) step = -step;
-  auto p =
-      std::make_unique<Plane8>(std::max(w, 1), std::max(h, 1), step, in.Flag() ? zt::Guard::Before : zt::Guard::After);
-  if (fill)
-    for (int y = 0; y < std::max(h, 1); ++y)
-      for (int x = 0; x < std::max(w, 1); ++x) p->Set(x, y, in.Byte());
-  return p;
-}
-
 std::int32_t Code(fz::Input& in) { return in.Byte() < 200 ? in.Range(-64, 64) : std::int32_t(in.U32()); }
 
 void Warp(fz::Input& in) {
@@ -48,14 +35,14 @@ void Warp(fz::Input& in) {
   if (init != StatusOk) return;  // a warp of a buffer with no record is refused by its tag
   const int bw = std::max(block.width, 0), bh = std::max(block.height, 0);
   if (form == 0) {
-    auto ref = Make(in, sprite.width, sprite.height);
-    auto dst = Make(in, bw, bh, false);
+    auto ref = fz::FuzzedPlane(in, sprite.width, sprite.height);
+    auto dst = fz::FuzzedPlane(in, bw, bh, false);
     zeliWarpLuma_MPEG4_8u_C1R(ref->origin(), ref->step(), dst->origin(), dst->step(), &block, record.data());
     if (!dst->GapsIntact()) fz::Fail("luma warp wrote between rows");
   } else {
     const int cw = (sprite.width + 1) >> 1, ch = (sprite.height + 1) >> 1;
-    auto cb = Make(in, cw, ch), cr = Make(in, cw, ch);
-    auto dcb = Make(in, bw, bh, false), dcr = Make(in, bw, bh, false);
+    auto cb = fz::FuzzedPlane(in, cw, ch), cr = fz::FuzzedPlane(in, cw, ch);
+    auto dcb = fz::FuzzedPlane(in, bw, bh, false), dcr = fz::FuzzedPlane(in, bw, bh, false);
     zeliWarpChroma_MPEG4_8u_P2R(cb->origin(), cb->step(), cr->origin(), cr->step(), dcb->origin(), dcb->step(),
                                 dcr->origin(), dcr->step(), &block, record.data());
     if (!dcb->GapsIntact() || !dcr->GapsIntact()) fz::Fail("chroma warp wrote between rows");
@@ -76,10 +63,10 @@ void Resample(fz::Input& in) {
   std::int32_t colour[3];
   for (auto& c : colour) c = in.Mode(-1, 255);
   const Size s = SizeOk(source) ? source : Size{4, 4}, d = SizeOk(dest) ? dest : Size{4, 4};
-  auto y = Make(in, s.width, s.height), cb = Make(in, s.width / 2, s.height / 2),
-       cr = Make(in, s.width / 2, s.height / 2);
-  auto dy = Make(in, d.width, d.height, false), dcb = Make(in, d.width / 2, d.height / 2, false),
-       dcr = Make(in, d.width / 2, d.height / 2, false);
+  auto y = fz::FuzzedPlane(in, s.width, s.height), cb = fz::FuzzedPlane(in, s.width / 2, s.height / 2),
+       cr = fz::FuzzedPlane(in, s.width / 2, s.height / 2);
+  auto dy = fz::FuzzedPlane(in, d.width, d.height, false), dcb = fz::FuzzedPlane(in, d.width / 2, d.height / 2, false),
+       dcr = fz::FuzzedPlane(in, d.width / 2, d.height / 2, false);
   zeliResample_H263_8u_P3R(y->origin(), y->step(), source, cb->origin(), cb->step(), cr->origin(), cr->step(),
                            dy->origin(), dy->step(), dest, dcb->origin(), dcb->step(), dcr->origin(), dcr->step(), warp,
                            accuracy, rounding, fill, colour);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "support/guarded.hpp"
@@ -43,6 +44,19 @@ class Input {
   std::size_t size_;
   std::size_t used_ = 0;
 };
+
+// A plane of w x h samples (at least 1 x 1) with a fuzzed step of either sign and guard side, its samples
+// from the input unless `fill` is false.
+inline std::unique_ptr<zt::GuardedPlane<std::uint8_t>> FuzzedPlane(Input& in, int w, int h, bool fill = true) {
+  std::int32_t step = std::max(w, 1) + in.Byte() % 4;
+  if (in.Flag()) step = -step;
+  auto p = std::make_unique<zt::GuardedPlane<std::uint8_t>>(std::max(w, 1), std::max(h, 1), step,
+                                                            in.Flag() ? zt::Guard::Before : zt::Guard::After);
+  if (fill)
+    for (int y = 0; y < std::max(h, 1); ++y)
+      for (int x = 0; x < std::max(w, 1); ++x) p->Set(x, y, in.Byte());
+  return p;
+}
 
 [[noreturn]] inline void Fail(const char* what) {
   std::fprintf(stderr, "fuzz check failed: %s\n", what);
