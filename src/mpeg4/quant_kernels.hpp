@@ -118,9 +118,10 @@ inline void DequantiseUniformClamped(std::int16_t* block, int count, int twiceQp
   using namespace simd;
   const I16 o = Splat<I16>(std::int16_t(offset));
   if (2 * (negativeLimit + twiceQp) < 32768) {
-    // The shift is 0..31: twiceQp | 1 has a highest set bit.
-    const int reachLevel = (negativeLimit >> (31 - std::countl_zero(unsigned(twiceQp) | 1u))) +
-                           1;  // NOLINT(clang-analyzer-core.UndefinedBinaryOperatorResult)
+    // The shift is 0..31: twiceQp | 1 has a highest set bit (the analyzer cannot see that countl_zero is 0..31).
+    const int shift = 31 - std::countl_zero(unsigned(twiceQp) | 1u);
+    // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
+    const int reachLevel = (negativeLimit >> shift) + 1;
     const I16 q = Splat<I16>(std::int16_t(twiceQp)), reach = Splat<I16>(std::int16_t(reachLevel));
     const I16 low = Splat<I16>(std::int16_t(-negativeLimit)), high = Splat<I16>(std::int16_t(positiveLimit));
     ForEntriesBelow(
