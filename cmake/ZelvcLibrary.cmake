@@ -3,9 +3,10 @@
 file(GLOB_RECURSE zelvc_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/*.cpp")
 
 # Flags every build of the library shares: wrapping arithmetic and exact floating point are part of the
-# contract, and nothing may pull in the C++ runtime.
+# contract, and nothing may pull in the C++ runtime. Nothing unwinds through the library (no exceptions, no
+# callbacks), so it carries no unwind tables: they were a sixteenth of its size.
 set(zelvc_common_options -fwrapv -ffp-contract=off -fno-exceptions -fno-rtti -fno-threadsafe-statics
-    -fvisibility=hidden -fvisibility-inlines-hidden)
+    -fno-asynchronous-unwind-tables -fvisibility=hidden -fvisibility-inlines-hidden)
 set(zelvc_warnings -Wall -Wextra -Wpedantic -Wshadow -Wmissing-declarations -Wcast-align -Wvla
     -Wno-psabi)
 

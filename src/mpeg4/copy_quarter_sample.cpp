@@ -80,8 +80,8 @@ V Averaged(V a, V b, int roundDown) {
 
 // One strip of Rows rows from row y after the horizontal pass: the half-sample value, or its average with the
 // full sample to its left (Fx 1) or right (Fx 3); the reference rows themselves for Fx 0.
-template <int Width, int Fx, bool RoundDown, int X0, int Rows>
-Vec<std::int16_t, kStrip<Width> * Rows> HorizontalPass(Plane<const std::uint8_t> src, int y) {
+template <int Width, int Fx, int X0, int Rows>
+Vec<std::int16_t, kStrip<Width> * Rows> HorizontalPass(Plane<const std::uint8_t> src, int y, int roundDown) {
   const auto full = [src, y](int x) {
     if constexpr (Rows == 2)
       return Widen<std::int16_t>(
@@ -90,13 +90,13 @@ Vec<std::int16_t, kStrip<Width> * Rows> HorizontalPass(Plane<const std::uint8_t>
       return Widen<std::int16_t>(Load<kStrip<Width>>(src.Row(y) + X0 + x));
   };
   if constexpr (Fx == 0) return full(0);
-  const auto h = Filtered(HalfSampleSums<Width, X0, Rows>(src, y, std::make_index_sequence<4>{}), RoundDown);
+  const auto h = Filtered(HalfSampleSums<Width, X0, Rows>(src, y, std::make_index_sequence<4>{}), roundDown);
   if constexpr (Fx == 2) return h;
-  return Averaged(h, full(Fx == 3), RoundDown);
+  return Averaged(h, full(Fx == 3), roundDown);
 }
 
-template <int Width, int Height, int Fx, int Fy, bool RoundDown, int X0>
-void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst) {
+template <int Width, int Height, int Fx, int Fy, int X0>
+void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int roundDown) {
   constexpr int kS = kStrip<Width>, kR = kRows<Width>;
   using V = Vec<std::int16_t, kS * kR>;
   const auto put = [dst](int y, V v) {
@@ -109,13 +109,13 @@ void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst) 
     }
   };
   if constexpr (Fy == 0) {
-    for (int y = 0; y < Height; y += kR) put(y, HorizontalPass<Width, Fx, RoundDown, X0, kR>(src, y));
+    for (int y = 0; y < Height; y += kR) put(y, HorizontalPass<Width, Fx, X0, kR>(src, y, roundDown));
   } else {
     // The horizontal pass of rows 0..Height, a strip each; the vertical filter takes kR rows at a time.
     Vec<std::int16_t, kS> q[Height + 1];
     int y = 0;
     for (; y + kR <= Height + 1; y += kR) {
-      const V h = HorizontalPass<Width, Fx, RoundDown, X0, kR>(src, y);
+      const V h = HorizontalPass<Width, Fx, X0, kR>(src, y, roundDown);
       if constexpr (kR == 2) {
         q[y] = LowerHalf(h);
         q[y + 1] = UpperHalf(h);
@@ -123,7 +123,7 @@ void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst) 
         q[y] = h;
       }
     }
-    for (; y <= Height; ++y) q[y] = HorizontalPass<Width, Fx, RoundDown, X0, 1>(src, y);
+    for (; y <= Height; ++y) q[y] = HorizontalPass<Width, Fx, X0, 1>(src, y, roundDown);
     // Unrolled, so that every mirrored row index is a constant.
     [&]<int... Pair>(std::integer_sequence<int, Pair...>) {
       const auto output = [&]<int R>() {
@@ -138,8 +138,8 @@ void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst) 
                       (tap.template operator()<2>() + tap.template operator()<5>()) * std::int16_t(6) +
                       (tap.template operator()<1>() + tap.template operator()<6>()) * std::int16_t(3) -
                       (tap.template operator()<0>() + tap.template operator()<7>());
-        const V v = Filtered(sum, RoundDown);
-        put(R, Fy == 2 ? v : Averaged(v, rows.template operator()<R + (Fy == 3)>(), RoundDown));
+        const V v = Filtered(sum, roundDown);
+        put(R, Fy == 2 ? v : Averaged(v, rows.template operator()<R + (Fy == 3)>(), roundDown));
       };
       (output.template operator()<Pair * kR>(), ...);
     }
@@ -147,32 +147,34 @@ void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst) 
   }
 }
 
-template <int Width, int Height, int Position, bool RoundDown>
-void CopyQuarterSample(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep) {
+// roundDown is 0 or 1: the rounding enters every sum as a value, so it costs nothing to pass it at run time.
+template <int Width, int Height, int Position>
+void CopyQuarterSample(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep,
+                       int roundDown) {
   const auto from = Plane<const std::uint8_t>::Bytes(src, srcStep);
   const auto to = Plane<std::uint8_t>::Bytes(dst, dstStep);
   if constexpr (Position == 0) {
     PredictHalfSample<Width, HalfSample::Full, false>(from, Height, [to](int y, auto row) { Store(to.Row(y), row); });
   } else {
     [&]<int... S>(std::integer_sequence<int, S...>) {
-      (QuarterSampleStrip<Width, Height, Position % 4, Position / 4, RoundDown, S * kStrip<Width>>(from, to), ...);
+      (QuarterSampleStrip<Width, Height, Position % 4, Position / 4, S * kStrip<Width>>(from, to, roundDown), ...);
     }
     (std::make_integer_sequence<int, Width / kStrip<Width>>{});
   }
 }
 
-using QuarterSampleCopy = void (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, std::int32_t);
+using QuarterSampleCopy = void (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, std::int32_t, int);
 
 template <int Width, int Height>
-constexpr auto kQuarterSampleCopies = KernelTable<32>([]<int I> {
-  return QuarterSampleCopy(&CopyQuarterSample<Width, Height, I / 2, I % 2 == 1>);
+constexpr auto kQuarterSampleCopies = KernelTable<16>([]<int I> {
+  return QuarterSampleCopy(&CopyQuarterSample<Width, Height, I>);
 });
 
 template <int Width, int Height>
 ZelStatus Copy(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep,
                std::int32_t qpPosition, std::int32_t roundMode) {
   if (!src || !dst) return StatusNullPointer;
-  kQuarterSampleCopies<Width, Height>[2 * (qpPosition & 15) + (roundMode & 1)](src, srcStep, dst, dstStep);
+  kQuarterSampleCopies<Width, Height>[qpPosition & 15](src, srcStep, dst, dstStep, roundMode & 1);
   return StatusOk;
 }
 
