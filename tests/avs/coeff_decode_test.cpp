@@ -148,7 +148,7 @@ TEST(AvsDecodeBlock, HandWorkedCodes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bits bits;
-    for (const Code& code : c.codes) bits.ExpGolomb(code.number, code.order);
+    for (const Code& code : c.codes) PutExpGolomb(bits, code.number, code.order);
     const Stream stream(bits);
     const Decoded d = Decode(c.kind, stream, c.scanType);
     ASSERT_EQ(d.status, StatusOk);
@@ -232,7 +232,7 @@ TEST(AvsDecodeBlock, OverlongZeroRunsAreBadCodes) {
     PutPair(afterPairs, *kind, table, 3, -2);
     afterPairs.Put(0, 25);
     afterPairs.Put(1, 1);
-    badEscape.ExpGolomb(59 + 2 * 40, kind->tables[0].order);  // run 40: an escape in every first table
+    PutExpGolomb(badEscape, 59 + 2 * 40, kind->tables[0].order);  // run 40: an escape in every first table
     badEscape.Put(0, 25);
     badEscape.Put(7, 3);
     for (const Bits* bits : {&afterPairs, &badEscape}) {
