@@ -1,5 +1,5 @@
 // Deinterlacing and picture conversions on a 1920x1080 frame, beside a memcpy of the larger of the bytes
-// each reads and writes (the Memcpy rows, by byte count).
+// each reads and writes (the Memcpy rows, by byte count, which the picture rows of every family share).
 #include <benchmark/benchmark.h>
 #include <zelvc/zelvc.h>
 

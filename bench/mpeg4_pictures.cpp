@@ -1,9 +1,8 @@
 // MPEG-4 and H.263 prediction, warping, filters and resampling. The picture rows work on 1920x1080 (the
-// larger side of each operation) beside a memcpy of as many bytes.
+// larger side of each operation), to set beside the Memcpy/2073600 row of as many bytes.
 #include <benchmark/benchmark.h>
 #include <zelvc/zelvc.h>
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -15,17 +14,6 @@ std::vector<uint8_t> Picture(int width, int height) {
   for (size_t i = 0; i < p.size(); ++i) p[i] = uint8_t(i * 7 + i / 1920 * 3);
   return p;
 }
-
-void Memcpy1080p(benchmark::State& state) {
-  const auto src = Picture(kWidth, kHeight);
-  std::vector<uint8_t> dst(src.size());
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), src.size());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
-}
-BENCHMARK(Memcpy1080p);
 
 void UpsampleFour1080p(benchmark::State& state) {
   const auto src = Picture(kWidth / 2, kHeight / 2);

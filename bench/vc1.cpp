@@ -3,7 +3,6 @@
 #include <zelvc/zelvc.h>
 
 #include <array>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -69,7 +68,7 @@ void Deblock(benchmark::State& state) {
 BENCHMARK(Deblock<zeliFilterDeblockingLuma_HorEdge_VC1_8u_C1IR, false>);
 BENCHMARK(Deblock<zeliFilterDeblockingLuma_VerEdge_VC1_8u_C1IR, true>);
 
-// Range mapping of a 1920x1080 plane, beside a memcpy of the same plane.
+// Range mapping of a 1920x1080 plane, to set beside the Memcpy/2073600 row of the same bytes.
 constexpr int kPlaneWidth = 1920, kPlaneHeight = 1080;
 
 std::vector<uint8_t>& PlaneBuffer(int which) {
@@ -77,17 +76,6 @@ std::vector<uint8_t>& PlaneBuffer(int which) {
                                            std::vector<uint8_t>(kPlaneWidth * kPlaneHeight)};
   return planes[which];
 }
-
-void MemcpyPlane1920x1080(benchmark::State& state) {
-  const auto& src = PlaneBuffer(0);
-  auto& dst = PlaneBuffer(1);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), src.size());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
-}
-BENCHMARK(MemcpyPlane1920x1080);
 
 void RangeMapping1920x1080(benchmark::State& state) {
   const auto& src = PlaneBuffer(0);

@@ -70,26 +70,6 @@ using Samples = Plane<const std::uint8_t>;
 using Residuals = Plane<const std::int16_t>;
 using Destination = Plane<std::uint8_t>;
 
-template <int W, int H, int D = 1>
-ZelStatus One(const std::uint8_t* ref, std::int32_t refStep, const std::int16_t* residual, std::int32_t residualStep,
-              std::uint8_t* dst, std::int32_t dstStep, std::int32_t hpMode, std::int32_t roundMode) {
-  if (!ref || !residual || !dst) return StatusNullPointer;
-  kOne<W, H, D>[2 * PositionOf(hpMode) + (roundMode & 1)](
-      Samples::Bytes(ref, refStep), Residuals::Bytes(residual, residualStep), Destination::Bytes(dst, dstStep));
-  return StatusOk;
-}
-
-template <int W, int H, int D = 1>
-ZelStatus Two(const std::uint8_t* refF, std::int32_t refStepF, std::int32_t hpModeF, const std::uint8_t* refB,
-              std::int32_t refStepB, std::int32_t hpModeB, const std::int16_t* residual, std::int32_t residualStep,
-              std::uint8_t* dst, std::int32_t dstStep, std::int32_t roundMode) {
-  if (!refF || !refB || !residual || !dst) return StatusNullPointer;
-  kTwo<W, H, D>[2 * PositionOf(hpModeF) + 8 * PositionOf(hpModeB) + (roundMode & 1)](
-      Samples::Bytes(refF, refStepF), Samples::Bytes(refB, refStepB), Residuals::Bytes(residual, residualStep),
-      Destination::Bytes(dst, dstStep));
-  return StatusOk;
-}
-
 // ---- Blocks 2 and 4 samples wide: the whole roundMode m enters the rounding ----
 //
 // For m of 0 or 1 these are the kernels above. Any other m subtracts itself from the rounding constant, in
@@ -124,153 +104,162 @@ void CompensateAnyRounding(Plane<const std::uint8_t> forward, int positionF, con
   }
 }
 
-template <int W, int H>
-ZelStatus OneSmall(const std::uint8_t* ref, std::int32_t refStep, const std::int16_t* residual,
-                   std::int32_t residualStep, std::uint8_t* dst, std::int32_t dstStep, std::int32_t hpMode,
-                   std::int32_t roundMode) {
-  if (!ref || !residual || !dst) return StatusNullPointer;
-  const auto from = Samples::Bytes(ref, refStep);
-  const auto values = Residuals::Bytes(residual, residualStep);
-  const auto to = Destination::Bytes(dst, dstStep);
-  if (roundMode == 0 || roundMode == 1)
-    kOne<W, H, 1>[2 * PositionOf(hpMode) + roundMode](from, values, to);
-  else
-    CompensateAnyRounding<W, H>(from, PositionOf(hpMode), nullptr, 0, values, to, roundMode);
-  return StatusOk;
-}
+// A reference picture and the half-sample position its vector points at (hpMode bits 3..2).
+struct Reference {
+  const std::uint8_t* samples;
+  std::int32_t step;
+  std::int32_t hpMode;
+};
 
-template <int W, int H>
-ZelStatus TwoSmall(const std::uint8_t* refF, std::int32_t refStepF, std::int32_t hpModeF, const std::uint8_t* refB,
-                   std::int32_t refStepB, std::int32_t hpModeB, const std::int16_t* residual, std::int32_t residualStep,
-                   std::uint8_t* dst, std::int32_t dstStep, std::int32_t roundMode) {
-  if (!refF || !refB || !residual || !dst) return StatusNullPointer;
-  const auto forward = Samples::Bytes(refF, refStepF);
-  const auto backward = Samples::Bytes(refB, refStepB);
+// Every MC export: checks its arguments and runs the kernel for one reference, or for two averaged. Blocks 2
+// and 4 samples wide take the whole roundMode; the others its bit 0.
+template <int W, int H, int D = 1, std::size_t N>
+ZelStatus Compensate(const Reference (&refs)[N], const std::int16_t* residual, std::int32_t residualStep,
+                     std::uint8_t* dst, std::int32_t dstStep, std::int32_t roundMode) {
+  const Reference& f = refs[0];
+  const Reference& b = refs[N - 1];
+  if (!f.samples || !b.samples || !residual || !dst) return StatusNullPointer;
+  const auto forward = Samples::Bytes(f.samples, f.step);
+  const auto backward = Samples::Bytes(b.samples, b.step);
   const auto values = Residuals::Bytes(residual, residualStep);
   const auto to = Destination::Bytes(dst, dstStep);
-  if (roundMode == 0 || roundMode == 1)
-    kTwo<W, H, 1>[2 * PositionOf(hpModeF) + 8 * PositionOf(hpModeB) + roundMode](forward, backward, values, to);
+  if constexpr (W <= 4) {
+    if (roundMode != 0 && roundMode != 1) {
+      CompensateAnyRounding<W, H>(forward, PositionOf(f.hpMode), N == 2 ? &backward : nullptr, PositionOf(b.hpMode),
+                                  values, to, roundMode);
+      return StatusOk;
+    }
+  }
+  if constexpr (N == 1)
+    kOne<W, H, D>[2 * PositionOf(f.hpMode) + (roundMode & 1)](forward, values, to);
   else
-    CompensateAnyRounding<W, H>(forward, PositionOf(hpModeF), &backward, PositionOf(hpModeB), values, to, roundMode);
+    kTwo<W, H, D>[2 * PositionOf(f.hpMode) + 8 * PositionOf(b.hpMode) + (roundMode & 1)](forward, backward, values, to);
   return StatusOk;
 }
 
 }  // namespace
 }  // namespace zel::mpeg12
 
-using zel::mpeg12::One;
-using zel::mpeg12::OneSmall;
-using zel::mpeg12::Two;
-using zel::mpeg12::TwoSmall;
+using zel::mpeg12::Compensate;
 
-// clang-format off
 ZelStatus zeliMC16x16_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
                             uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
-  return One<16, 16>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+  return Compensate<16, 16>({{pRef, refStep, hpMode}}, pResidual, residualStep, pDst, dstStep, roundMode);
 }
 ZelStatus zeliMC16x8_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
                            uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
-  return One<16, 8>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+  return Compensate<16, 8>({{pRef, refStep, hpMode}}, pResidual, residualStep, pDst, dstStep, roundMode);
 }
 ZelStatus zeliMC16x8UV_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
                              uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
-  return One<16, 8, 2>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+  return Compensate<16, 8, 2>({{pRef, refStep, hpMode}}, pResidual, residualStep, pDst, dstStep, roundMode);
 }
 ZelStatus zeliMC16x4_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
                            uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
-  return One<16, 4, 2>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+  return Compensate<16, 4, 2>({{pRef, refStep, hpMode}}, pResidual, residualStep, pDst, dstStep, roundMode);
 }
 ZelStatus zeliMC8x16_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
                            uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
-  return One<8, 16>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+  return Compensate<8, 16>({{pRef, refStep, hpMode}}, pResidual, residualStep, pDst, dstStep, roundMode);
 }
 ZelStatus zeliMC8x8_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
                           uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
-  return One<8, 8>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+  return Compensate<8, 8>({{pRef, refStep, hpMode}}, pResidual, residualStep, pDst, dstStep, roundMode);
 }
 ZelStatus zeliMC8x4_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
                           uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
-  return One<8, 4>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+  return Compensate<8, 4>({{pRef, refStep, hpMode}}, pResidual, residualStep, pDst, dstStep, roundMode);
 }
 ZelStatus zeliMC4x8_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
                           uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
-  return OneSmall<4, 8>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+  return Compensate<4, 8>({{pRef, refStep, hpMode}}, pResidual, residualStep, pDst, dstStep, roundMode);
 }
 ZelStatus zeliMC4x4_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
                           uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
-  return OneSmall<4, 4>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+  return Compensate<4, 4>({{pRef, refStep, hpMode}}, pResidual, residualStep, pDst, dstStep, roundMode);
 }
 ZelStatus zeliMC4x2_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
                           uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
-  return OneSmall<4, 2>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+  return Compensate<4, 2>({{pRef, refStep, hpMode}}, pResidual, residualStep, pDst, dstStep, roundMode);
 }
 ZelStatus zeliMC2x4_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
                           uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
-  return OneSmall<2, 4>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+  return Compensate<2, 4>({{pRef, refStep, hpMode}}, pResidual, residualStep, pDst, dstStep, roundMode);
 }
 ZelStatus zeliMC2x2_8u_C1(const uint8_t* pRef, int32_t refStep, const int16_t* pResidual, int32_t residualStep,
                           uint8_t* pDst, int32_t dstStep, int32_t hpMode, int32_t roundMode) {
-  return OneSmall<2, 2>(pRef, refStep, pResidual, residualStep, pDst, dstStep, hpMode, roundMode);
+  return Compensate<2, 2>({{pRef, refStep, hpMode}}, pResidual, residualStep, pDst, dstStep, roundMode);
 }
 
 ZelStatus zeliMC16x16B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
                              int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
                              uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
-  return Two<16, 16>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+  return Compensate<16, 16>({{pRefF, refStepF, hpModeF}, {pRefB, refStepB, hpModeB}}, pResidual, residualStep, pDst,
+                            dstStep, roundMode);
 }
 ZelStatus zeliMC16x8B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
                             int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
                             uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
-  return Two<16, 8>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+  return Compensate<16, 8>({{pRefF, refStepF, hpModeF}, {pRefB, refStepB, hpModeB}}, pResidual, residualStep, pDst,
+                           dstStep, roundMode);
 }
 ZelStatus zeliMC16x8BUV_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
                               int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
                               uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
-  return Two<16, 8, 2>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+  return Compensate<16, 8, 2>({{pRefF, refStepF, hpModeF}, {pRefB, refStepB, hpModeB}}, pResidual, residualStep, pDst,
+                              dstStep, roundMode);
 }
 ZelStatus zeliMC16x4B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
                             int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
                             uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
-  return Two<16, 4, 2>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+  return Compensate<16, 4, 2>({{pRefF, refStepF, hpModeF}, {pRefB, refStepB, hpModeB}}, pResidual, residualStep, pDst,
+                              dstStep, roundMode);
 }
 ZelStatus zeliMC8x16B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
                             int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
                             uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
-  return Two<8, 16>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+  return Compensate<8, 16>({{pRefF, refStepF, hpModeF}, {pRefB, refStepB, hpModeB}}, pResidual, residualStep, pDst,
+                           dstStep, roundMode);
 }
 ZelStatus zeliMC8x8B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
                            int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
                            uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
-  return Two<8, 8>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+  return Compensate<8, 8>({{pRefF, refStepF, hpModeF}, {pRefB, refStepB, hpModeB}}, pResidual, residualStep, pDst,
+                          dstStep, roundMode);
 }
 ZelStatus zeliMC8x4B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
                            int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
                            uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
-  return Two<8, 4>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+  return Compensate<8, 4>({{pRefF, refStepF, hpModeF}, {pRefB, refStepB, hpModeB}}, pResidual, residualStep, pDst,
+                          dstStep, roundMode);
 }
 ZelStatus zeliMC4x8B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
                            int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
                            uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
-  return TwoSmall<4, 8>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+  return Compensate<4, 8>({{pRefF, refStepF, hpModeF}, {pRefB, refStepB, hpModeB}}, pResidual, residualStep, pDst,
+                          dstStep, roundMode);
 }
 ZelStatus zeliMC4x4B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
                            int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
                            uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
-  return TwoSmall<4, 4>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+  return Compensate<4, 4>({{pRefF, refStepF, hpModeF}, {pRefB, refStepB, hpModeB}}, pResidual, residualStep, pDst,
+                          dstStep, roundMode);
 }
 ZelStatus zeliMC4x2B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
                            int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
                            uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
-  return TwoSmall<4, 2>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+  return Compensate<4, 2>({{pRefF, refStepF, hpModeF}, {pRefB, refStepB, hpModeB}}, pResidual, residualStep, pDst,
+                          dstStep, roundMode);
 }
 ZelStatus zeliMC2x4B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
                            int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
                            uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
-  return TwoSmall<2, 4>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+  return Compensate<2, 4>({{pRefF, refStepF, hpModeF}, {pRefB, refStepB, hpModeB}}, pResidual, residualStep, pDst,
+                          dstStep, roundMode);
 }
 ZelStatus zeliMC2x2B_8u_C1(const uint8_t* pRefF, int32_t refStepF, int32_t hpModeF, const uint8_t* pRefB,
                            int32_t refStepB, int32_t hpModeB, const int16_t* pResidual, int32_t residualStep,
                            uint8_t* pDst, int32_t dstStep, int32_t roundMode) {
-  return TwoSmall<2, 2>(pRefF, refStepF, hpModeF, pRefB, refStepB, hpModeB, pResidual, residualStep, pDst, dstStep, roundMode);
+  return Compensate<2, 2>({{pRefF, refStepF, hpModeF}, {pRefB, refStepB, hpModeB}}, pResidual, residualStep, pDst,
+                          dstStep, roundMode);
 }
-// clang-format on

@@ -726,4 +726,14 @@ constexpr std::array<CodeWord, N> DcSizeWords(const std::string_view (&codes)[N]
 inline constexpr auto kDcSizeLumaWords = DcSizeWords(kDcSizeLuma);
 inline constexpr auto kDcSizeChromaWords = DcSizeWords(kDcSizeChroma);
 
+// `yes` when Choice holds, else `no`: the tables of intra and inter blocks differ in type, so that a template
+// over the block kind picks its table with this.
+template <bool Choice, class Yes, class No>
+constexpr const auto& Choose(const Yes& yes, const No& no) {
+  if constexpr (Choice)
+    return yes;
+  else
+    return no;
+}
+
 }  // namespace zel::mpeg4

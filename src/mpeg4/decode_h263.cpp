@@ -10,20 +10,12 @@ namespace {
 constexpr int kEscapeLength = 7;
 constexpr int kMaxQp = 31;
 
-template <bool Advanced>
-const auto& TcoefLookup() {
-  if constexpr (Advanced)
-    return kAdvancedIntraLookup;
-  else
-    return kInterLookup;
-}
-
 // ITU-T H.263 5.4.2: a table code and its sign, or the escape with last, run (6 bits) and level (8 bits, two's
 // complement). With modified quantisation (Annex T.4) level -128 announces 11 more bits: the level's 5 low bits,
 // then its 6 high bits.
 template <bool ModifiedQuant, bool Advanced>
 [[gnu::always_inline]] inline Code ReadTcoef(ByteReader& r) {
-  const VlcEntry e = TcoefLookup<Advanced>().Find(r.Peek(kTcoefWindow));
+  const VlcEntry e = Choose<Advanced>(kAdvancedIntraLookup, kInterLookup).Find(r.Peek(kTcoefWindow));
   if (e.kind == kNoCode) return kInvalidCode;
   if (e.kind != kEscape) {
     r.Skip(e.length);

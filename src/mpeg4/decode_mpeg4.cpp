@@ -11,26 +11,10 @@ constexpr int kEscapeLength = 7;
 constexpr int kReversibleEscapeHeadLength = 5;
 constexpr int kReversibleEscapeTailLength = 4;
 
-template <bool Intra>
-const auto& TcoefLookup() {
-  if constexpr (Intra)
-    return kMpeg4IntraLookup;
-  else
-    return kInterLookup;
-}
-
-template <bool Intra>
-const auto& TcoefLimits() {
-  if constexpr (Intra)
-    return kMpeg4IntraEncoder;
-  else
-    return kInterEncoder;
-}
-
 // ISO/IEC 14496-2 7.4.1.3: a table code and its sign, or the escape and one of its three modes.
 template <bool Intra>
 [[gnu::always_inline]] inline Code ReadVlc(ByteReader& r) {
-  const auto& lookup = TcoefLookup<Intra>();
+  const auto& lookup = Choose<Intra>(kMpeg4IntraLookup, kInterLookup);
   VlcEntry e = lookup.Find(r.Peek(kTcoefWindow));
   if (e.kind == kNoCode) return kInvalidCode;
   if (e.kind != kEscape) {
@@ -47,7 +31,7 @@ template <bool Intra>
     e = lookup.Find(r.Peek(kTcoefWindow));
     if (e.kind == kNoCode || e.kind == kEscape) return kInvalidCode;
     r.Skip(e.length);
-    const auto& limits = TcoefLimits<Intra>();
+    const auto& limits = Choose<Intra>(kMpeg4IntraEncoder, kInterEncoder);
     int run = e.run, level = e.level;
     if (levelMode)
       level += limits.lmax[e.last()][e.run];
@@ -64,27 +48,11 @@ template <bool Intra>
   return {Code::kCoefficient, bool(head >> 7), int(head >> 1 & 63), level};
 }
 
-template <bool Intra>
-const auto& ReversibleForward() {
-  if constexpr (Intra)
-    return kReversibleIntraForward;
-  else
-    return kReversibleInterForward;
-}
-
-template <bool Intra>
-const auto& ReversibleBackward() {
-  if constexpr (Intra)
-    return kReversibleIntraBackward;
-  else
-    return kReversibleInterBackward;
-}
-
 // ISO/IEC 14496-2 Table B-23: a reversible code and its sign, or the escape "00001", last, run (6 bits), marker,
 // magnitude (11 bits), marker, "0000" and the sign.
 template <bool Intra>
 [[gnu::always_inline]] inline Code ReadReversible(ByteReader& r) {
-  const VlcEntry e = ReversibleForward<Intra>().Find(r.Peek(kReversibleWindow));
+  const VlcEntry e = Choose<Intra>(kReversibleIntraForward, kReversibleInterForward).Find(r.Peek(kReversibleWindow));
   if (e.kind == kNoCode) return kInvalidCode;
   if (e.kind != kEscape) {
     r.Skip(e.length);
@@ -115,7 +83,7 @@ ZelStatus DecodeLevels(const std::uint8_t** ppStream, std::int32_t* pBitPos, std
 template <bool Intra>
 ZelStatus DecodeBackward(const std::uint8_t** ppStream, std::int32_t* pBitPos, std::int16_t* block,
                          std::int32_t* pLastIndex, int start) {
-  const auto& lookup = ReversibleBackward<Intra>();
+  const auto& lookup = Choose<Intra>(kReversibleIntraBackward, kReversibleInterBackward);
   BackwardByteReader r(*ppStream, *pBitPos);
   int pos = 63;
   for (bool final = true;; final = false) {

@@ -11,27 +11,11 @@ namespace {
 constexpr std::uint32_t kEscape = 0b0000011;  // 7 bits
 constexpr int kMaxDc = 4095;                  // 12 bits of size
 
-template <bool Intra>
-const auto& TcoefCodes() {
-  if constexpr (Intra)
-    return kMpeg4IntraEncoder;
-  else
-    return kInterEncoder;
-}
-
-template <bool Intra>
-const auto& ReversibleCodes() {
-  if constexpr (Intra)
-    return kReversibleIntraEncoder;
-  else
-    return kReversibleInterEncoder;
-}
-
 // ISO/IEC 14496-2 7.4.1.3, in the order the modes are tried: a table code; escape mode 1, the level beyond LMAX;
 // mode 2, the run beyond RMAX + 1; mode 3, 30 bits of fixed length.
 template <bool Intra>
 [[gnu::always_inline]] inline void PutVlc(ByteWriter& w, bool last, int run, int value) {
-  const auto& t = TcoefCodes<Intra>();
+  const auto& t = Choose<Intra>(kMpeg4IntraEncoder, kInterEncoder);
   const int level = std::abs(value);
   const bool negative = value < 0;
   if (const CodeWord* c = t.Find(last, run, level)) return PutCode(w, *c, negative);
@@ -63,7 +47,8 @@ template <bool Intra>
 [[gnu::always_inline]] inline void PutReversible(ByteWriter& w, bool last, int run, int value) {
   const int level = std::abs(value);
   const bool negative = value < 0;
-  if (const CodeWord* c = ReversibleCodes<Intra>().Find(last, run, level)) return PutCode(w, *c, negative);
+  if (const CodeWord* c = Choose<Intra>(kReversibleIntraEncoder, kReversibleInterEncoder).Find(last, run, level))
+    return PutCode(w, *c, negative);
   w.Put(0b00001u << 8 | std::uint32_t(last) << 7 | std::uint32_t(run) << 1 | 1, 13);
   w.Put((std::uint32_t(level) & 0x7FF) << 6 | 1 << 5 | std::uint32_t(negative), 17);
 }

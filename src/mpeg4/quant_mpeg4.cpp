@@ -21,8 +21,6 @@ int IntraBias(int qp) { return (3 * qp + 2) / 4; }
 
 int OddQuant(int qp) { return qp & 1 ? qp : qp - 1; }
 
-int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
-
 // Above 8 bits per sample: exact divisions, levels at most 2047.
 template <bool Intra>
 int QuantiseExactly(std::int16_t* block, const Mpeg4QuantRecord& r, int qp) {
@@ -37,7 +35,7 @@ int QuantiseExactly(std::int16_t* block, const Mpeg4QuantRecord& r, int qp) {
       const int t = (16 * m + w / 2) / w;
       level = (Intra ? t + IntraBias(qp) : t) / (2 * qp);
     }
-    level = Clamp(level, 0, kMaxLevel);
+    level = std::clamp(level, 0, kMaxLevel);
     block[i] = std::int16_t(c < 0 ? -level : level);
     count += level != 0;
   }
@@ -61,7 +59,7 @@ ZelStatus Quantise(std::int16_t* block, const std::uint8_t* buffer, int qp, std:
                                   std::uint16_t(Intra ? IntraBias(qp) : 0));
   if constexpr (Intra) {
     const int s = DcScaler(qp, chroma != 0);
-    const int level = Clamp((std::abs(dc) + s / 2) / s, 0, kMaxLevel);
+    const int level = std::clamp((std::abs(dc) + s / 2) / s, 0, kMaxLevel);
     count += (level != 0) - (block[0] != 0);
     block[0] = std::int16_t(dc < 0 ? -level : level);
   }
@@ -129,7 +127,7 @@ ZelStatus zeliQuantInvIntra_MPEG4_16s_C1I(int16_t* pBlock, int32_t lastIndex, co
   if (!HasTag(r.tag, kTagQuantInvIntra)) return StatusWrongRecord;
   if (!QuantInBound(qp, r.sampleBits)) return StatusBadQuant;
   const int low = ResultLow(r.sampleBits), high = ResultHigh(r.sampleBits);
-  const int dc = Clamp(DcScaler(qp, chromaBlock != 0) * pBlock[0], low, high);
+  const int dc = std::clamp(DcScaler(qp, chromaBlock != 0) * pBlock[0], low, high);
   if (lastIndex < 1) {
     if (r.matrixGiven == 1 && !(dc & 1)) pBlock[63] = 1;
   } else if (r.matrixGiven) {

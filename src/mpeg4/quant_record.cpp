@@ -1,5 +1,7 @@
 #include "mpeg4/quant_record.hpp"
 
+#include <type_traits>
+
 namespace zel::mpeg4 {
 namespace {
 
@@ -12,16 +14,27 @@ ZelStatus WriteSize(std::int32_t* pSize, std::int32_t size) {
   return StatusOk;
 }
 
-// A record left half filled by a zero weight loses its tag, so that no operation takes it.
+// The forward record keeps W / 2 and a 16-bit reciprocal of W for samples of up to 8 bits, W itself above.
+void PutWeight(Mpeg4QuantRecord& r, int i, unsigned w) {
+  if (r.sampleBits < 9) {
+    r.weight[i] = std::uint16_t(w >> 1);
+    r.reciprocal[i] = 65536 / w + 1;
+  } else {
+    r.weight[i] = std::uint16_t(w);
+  }
+}
+
+void PutWeight(Mpeg4QuantInvRecord& r, int i, unsigned w) { r.weight[i] = std::uint16_t(w); }
+
+// Places the record in the buffer and fills it, its weights only where a matrix is given. A record left half
+// filled by a zero weight loses its tag, so that no operation takes it.
 template <class Record>
-ZelStatus RefuseRecord(Record* r) {
-  std::memset(r->tag, 0, sizeof r->tag);
-  return StatusBadQuant;
-}
-
-ZelStatus FillQuant(const std::uint8_t* weights, std::uint8_t* buffer, std::int32_t sampleBits, const char* tag) {
+ZelStatus Fill(const std::uint8_t* weights, std::uint8_t* buffer, std::int32_t sampleBits, const char* tag) {
   if (!buffer) return StatusNullPointer;
-  auto* r = QuantRecordIn<Mpeg4QuantRecord>(buffer);
+  if constexpr (std::is_same_v<Record, Mpeg4QuantInvRecord>) {
+    if (sampleBits < 4 || sampleBits > 12) return StatusOutOfRange;
+  }
+  auto* r = QuantRecordIn<Record>(buffer);
   std::memcpy(r->tag, tag, 4);
   r->sampleBits = sampleBits;
   if (!weights) {
@@ -29,32 +42,11 @@ ZelStatus FillQuant(const std::uint8_t* weights, std::uint8_t* buffer, std::int3
     return StatusOk;
   }
   for (int i = 0; i < 64; ++i) {
-    const unsigned w = weights[i];
-    if (!w) return RefuseRecord(r);
-    if (sampleBits < 9) {
-      r->weight[i] = std::uint16_t(w >> 1);
-      r->reciprocal[i] = 65536 / w + 1;
-    } else {
-      r->weight[i] = std::uint16_t(w);
+    if (!weights[i]) {
+      std::memset(r->tag, 0, sizeof r->tag);
+      return StatusBadQuant;
     }
-  }
-  r->matrixGiven = 1;
-  return StatusOk;
-}
-
-ZelStatus FillQuantInv(const std::uint8_t* weights, std::uint8_t* buffer, std::int32_t sampleBits, const char* tag) {
-  if (!buffer) return StatusNullPointer;
-  if (sampleBits < 4 || sampleBits > 12) return StatusOutOfRange;
-  auto* r = QuantRecordIn<Mpeg4QuantInvRecord>(buffer);
-  std::memcpy(r->tag, tag, 4);
-  r->sampleBits = sampleBits;
-  if (!weights) {
-    r->matrixGiven = 0;
-    return StatusOk;
-  }
-  for (int i = 0; i < 64; ++i) {
-    if (!weights[i]) return RefuseRecord(r);
-    r->weight[i] = weights[i];
+    PutWeight(*r, i, weights[i]);
   }
   r->matrixGiven = 1;
   return StatusOk;
@@ -71,14 +63,14 @@ ZelStatus zeliQuantInvInterGetSize_MPEG4(int32_t* pSize) { return WriteSize(pSiz
 ZelStatus zeliQuantInvIntraGetSize_MPEG4(int32_t* pSize) { return WriteSize(pSize, kQuantInvBufferSize); }
 
 ZelStatus zeliQuantInterInit_MPEG4(const uint8_t* pWeights, uint8_t* pSpecBuffer, int32_t sampleBits) {
-  return FillQuant(pWeights, pSpecBuffer, sampleBits, kTagQuantInter);
+  return Fill<Mpeg4QuantRecord>(pWeights, pSpecBuffer, sampleBits, kTagQuantInter);
 }
 ZelStatus zeliQuantIntraInit_MPEG4(const uint8_t* pWeights, uint8_t* pSpecBuffer, int32_t sampleBits) {
-  return FillQuant(pWeights, pSpecBuffer, sampleBits, kTagQuantIntra);
+  return Fill<Mpeg4QuantRecord>(pWeights, pSpecBuffer, sampleBits, kTagQuantIntra);
 }
 ZelStatus zeliQuantInvInterInit_MPEG4(const uint8_t* pWeights, uint8_t* pSpecBuffer, int32_t sampleBits) {
-  return FillQuantInv(pWeights, pSpecBuffer, sampleBits, kTagQuantInvInter);
+  return Fill<Mpeg4QuantInvRecord>(pWeights, pSpecBuffer, sampleBits, kTagQuantInvInter);
 }
 ZelStatus zeliQuantInvIntraInit_MPEG4(const uint8_t* pWeights, uint8_t* pSpecBuffer, int32_t sampleBits) {
-  return FillQuantInv(pWeights, pSpecBuffer, sampleBits, kTagQuantInvIntra);
+  return Fill<Mpeg4QuantInvRecord>(pWeights, pSpecBuffer, sampleBits, kTagQuantInvIntra);
 }

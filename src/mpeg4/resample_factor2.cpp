@@ -29,6 +29,19 @@ bool ForInterior(std::int32_t width, F f) {
   }
 }
 
+// A row of width columns: chunk<N>(x) over the interior in chunks of N columns, or of 8 where the interior is
+// narrower, and scalar(j) on the two edge columns; a row with an interior narrower than 8 is all scalar.
+template <int N, class Chunk, class Scalar>
+void ForColumns(std::int32_t width, Chunk chunk, Scalar scalar) {
+  if (ForInterior<N>(width, [&](std::int32_t x) { chunk.template operator()<N>(x); }) ||
+      ForInterior<8>(width, [&](std::int32_t x) { chunk.template operator()<8>(x); })) {
+    scalar(0);
+    scalar(width - 1);
+  } else {
+    for (std::int32_t j = 0; j < width; ++j) scalar(j);
+  }
+}
+
 // (3 a + b + 2) >> 2 in bytes: a + ((b - a) + 2) / 4 rounded down is the rounded-up mean of a and the
 // rounded-down mean of a and b.
 template <class V>
@@ -96,13 +109,7 @@ struct Upsampling {
             dst.Row(2 * std::ptrdiff_t(i + r) + a)[2 * std::ptrdiff_t(j) + b] = Sample(i + r, j, a, b);
     };
     const auto chunk = [&]<int N>(std::int32_t x) { Chunk<N, Rows>(i, x, dst); };
-    if (ForInterior<kN>(width, [&](std::int32_t x) { chunk.template operator()<kN>(x); }) ||
-        ForInterior<8>(width, [&](std::int32_t x) { chunk.template operator()<8>(x); })) {
-      scalar(0);
-      scalar(width - 1);
-    } else {
-      for (std::int32_t j = 0; j < width; ++j) scalar(j);
-    }
+    ForColumns<kN>(width, chunk, scalar);
   }
 
   // Bands of source rows share the horizontal sums of their rows; heights are even.
@@ -238,13 +245,7 @@ void InterpolateHorizontally(Bytes src, std::int32_t width, std::int32_t height,
       Store(out + 2 * std::ptrdiff_t(x), InterleaveLower(even, odd));
       Store(out + 2 * std::ptrdiff_t(x) + N, InterleaveUpper(even, odd));
     };
-    if (ForInterior<kN>(width, [&](std::int32_t x) { chunk.template operator()<kN>(x); }) ||
-        ForInterior<8>(width, [&](std::int32_t x) { chunk.template operator()<8>(x); })) {
-      scalar(0);
-      scalar(width - 1);
-    } else {
-      for (std::int32_t j = 0; j < width; ++j) scalar(j);
-    }
+    ForColumns<kN>(width, chunk, scalar);
   }
 }
 

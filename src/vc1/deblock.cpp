@@ -40,7 +40,8 @@ constexpr std::int16_t kLumaGroupBits[16] = {1, 1, 1, 1, 2, 2, 2, 2, 4, 4, 4, 4,
 constexpr std::int16_t kChromaGroupBits[8] = {3, 3, 3, 3, 12, 12, 12, 12};
 
 template <Edge E, int Lines>
-void Deblock(std::uint8_t* edge, std::int32_t pictureQuant, std::int32_t step, std::int32_t disableMask) {
+ZelStatus Deblock(std::uint8_t* edge, std::int32_t pictureQuant, std::int32_t step, std::int32_t disableMask) {
+  if (!edge) return StatusNullPointer;
   constexpr int L = std::min(Lines, kLanes<std::int16_t>);
   using V = Vec<std::int16_t, L>;
   // P1 of line 0; every |a0| is below 2^15, so the quantiser saturates to 16 bits without effect.
@@ -58,6 +59,7 @@ void Deblock(std::uint8_t* edge, std::int32_t pictureQuant, std::int32_t step, s
     correction = correction & apply;
     WriteBesideEdge<E, L>(at, first, p[3] - correction, p[4] + correction);
   }
+  return StatusOk;
 }
 
 }  // namespace
@@ -67,28 +69,20 @@ using zel::vc1::Edge;
 
 ZelStatus zeliFilterDeblockingLuma_HorEdge_VC1_8u_C1IR(uint8_t* pEdge, int32_t pictureQuant, int32_t step,
                                                        int32_t disableMask) {
-  if (!pEdge) return StatusNullPointer;
-  zel::vc1::Deblock<Edge::Horizontal, 16>(pEdge, pictureQuant, step, disableMask);
-  return StatusOk;
+  return zel::vc1::Deblock<Edge::Horizontal, 16>(pEdge, pictureQuant, step, disableMask);
 }
 
 ZelStatus zeliFilterDeblockingLuma_VerEdge_VC1_8u_C1IR(uint8_t* pEdge, int32_t pictureQuant, int32_t step,
                                                        int32_t disableMask) {
-  if (!pEdge) return StatusNullPointer;
-  zel::vc1::Deblock<Edge::Vertical, 16>(pEdge, pictureQuant, step, disableMask);
-  return StatusOk;
+  return zel::vc1::Deblock<Edge::Vertical, 16>(pEdge, pictureQuant, step, disableMask);
 }
 
 ZelStatus zeliFilterDeblockingChroma_HorEdge_VC1_8u_C1IR(uint8_t* pEdge, int32_t pictureQuant, int32_t step,
                                                          int32_t disableMask) {
-  if (!pEdge) return StatusNullPointer;
-  zel::vc1::Deblock<Edge::Horizontal, 8>(pEdge, pictureQuant, step, disableMask);
-  return StatusOk;
+  return zel::vc1::Deblock<Edge::Horizontal, 8>(pEdge, pictureQuant, step, disableMask);
 }
 
 ZelStatus zeliFilterDeblockingChroma_VerEdge_VC1_8u_C1IR(uint8_t* pEdge, int32_t pictureQuant, int32_t step,
                                                          int32_t disableMask) {
-  if (!pEdge) return StatusNullPointer;
-  zel::vc1::Deblock<Edge::Vertical, 8>(pEdge, pictureQuant, step, disableMask);
-  return StatusOk;
+  return zel::vc1::Deblock<Edge::Vertical, 8>(pEdge, pictureQuant, step, disableMask);
 }

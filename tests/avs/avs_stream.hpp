@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bits.hpp"
 #include "support/guarded.hpp"
 
 namespace avs_stream {
@@ -155,21 +156,16 @@ inline int RefLevel(const CodeTable& table, int run) {
   return most + 1;
 }
 
-struct Bits {
-  std::string text;
-  void Put(const std::string& code) { text += code; }
-  void Put(uint64_t value, int n) {
-    for (int i = n - 1; i >= 0; --i) text += (value >> i & 1) ? '1' : '0';
-  }
-  // Exp-Golomb code of order k: z zeros, a one and z + k further bits of codeNum + 2^k.
-  void ExpGolomb(uint64_t codeNum, int k) {
-    const uint64_t v = codeNum + (uint64_t(1) << k);
-    int length = 0;
-    while (v >> length) ++length;
-    Put(0, length - 1 - k);
-    Put(v, length);
-  }
-};
+using Bits = zt::BitString;
+
+// Exp-Golomb code of order k: z zeros, a one and z + k further bits of codeNum + 2^k.
+inline void PutExpGolomb(Bits& bits, uint64_t codeNum, int k) {
+  const uint64_t v = codeNum + (uint64_t(1) << k);
+  int length = 0;
+  while (v >> length) ++length;
+  bits.Put(0, length - 1 - k);
+  bits.Put(v, length);
+}
 
 // Table index after a pair of this magnitude, given the current one: tables only move up.
 inline int NextTable(const Kind& kind, int table, int magnitude) {
@@ -185,12 +181,12 @@ inline int PutPair(Bits& bits, const Kind& kind, int table, int run, int level) 
   const CodeTable& t = kind.tables[size_t(table)];
   const int number = CodeNumber(t, run, level);
   if (number >= 0) {
-    bits.ExpGolomb(uint64_t(number), t.order);
+    PutExpGolomb(bits, uint64_t(number), t.order);
   } else {
-    bits.ExpGolomb(uint64_t(59 + 2 * run + (level > 0)), t.order);  // odd numbers negative
+    PutExpGolomb(bits, uint64_t(59 + 2 * run + (level > 0)), t.order);  // odd numbers negative
     const int base = run <= MaxRun(t) ? RefLevel(t, run) : 1;
     if (std::abs(level) < base) std::abort();  // not expressible as an escape
-    bits.ExpGolomb(uint64_t(std::abs(level) - base), kind.escapeOrder);
+    PutExpGolomb(bits, uint64_t(std::abs(level) - base), kind.escapeOrder);
   }
   return NextTable(kind, table, std::abs(level));
 }
@@ -198,7 +194,7 @@ inline int PutPair(Bits& bits, const Kind& kind, int table, int run, int level) 
 // The block's end-of-block code for the table it has reached.
 inline void PutEnd(Bits& bits, const Kind& kind, int table) {
   const CodeTable& t = kind.tables[size_t(table)];
-  bits.ExpGolomb(uint64_t(t.endOfBlock), t.order);
+  PutExpGolomb(bits, uint64_t(t.endOfBlock), t.order);
 }
 
 // Levels by scan position (0 for none): the pairs from the highest position down; returns the table reached.
@@ -220,18 +216,9 @@ inline void PutBlock(Bits& bits, const Kind& kind, const std::array<int, 64>& le
 
 // The words that hold the bits, and the one after them exactly when the bits end at a word boundary (the
 // decoder reads the word in which the next unread bit lies), against a guard page.
-struct Stream {
-  explicit Stream(const Bits& bits, size_t startBit = 0) : words((startBit + bits.text.size()) / 32 + 1) {
-    for (auto& w : words) w = 0;
-    for (size_t i = 0; i < bits.text.size(); ++i) {
-      const size_t bit = startBit + i;
-      if (bits.text[i] == '1') words[bit / 32] |= 1u << (31 - bit % 32);
-    }
-  }
-  size_t Consumed(const uint32_t* word, int32_t bitPos) const {
-    return size_t(word - words.data()) * 32 + size_t(31 - bitPos);
-  }
-  zt::Guarded<uint32_t> words;
+struct Stream : zt::WordStream {
+  explicit Stream(const Bits& bits, size_t startBit = 0)
+      : WordStream(bits.text, startBit, (startBit + bits.text.size()) / 32 + 1) {}
 };
 
 }  // namespace avs_stream

@@ -31,6 +31,14 @@ Decoded Decode(const Kind& kind, const Stream& stream, int32_t scanType, size_t 
   return {status, dest.Values(), count, stream.Consumed(word, bitPos) - startBit};
 }
 
+// A block decoded whole: StatusOk, these coefficients and count, and exactly the block's bits read.
+void ExpectDecoded(const Decoded& d, const std::vector<int16_t>& coeffs, int32_t count, size_t consumed) {
+  ASSERT_EQ(d.status, StatusOk);
+  EXPECT_EQ(d.coeffs, coeffs);
+  EXPECT_EQ(d.count, count);
+  EXPECT_EQ(d.consumed, consumed);
+}
+
 // Raster coefficients of levels by scan position.
 std::vector<int16_t> Placed(const std::array<int, 64>& levels, int32_t scanType) {
   const auto& scan = scanType & 1 ? kFieldScan : kZigzag;
@@ -70,11 +78,8 @@ TEST(AvsDecodeBlock, DecodesEncodedBlocks) {
       PutBlock(bits, *kind, levels);
       const size_t startBit = size_t(rng.Uniform(0, 31));
       const Stream stream(bits, startBit);
-      const Decoded d = Decode(*kind, stream, scanType, startBit);
-      ASSERT_EQ(d.status, StatusOk);
-      EXPECT_EQ(d.coeffs, Placed(levels, scanType));
-      EXPECT_EQ(d.count, Count(levels, scanType));
-      EXPECT_EQ(d.consumed, bits.text.size());
+      ExpectDecoded(Decode(*kind, stream, scanType, startBit), Placed(levels, scanType), Count(levels, scanType),
+                    bits.text.size());
     }
   }
 }
@@ -148,15 +153,11 @@ TEST(AvsDecodeBlock, HandWorkedCodes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bits bits;
-    for (const Code& code : c.codes) bits.ExpGolomb(code.number, code.order);
+    for (const Code& code : c.codes) PutExpGolomb(bits, code.number, code.order);
     const Stream stream(bits);
-    const Decoded d = Decode(c.kind, stream, c.scanType);
-    ASSERT_EQ(d.status, StatusOk);
     std::vector<int16_t> expected(64, 0);
     for (auto [index, value] : c.expected) expected[size_t(index)] = int16_t(value);
-    EXPECT_EQ(d.coeffs, expected);
-    EXPECT_EQ(d.count, c.count);
-    EXPECT_EQ(d.consumed, bits.text.size());
+    ExpectDecoded(Decode(c.kind, stream, c.scanType), expected, c.count, bits.text.size());
   }
 }
 
@@ -178,11 +179,7 @@ TEST(AvsDecodeBlock, SixtyFourPairsFillTheBlock) {
       const size_t length = bits.text.size();
       bits.Put("1111");  // the next block, not to be read
       const Stream stream(bits);
-      const Decoded d = Decode(*kind, stream, 0);
-      ASSERT_EQ(d.status, StatusOk);
-      EXPECT_EQ(d.coeffs, Placed(levels, 0));
-      EXPECT_EQ(d.count, 64);
-      EXPECT_EQ(d.consumed, length);
+      ExpectDecoded(Decode(*kind, stream, 0), Placed(levels, 0), 64, length);
     }
   }
 }
@@ -200,11 +197,7 @@ TEST(AvsDecodeBlock, PairPastTheLastPositionEndsTheBlock) {
       const size_t length = bits.text.size();
       bits.Put("1");  // the next block, not to be read
       const Stream stream(bits);
-      const Decoded d = Decode(*kind, stream, 0);
-      ASSERT_EQ(d.status, StatusOk);
-      EXPECT_EQ(d.coeffs, Placed(levels, 0));
-      EXPECT_EQ(d.count, 60);
-      EXPECT_EQ(d.consumed, length);
+      ExpectDecoded(Decode(*kind, stream, 0), Placed(levels, 0), 60, length);
     }
   }
 }
@@ -232,7 +225,7 @@ TEST(AvsDecodeBlock, OverlongZeroRunsAreBadCodes) {
     PutPair(afterPairs, *kind, table, 3, -2);
     afterPairs.Put(0, 25);
     afterPairs.Put(1, 1);
-    badEscape.ExpGolomb(59 + 2 * 40, kind->tables[0].order);  // run 40: an escape in every first table
+    PutExpGolomb(badEscape, 59 + 2 * 40, kind->tables[0].order);  // run 40: an escape in every first table
     badEscape.Put(0, 25);
     badEscape.Put(7, 3);
     for (const Bits* bits : {&afterPairs, &badEscape}) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "general/prediction_model.hpp"
 #include "support/guarded.hpp"
 
 namespace {
@@ -38,17 +39,7 @@ const Shape kShapes[] = {
 // The prediction at (x, y) for the position bits 3..2 of hpMode, rounding constant reduced by m, divisions
 // truncating toward zero.
 int Predict(const zt::GuardedPlane<uint8_t>& ref, int hpMode, int m, int d, int x, int y) {
-  const auto r = [&](int i, int j) { return int(ref.Get(i, j)); };
-  switch (hpMode & 12) {
-    case 0:
-      return r(x, y);
-    case 4:
-      return (r(x, y) + r(x, y + 1) + 1 - m) / 2;
-    case 8:
-      return (r(x, y) + r(x + d, y) + 1 - m) / 2;
-    default:
-      return (r(x, y) + r(x + d, y) + r(x, y + 1) + r(x + d, y + 1) + 2 - m) / 4;
-  }
+  return int(zt::HalfSamplePrediction(ref, x, y, hpMode & 8, hpMode & 4, 1 - int64_t(m), d));
 }
 
 struct Reference {

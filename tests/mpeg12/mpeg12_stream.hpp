@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mpeg12/mpeg12_tables.hpp"
+#include "support/bits.hpp"
 #include "support/guarded.hpp"
 
 namespace mpeg12_stream {
@@ -74,26 +75,12 @@ inline Table DcSizeTable(int sizes) {
   return Table(CodeList(records, false), false);
 }
 
-struct Bits {
-  std::string text;
-  void Put(const std::string& code) { text += code; }
-  void Put(uint32_t value, int n) {
-    for (int i = n - 1; i >= 0; --i) text += (value >> i & 1) ? '1' : '0';
-  }
-};
+using Bits = zt::BitString;
 
 // The words that hold the bits and the one after them, which a table lookup at the end may read, against a
 // guard page.
-struct Stream {
-  explicit Stream(const Bits& bits) : words((bits.text.size() + 31) / 32 + 1) {
-    for (auto& w : words) w = 0;
-    for (size_t i = 0; i < bits.text.size(); ++i)
-      if (bits.text[i] == '1') words[i / 32] |= 1u << (31 - i % 32);
-  }
-  size_t Consumed(const uint32_t* word, int32_t bitPos) const {
-    return size_t(word - words.data()) * 32 + size_t(31 - bitPos);
-  }
-  zt::Guarded<uint32_t> words;
+struct Stream : zt::WordStream {
+  explicit Stream(const Bits& bits) : WordStream(bits.text, 0, (bits.text.size() + 31) / 32 + 1) {}
 };
 
 struct Coefficient {

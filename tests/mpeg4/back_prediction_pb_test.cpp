@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "general/prediction_model.hpp"
 #include "support/guarded.hpp"
 
 namespace {
@@ -21,11 +22,7 @@ TEST(BackPredictionPB, AveragesTheBackwardPredictionIntoTheRegion) {
     std::vector<uint8_t> expected;
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
-        const int a = src.Get(x, y);
-        int b = a;
-        if ((hp & 3) == 1) b = (a + src.Get(x + 1, y) + 1) >> 1;
-        if ((hp & 3) == 2) b = (a + src.Get(x, y + 1) + 1) >> 1;
-        if ((hp & 3) == 3) b = (a + src.Get(x + 1, y) + src.Get(x, y + 1) + src.Get(x + 1, y + 1) + 2) >> 2;
+        const int b = int(zt::HalfSamplePrediction(src, x, y, hp & 1, hp & 2));
         expected.push_back(uint8_t((b + block.Get(x, y)) >> 1));
       }
     ASSERT_EQ(

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "general/prediction_model.hpp"
 #include "support/guarded.hpp"
 
 namespace {
@@ -27,17 +28,12 @@ constexpr int kMargin = 14, kSide = 16 + 2 * kMargin;
 struct Reference {
   zt::GuardedPlane<uint8_t> plane{kSide, kSide, kSide + 3};
   const uint8_t* Block() const { return plane.Row(kMargin) + kMargin; }
-  int At(int x, int y) const { return plane.Get(kMargin + x, kMargin + y); }
 };
 
 // The half-sample prediction of one sample with a vector in half samples.
 int HalfSample(const Reference& ref, MotionVector v, int x, int y, int round) {
-  const int bx = x + (v.x >> 1), by = y + (v.y >> 1), r = 1 - (round & 1);
-  const int a = ref.At(bx, by), b = ref.At(bx + 1, by), c = ref.At(bx, by + 1), d = ref.At(bx + 1, by + 1);
-  if ((v.x & 1) && (v.y & 1)) return (a + b + c + d + 1 + r) >> 2;
-  if (v.x & 1) return (a + b + r) >> 1;
-  if (v.y & 1) return (a + c + r) >> 1;
-  return a;
+  return int(zt::HalfSamplePrediction(ref.plane, kMargin + x + (v.x >> 1), kMargin + y + (v.y >> 1), v.x & 1, v.y & 1,
+                                      1 - (round & 1)));
 }
 
 TEST(Obmc, HalfAndQuarterSampleFormsMatchTheWeightedSum) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/guarded.hpp"
+#include "support/bits.hpp"
 
 namespace {
 
@@ -22,14 +22,9 @@ const int32_t kPairs[] = {0x3,
                           int32_t(0xFFFE0102u),
                           int32_t(0xFFFE0102u)};
 
-// Words from a bit string, first bit at bit 31 of word 0, in a guarded buffer ending with the last word.
-struct Stream {
-  explicit Stream(const std::string& bits) : words((bits.size() + 31) / 32) {
-    for (auto& w : words) w = 0;
-    for (size_t i = 0; i < bits.size(); ++i)
-      if (bits[i] == '1') words[i / 32] |= 1u << (31 - i % 32);
-  }
-  zt::Guarded<uint32_t> words;
+// Words from a bit string in a guarded buffer ending with the last word.
+struct Stream : zt::WordStream {
+  explicit Stream(const std::string& bits) : WordStream(bits, 0, (bits.size() + 31) / 32) {}
 };
 
 struct Position {
