@@ -13,13 +13,6 @@ namespace {
 
 using namespace simd;
 
-// The half-sample position of an hpMode is its bits 3..2: 0 full, 1 vertical, 2 horizontal, 3 both.
-constexpr HalfSample KindAt(int position) {
-  constexpr HalfSample kinds[] = {HalfSample::Full, HalfSample::Vertical, HalfSample::Horizontal, HalfSample::Both};
-  return kinds[position];
-}
-int PositionOf(std::int32_t hpMode) { return (hpMode & 12) >> 2; }
-
 // R stacked rows of prediction + residual clamped to 0..255, exactly for every residual: the prediction is in
 // 0..255, so the saturating 16-bit sum clamps as the true sum would.
 template <int W, int R>
@@ -35,24 +28,24 @@ Vec<std::uint8_t, W * R> AddResidual(Vec<std::uint8_t, W * R> prediction, Plane<
   }
 }
 
-// One reference at table index 2 x position + rounding bit.
+// One reference at table index 2 x kind + rounding bit, the half-sample copies' layout.
 template <int W, int H, int D, int Index>
 [[gnu::flatten]] void CompensateOne(Plane<const std::uint8_t> ref, Plane<const std::int16_t> residual,
                                     Plane<std::uint8_t> dst) {
   constexpr int R = kStackedRows<std::uint8_t, W, H>;
-  HalfSampleRows<W, KindAt(Index / 2), Index % 2, std::uint8_t, D, R> prediction(ref);
+  HalfSampleRows<W, HalfSampleKind(Index), HalfSampleRoundsDown(Index), std::uint8_t, D, R> prediction(ref);
   for (int y = 0; y < H; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(prediction.Next(), residual, y));
 }
 
-// Two references at table index 2 x forward position + 8 x backward position + rounding bit. The average of
+// Two references at table index 2 x forward kind + 8 x backward kind + rounding bit. The average of
 // the two predictions always rounds up.
 template <int W, int H, int D, int Index>
 [[gnu::flatten]] void CompensateTwo(Plane<const std::uint8_t> forward, Plane<const std::uint8_t> backward,
                                     Plane<const std::int16_t> residual, Plane<std::uint8_t> dst) {
   constexpr int R = kStackedRows<std::uint8_t, W, H>;
-  constexpr bool down = Index % 2;
-  HalfSampleRows<W, KindAt(Index / 2 % 4), down, std::uint8_t, D, R> f(forward);
-  HalfSampleRows<W, KindAt(Index / 8), down, std::uint8_t, D, R> b(backward);
+  constexpr bool down = HalfSampleRoundsDown(Index);
+  HalfSampleRows<W, HalfSampleKind(Index), down, std::uint8_t, D, R> f(forward);
+  HalfSampleRows<W, HalfSample(Index / 8), down, std::uint8_t, D, R> b(backward);
   for (int y = 0; y < H; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(AverageUp(f.Next(), b.Next()), residual, y));
 }
 
@@ -75,36 +68,38 @@ using Destination = Plane<std::uint8_t>;
 // For m of 0 or 1 these are the kernels above. Any other m subtracts itself from the rounding constant, in
 // 32-bit arithmetic with truncating division, and the prediction stays unclamped until the residual is in.
 
-int PredictAnyRounding(Plane<const std::uint8_t> ref, int position, int x, int y, std::int32_t m) {
+int PredictAnyRounding(Plane<const std::uint8_t> ref, HalfSample kind, int x, int y, std::int32_t m) {
   const auto r = [ref](int i, int j) { return int(ref.Row(j)[i]); };
-  switch (position) {
-    case 0:
+  switch (kind) {
+    case HalfSample::Full:
       return r(x, y);
-    case 1:
+    case HalfSample::Vertical:
       return (r(x, y) + r(x, y + 1) + 1 - m) / 2;
-    case 2:
+    case HalfSample::Horizontal:
       return (r(x, y) + r(x + 1, y) + 1 - m) / 2;
-    default:
+    default:  // both
       return (r(x, y) + r(x + 1, y) + r(x, y + 1) + r(x + 1, y + 1) + 2 - m) / 4;
   }
 }
 
 template <int W, int H>
-void CompensateAnyRounding(Plane<const std::uint8_t> forward, int positionF, const Plane<const std::uint8_t>* backward,
-                           int positionB, Residuals residual, Destination dst, std::int32_t m) {
+void CompensateAnyRounding(Plane<const std::uint8_t> forward, HalfSample kindF,
+                           const Plane<const std::uint8_t>* backward, HalfSample kindB, Residuals residual,
+                           Destination dst, std::int32_t m) {
   for (int y = 0; y < H; ++y) {
     for (int x = 0; x < W; ++x) {
       std::int16_t r16;  // an odd residual step leaves the row misaligned
       std::memcpy(&r16, residual.Row(y) + x, sizeof r16);
       const int r = r16;
-      const int pf = PredictAnyRounding(forward, positionF, x, y, m);
-      const int v = backward ? (pf + PredictAnyRounding(*backward, positionB, x, y, m) + 2 * r + 1) >> 1 : pf + r;
+      const int pf = PredictAnyRounding(forward, kindF, x, y, m);
+      const int v = backward ? (pf + PredictAnyRounding(*backward, kindB, x, y, m) + 2 * r + 1) >> 1 : pf + r;
       dst.Row(y)[x] = std::uint8_t(std::clamp(v, 0, 255));
     }
   }
 }
 
-// A reference picture and the half-sample position its vector points at (hpMode bits 3..2).
+// A reference picture and the half-sample position its vector points at (hpMode: bit 3 horizontal, bit 2
+// vertical).
 struct Reference {
   const std::uint8_t* samples;
   std::int32_t step;
@@ -119,21 +114,22 @@ ZelStatus Compensate(const Reference (&refs)[N], const std::int16_t* residual, s
   const Reference& f = refs[0];
   const Reference& b = refs[N - 1];
   if (!f.samples || !b.samples || !residual || !dst) return StatusNullPointer;
+  const int kindF = HalfSampleOfMode(f.hpMode), kindB = HalfSampleOfMode(b.hpMode);
   const auto forward = Samples::Bytes(f.samples, f.step);
   const auto backward = Samples::Bytes(b.samples, b.step);
   const auto values = Residuals::Bytes(residual, residualStep);
   const auto to = Destination::Bytes(dst, dstStep);
   if constexpr (W <= 4) {
     if (roundMode != 0 && roundMode != 1) {
-      CompensateAnyRounding<W, H>(forward, PositionOf(f.hpMode), N == 2 ? &backward : nullptr, PositionOf(b.hpMode),
-                                  values, to, roundMode);
+      CompensateAnyRounding<W, H>(forward, HalfSample(kindF), N == 2 ? &backward : nullptr, HalfSample(kindB), values,
+                                  to, roundMode);
       return StatusOk;
     }
   }
   if constexpr (N == 1)
-    kOne<W, H, D>[2 * PositionOf(f.hpMode) + (roundMode & 1)](forward, values, to);
+    kOne<W, H, D>[2 * kindF + (roundMode & 1)](forward, values, to);
   else
-    kTwo<W, H, D>[2 * PositionOf(f.hpMode) + 8 * PositionOf(b.hpMode) + (roundMode & 1)](forward, backward, values, to);
+    kTwo<W, H, D>[2 * kindF + 8 * kindB + (roundMode & 1)](forward, backward, values, to);
   return StatusOk;
 }
 
