@@ -12,13 +12,13 @@ using simd::Vec;
 
 // The kernels return StatusOk, so that an export ends in a jump to its kernel.
 
-// (P + D + 1) >> 1 into the destination, P predicted from src at table index Index.
-template <int Width, int Height, int Index>
+// (P + D + 1) >> 1 into the destination, P predicted from src.
+template <int Width, int Height, HalfSample Kind>
 ZelStatus AverageHalfSample(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* srcDst,
-                            std::int32_t srcDstStep) {
+                            std::int32_t srcDstStep, int roundDown) {
   const auto out = Plane<std::uint8_t>::Bytes(srcDst, srcDstStep);
-  PredictHalfSample<Width, HalfSampleKind(Index), HalfSampleRoundsDown(Index)>(
-      Plane<const std::uint8_t>::Bytes(src, srcStep), Height,
+  PredictHalfSample<Width, Kind>(
+      Plane<const std::uint8_t>::Bytes(src, srcStep), Height, roundDown,
       [out](int y, auto row) { simd::Store(out.Row(y), simd::AverageUp(row, simd::Load<Width>(out.Row(y)))); });
   return StatusOk;
 }
@@ -29,8 +29,8 @@ void AverageBlocks(const std::uint8_t* src1, std::int32_t src1Step, const std::u
                    std::uint8_t* dst, std::int32_t dstStep) {
   const auto other = Plane<const std::uint8_t>::Bytes(src2, src2Step);
   const auto out = Plane<std::uint8_t>::Bytes(dst, dstStep);
-  PredictHalfSample<Side, HalfSample::Full, false>(
-      Plane<const std::uint8_t>::Bytes(src1, src1Step), Side,
+  PredictHalfSample<Side, HalfSample::Full>(
+      Plane<const std::uint8_t>::Bytes(src1, src1Step), Side, 0,
       [=](int y, auto row) { simd::Store(out.Row(y), simd::AverageUp(row, simd::Load<Side>(other.Row(y)))); });
 }
 
@@ -40,32 +40,34 @@ inline Vec<std::uint8_t, 8> AddResidualRow(Vec<std::uint8_t, 8> prediction, Vec<
   return simd::ClampToBytes(simd::Widen<std::int16_t>(prediction) + residual);
 }
 
-// 8x8: P predicted from ref at table index Index, plus the residual rows at residualStep bytes, into dst.
-template <int Index>
+// 8x8: P predicted from ref, plus the residual rows at residualStep bytes, into dst.
+template <HalfSample Kind>
 ZelStatus AddHalfSample(const std::int16_t* residual, std::int32_t residualStep, const std::uint8_t* ref,
-                        std::int32_t refStep, std::uint8_t* dst, std::int32_t dstStep) {
+                        std::int32_t refStep, std::uint8_t* dst, std::int32_t dstStep, int roundDown) {
   const auto r = Plane<const std::int16_t>::Bytes(residual, residualStep);
   const auto out = Plane<std::uint8_t>::Bytes(dst, dstStep);
-  PredictHalfSample<8, HalfSampleKind(Index), HalfSampleRoundsDown(Index)>(
-      Plane<const std::uint8_t>::Bytes(ref, refStep), 8,
-      [=](int y, auto row) { simd::Store(out.Row(y), AddResidualRow(row, simd::Load<8>(r.Row(y)))); });
+  PredictHalfSample<8, Kind>(Plane<const std::uint8_t>::Bytes(ref, refStep), 8, roundDown, [=](int y, auto row) {
+    simd::Store(out.Row(y), AddResidualRow(row, simd::Load<8>(r.Row(y))));
+  });
   return StatusOk;
 }
 
-using AverageKernel = ZelStatus (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, std::int32_t);
+using AverageKernel = ZelStatus (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, std::int32_t, int);
 using AddKernel = ZelStatus (*)(const std::int16_t*, std::int32_t, const std::uint8_t*, std::int32_t, std::uint8_t*,
-                                std::int32_t);
+                                std::int32_t, int);
 
 template <int Width, int Height>
-constexpr auto kAverages = KernelTable<8>([]<int I> { return AverageKernel(&AverageHalfSample<Width, Height, I>); });
+constexpr auto kAverages = KernelTable<4>([]<int I> {
+  return AverageKernel(&AverageHalfSample<Width, Height, HalfSample(I)>);
+});
 
-constexpr auto kAdds = KernelTable<8>([]<int I> { return AddKernel(&AddHalfSample<I>); });
+constexpr auto kAdds = KernelTable<4>([]<int I> { return AddKernel(&AddHalfSample<HalfSample(I)>); });
 
 template <int Width, int Height>
 ZelStatus InterpolateAverage(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* srcDst,
                              std::int32_t srcDstStep, std::int32_t hpFlags, std::int32_t roundMode) {
   if (!src || !srcDst) return StatusNullPointer;
-  return kAverages<Width, Height>[HalfSampleIndex(hpFlags, roundMode)](src, srcStep, srcDst, srcDstStep);
+  return kAverages<Width, Height>[HalfSampleOfFlags(hpFlags)](src, srcStep, srcDst, srcDstStep, RoundsDown(roundMode));
 }
 
 template <int Side>
@@ -82,12 +84,14 @@ ZelStatus Average(const std::uint8_t* src1, std::int32_t src1Step, const std::ui
 ZelStatus zeliAdd8x8HP_16s8u_C1RS(const int16_t* pResidual, int32_t residualStep, const uint8_t* pRef, int32_t refStep,
                                   uint8_t* pDst, int32_t dstStep, int32_t hpFlags, int32_t roundMode) {
   if (!pResidual || !pRef || !pDst) return StatusNullPointer;
-  return zel::kAdds[zel::HalfSampleIndex(hpFlags, roundMode)](pResidual, residualStep, pRef, refStep, pDst, dstStep);
+  return zel::kAdds[zel::HalfSampleOfFlags(hpFlags)](pResidual, residualStep, pRef, refStep, pDst, dstStep,
+                                                     zel::RoundsDown(roundMode));
 }
 
 ZelStatus zeliAdd8x8_16s8u_C1IRS(const int16_t* pResidual, int32_t residualStep, uint8_t* pSrcDst, int32_t srcDstStep) {
   if (!pResidual || !pSrcDst) return StatusNullPointer;
-  return zel::AddHalfSample<0>(pResidual, residualStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep);
+  return zel::AddHalfSample<zel::HalfSample::Full>(pResidual, residualStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep,
+                                                   0);
 }
 
 ZelStatus zeliAddC8x8_16s8u_C1IR(int16_t value, uint8_t* pSrcDst, int32_t srcDstStep) {

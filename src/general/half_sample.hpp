@@ -15,11 +15,10 @@ namespace zel {
 
 enum class HalfSample { Full, Horizontal, Vertical, Both };
 
-// The kind and rounding of the copies' table index: bit 0 of hpFlags horizontal, bit 1 vertical, bit 0 of
-// roundMode rounding down.
-constexpr HalfSample HalfSampleKind(int index) { return HalfSample(index / 2 % 4); }
-constexpr bool HalfSampleRoundsDown(int index) { return index % 2; }
-inline int HalfSampleIndex(std::int32_t hpFlags, std::int32_t roundMode) { return (roundMode & 1) + 2 * (hpFlags & 3); }
+// The copies code the position as hpFlags: bit 0 horizontal, bit 1 vertical, the order of HalfSample; bit 0
+// of their roundMode rounds down.
+inline int HalfSampleOfFlags(std::int32_t hpFlags) { return hpFlags & 3; }
+inline int RoundsDown(std::int32_t roundMode) { return roundMode & 1; }
 
 // The metrics and prediction errors code the position the other way round: bit 3 of hpMode horizontal,
 // bit 2 vertical, every other bit ignored. Gives the HalfSample kind as an index 0..3.
@@ -34,16 +33,19 @@ constexpr bool Vertically(HalfSample kind) { return kind == HalfSample::Vertical
 // r being 1 when rounding up and 0 when rounding down. The neighbour distance D is 1 in a plane and 2 in
 // interleaved pairs of channels. For h rows, reads Width (+ D for the horizontal kinds) samples of h (+ 1 for
 // the vertical kinds) rows, and nothing else; the rows below those returned are read before they are
-// returned, so a caller may overwrite the source in place. 16-bit samples round up only, and their sums
-// saturate at 65535 before the shift.
-template <int Width, HalfSample Kind, bool RoundDown, class T = std::uint8_t, int D = 1, int Rows = 1>
+// returned, so a caller may overwrite the source in place. 16-bit samples round up only (roundDown 0), and
+// their sums saturate at 65535 before the shift. The rounding is a value, not a template argument: it enters
+// as the complement of the samples, which costs a few XORs and halves the kernels; a constant 0 costs nothing.
+template <int Width, HalfSample Kind, class T = std::uint8_t, int D = 1, int Rows = 1>
 class HalfSampleRows {
-  static_assert(std::is_same_v<T, std::uint8_t> || (std::is_same_v<T, std::uint16_t> && !RoundDown));
+  static_assert(std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t>);
 
  public:
   using V = simd::Vec<T, Width * Rows>;
 
-  explicit HalfSampleRows(Plane<const T> src) : src_(src) {
+  // roundDown: 0 rounds halves up, 1 down (8-bit samples only).
+  explicit HalfSampleRows(Plane<const T> src, int roundDown = 0)
+      : src_(src), flip_(simd::Splat<V>(T(kWide ? 0 : -roundDown))) {
     if constexpr (kCarries && Vertically(Kind)) above_ = Carried(0);
   }
 
@@ -69,25 +71,22 @@ class HalfSampleRows {
   // What a row hands on to the next: its samples, or for Both the pair of each sample and its right
   // neighbour. Rounding 8-bit samples up: with t = the rounded-up average of a pair and e its lost half
   // (a ^ b) & 1, avg(t0, t1) is one too high exactly where (e0 | e1) & (t0 ^ t1) & 1. Rounding down is
-  // rounding up of the complements, complemented: 255 - (1022 - s) / 4 = (s + 1) / 4. 16-bit samples
-  // carry the saturated pair sums.
+  // rounding up of the complements, complemented (flip_ all ones): 255 - (1022 - s) / 4 = (s + 1) / 4, and
+  // 255 - (510 - s + 1) / 2 = s / 2. 16-bit samples carry the saturated pair sums.
   struct Pairs {
     V mean, odd;
   };
   using Row = std::conditional_t<Kind == HalfSample::Both && !kWide, Pairs, V>;
-  static constexpr std::uint8_t kFlip = RoundDown ? 0xFF : 0;
 
   // Rows y .. y + Rows - 1 from column x, stacked.
   V At(int x, int y) const { return LoadRows<Width, Rows>(src_.At(x, 0), y); }
 
-  static V Pair(V a, V b) {
+  V Pair(V a, V b) const {
     using namespace simd;
     if constexpr (kWide) {
       return AddSaturated(AddSaturated(a, b), Splat<V>(1)) >> 1;
-    } else if constexpr (RoundDown) {
-      return AverageDown(a, b);
     } else {
-      return AverageUp(a, b);
+      return AverageUp(a ^ flip_, b ^ flip_) ^ flip_;
     }
   }
 
@@ -98,12 +97,12 @@ class HalfSampleRows {
     } else if constexpr (kWide) {
       return AddSaturated(At(0, y), At(D, y));
     } else {
-      const V a = At(0, y) ^ kFlip, b = At(D, y) ^ kFlip;
+      const V a = At(0, y) ^ flip_, b = At(D, y) ^ flip_;
       return Pairs{AverageUp(a, b), a ^ b};
     }
   }
 
-  static V Meet(Row above, Row below) {
+  V Meet(Row above, Row below) const {
     using namespace simd;
     if constexpr (Kind == HalfSample::Vertical) {
       return Pair(above, below);
@@ -111,19 +110,20 @@ class HalfSampleRows {
       return AddSaturated(AddSaturated(above, below), Splat<V>(2)) >> 2;
     } else {
       const V correction = (above.odd | below.odd) & (above.mean ^ below.mean) & std::uint8_t(1);
-      return (AverageUp(above.mean, below.mean) - correction) ^ kFlip;
+      return (AverageUp(above.mean, below.mean) - correction) ^ flip_;
     }
   }
 
   Plane<const T> src_;
+  V flip_;
   int y_ = 0;
   Row above_{};
 };
 
 // For each row y of a Width x height block, sink(y, prediction), the prediction as HalfSampleRows gives it.
-template <int Width, HalfSample Kind, bool RoundDown, class Sink, class T>
-[[gnu::always_inline]] inline void PredictHalfSample(Plane<const T> src, int height, Sink sink) {
-  HalfSampleRows<Width, Kind, RoundDown, T> rows(src);
+template <int Width, HalfSample Kind, class Sink, class T>
+[[gnu::always_inline]] inline void PredictHalfSample(Plane<const T> src, int height, int roundDown, Sink sink) {
+  HalfSampleRows<Width, Kind, T> rows(src, roundDown);
   for (int y = 0; y < height; ++y) sink(y, rows.Next());
 }
 

@@ -6,23 +6,26 @@
 namespace zel {
 namespace {
 
-template <int Width, int Height, int Index>
-void CopyHalfSample(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep) {
+template <int Width, int Height, HalfSample Kind>
+void CopyHalfSample(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep,
+                    int roundDown) {
   const auto out = Plane<std::uint8_t>::Bytes(dst, dstStep);
-  PredictHalfSample<Width, HalfSampleKind(Index), HalfSampleRoundsDown(Index)>(
-      Plane<const std::uint8_t>::Bytes(src, srcStep), Height, [out](int y, auto row) { simd::Store(out.Row(y), row); });
+  PredictHalfSample<Width, Kind>(Plane<const std::uint8_t>::Bytes(src, srcStep), Height, roundDown,
+                                 [out](int y, auto row) { simd::Store(out.Row(y), row); });
 }
 
-using CopyKernel = void (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, std::int32_t);
+using CopyKernel = void (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, std::int32_t, int);
 
 template <int Width, int Height>
-constexpr auto kCopies = KernelTable<8>([]<int I> { return CopyKernel(&CopyHalfSample<Width, Height, I>); });
+constexpr auto kCopies = KernelTable<4>([]<int I> {
+  return CopyKernel(&CopyHalfSample<Width, Height, HalfSample(I)>);
+});
 
 template <int Width, int Height>
 ZelStatus Copy(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep,
                std::int32_t hpFlags, std::int32_t roundMode) {
   if (!src || !dst) return StatusNullPointer;
-  kCopies<Width, Height>[HalfSampleIndex(hpFlags, roundMode)](src, srcStep, dst, dstStep);
+  kCopies<Width, Height>[HalfSampleOfFlags(hpFlags)](src, srcStep, dst, dstStep, RoundsDown(roundMode));
   return StatusOk;
 }
 

@@ -28,7 +28,7 @@ ZelStatus Into(Plane<const T> cur, Plane<const T> ref, std::int32_t* result) {
 template <int Width, int Height, HalfSample Kind>
 std::int32_t SumAbsErrors(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> ref) {
   constexpr int rows = std::min({simd::kRegisterBytes / Width, std::max(2, 16 / Width), Height});
-  HalfSampleRows<Width, Kind, false, std::uint8_t, 1, rows> predicted(ref);
+  HalfSampleRows<Width, Kind, std::uint8_t, 1, rows> predicted(ref);
   Vec<std::uint64_t, rows * Width / 8> sums{};
   for (int y = 0; y < Height; y += rows) sums += simd::SumsAbsDiff(LoadRows<Width, rows>(cur, y), predicted.Next());
   return std::int32_t(simd::ReduceAdd(sums));
@@ -41,7 +41,7 @@ std::int32_t SumAbsErrors16(Plane<const std::uint16_t> cur, Plane<const std::uin
   using Terms = Vec<std::int16_t, n>;
   Vec<std::int32_t, n / 2> sums{};
   for (int x = 0; x < Width; x += n) {
-    PredictHalfSample<n, Kind, false>(ref.At(x, 0), Height, [&](int y, auto p) {
+    PredictHalfSample<n, Kind>(ref.At(x, 0), Height, 0, [&](int y, auto p) {
       const auto terms = simd::BitCast<std::int16_t>(simd::AbsDiff(simd::Load<n>(cur.Row(y) + x), p));
       sums += simd::MulAddPairs(terms, simd::Splat<Terms>(1));
     });
@@ -64,8 +64,8 @@ std::int32_t SumSquaredErrors(Plane<const std::uint8_t> cur, Plane<const std::ui
   constexpr int n = kSquareStrip<Width>;
   Vec<std::int32_t, n / 2> sums{};
   for (int x = 0; x < Width; x += n) {
-    PredictHalfSample<n, Kind, false>(ref.At(x, 0), Height,
-                                      [&](int y, auto p) { sums += SquaredErrors(simd::Load<n>(cur.Row(y) + x), p); });
+    PredictHalfSample<n, Kind>(ref.At(x, 0), Height, 0,
+                               [&](int y, auto p) { sums += SquaredErrors(simd::Load<n>(cur.Row(y) + x), p); });
   }
   return simd::ReduceAdd(sums);
 }
@@ -77,8 +77,8 @@ std::int32_t SumSquaredErrorsOfTwo(Plane<const std::uint8_t> cur, Plane<const st
   constexpr int n = kSquareStrip<16>;
   Vec<std::int32_t, n / 2> sums{};
   for (int x = 0; x < 16; x += n) {
-    HalfSampleRows<n, KindF, false> forward(refF.At(x, 0));
-    HalfSampleRows<n, KindB, false> backward(refB.At(x, 0));
+    HalfSampleRows<n, KindF> forward(refF.At(x, 0));
+    HalfSampleRows<n, KindB> backward(refB.At(x, 0));
     for (int y = 0; y < 16; ++y)
       sums += SquaredErrors(simd::Load<n>(cur.Row(y) + x), simd::AverageUp(forward.Next(), backward.Next()));
   }

@@ -23,12 +23,12 @@ Vec<std::int16_t, N> Widened(Vec<std::uint8_t, N> v) {
 
 // ---- Rounding up or down: the byte predictions of the half-sample predictor ----
 
-template <int Width, int Height, HalfSample Kind, bool RoundDown, bool WithPrediction>
+template <int Width, int Height, HalfSample Kind, bool WithPrediction>
 void RoundedError(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> ref, Plane<std::int16_t> diff,
-                  Plane<std::int16_t> pred) {
+                  Plane<std::int16_t> pred, int roundDown) {
   constexpr int n = kStrip<Width>;
   for (int x = 0; x < Width; x += n) {
-    HalfSampleRows<n, Kind, RoundDown> rows(ref.At(x, 0));
+    HalfSampleRows<n, Kind> rows(ref.At(x, 0), roundDown);
     for (int y = 0; y < Height; ++y) {
       const auto prediction = Widened(rows.Next());
       simd::Store(diff.Row(y) + x, Widened(simd::Load<n>(cur.Row(y) + x)) - prediction);
@@ -37,13 +37,13 @@ void RoundedError(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> ref, 
   }
 }
 
-template <int Width, int Height, HalfSample KindF, HalfSample KindB, bool RoundDown>
+template <int Width, int Height, HalfSample KindF, HalfSample KindB>
 void RoundedErrorOfTwo(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> refF, Plane<const std::uint8_t> refB,
-                       Plane<std::int16_t> diff) {
+                       Plane<std::int16_t> diff, int roundDown) {
   constexpr int n = kStrip<Width>;
   for (int x = 0; x < Width; x += n) {
-    HalfSampleRows<n, KindF, RoundDown> forward(refF.At(x, 0));
-    HalfSampleRows<n, KindB, RoundDown> backward(refB.At(x, 0));
+    HalfSampleRows<n, KindF> forward(refF.At(x, 0), roundDown);
+    HalfSampleRows<n, KindB> backward(refB.At(x, 0), roundDown);
     for (int y = 0; y < Height; ++y) {
       const auto mean = Widened(simd::AverageUp(forward.Next(), backward.Next()));
       simd::Store(diff.Row(y) + x, Widened(simd::Load<n>(cur.Row(y) + x)) - mean);
@@ -105,10 +105,11 @@ template <HalfSample KindF, HalfSample KindB>
 
 // ---- Kernels ----
 
-// roundMode 0 and 1 round halves up and down; any other value enters the rounding term whole.
-enum class Rounding { Up, Down, Biased };
+// roundMode 0 and 1 round halves up and down (the half-sample predictor, with the bit as a value); any other
+// value enters the rounding term whole.
+enum class Rounding { Halves, Biased };
 
-inline int RoundingOf(std::int32_t roundMode) { return roundMode == 0 ? 0 : roundMode == 1 ? 1 : 2; }
+inline int RoundingOf(std::int32_t roundMode) { return roundMode == 0 || roundMode == 1 ? 0 : 1; }
 
 template <int Width, int Height, HalfSample Kind, Rounding R, bool WithPrediction>
 void PredictionError(const std::uint8_t* src, std::int32_t srcStep, const std::uint8_t* ref, std::int32_t refStep,
@@ -121,7 +122,7 @@ void PredictionError(const std::uint8_t* src, std::int32_t srcStep, const std::u
   if constexpr (R == Rounding::Biased)
     BiasedError<Kind, WithPrediction>(cur, reference, d, p, Width, Height, roundMode);
   else
-    RoundedError<Width, Height, Kind, R == Rounding::Down, WithPrediction>(cur, reference, d, p);
+    RoundedError<Width, Height, Kind, WithPrediction>(cur, reference, d, p, roundMode);
 }
 
 // S - ((PF + PB + 1) >> 1): the mean of the two predictions rounds up whatever roundMode is.
@@ -136,7 +137,7 @@ void PredictionErrorOfTwo(const std::uint8_t* src, std::int32_t srcStep, const s
   if constexpr (R == Rounding::Biased)
     BiasedErrorOfTwo<KindF, KindB>(cur, forward, backward, d, Width, Height, roundMode);
   else
-    RoundedErrorOfTwo<Width, Height, KindF, KindB, R == Rounding::Down>(cur, forward, backward, d);
+    RoundedErrorOfTwo<Width, Height, KindF, KindB>(cur, forward, backward, d, roundMode);
 }
 
 using OneKernel = void (*)(const std::uint8_t*, std::int32_t, const std::uint8_t*, std::int32_t, std::int16_t*,
@@ -144,15 +145,15 @@ using OneKernel = void (*)(const std::uint8_t*, std::int32_t, const std::uint8_t
 using TwoKernel = void (*)(const std::uint8_t*, std::int32_t, const std::uint8_t*, std::int32_t, const std::uint8_t*,
                            std::int32_t, std::int16_t*, std::int32_t, std::int32_t);
 
-// Indexed by kind + 4 x (rounding + 3 x whether the prediction is stored).
+// Indexed by kind + 4 x (rounding + 2 x whether the prediction is stored).
 template <int Width, int Height>
-constexpr auto kOneReference = KernelTable<24>([]<int I> {
-  return OneKernel(&PredictionError<Width, Height, HalfSample(I % 4), Rounding(I / 4 % 3), (I >= 12)>);
+constexpr auto kOneReference = KernelTable<16>([]<int I> {
+  return OneKernel(&PredictionError<Width, Height, HalfSample(I % 4), Rounding(I / 4 % 2), (I >= 8)>);
 });
 
 // Indexed by forward kind + 4 x backward kind + 16 x rounding.
 template <int Width, int Height>
-constexpr auto kTwoReferences = KernelTable<48>([]<int I> {
+constexpr auto kTwoReferences = KernelTable<32>([]<int I> {
   return TwoKernel(&PredictionErrorOfTwo<Width, Height, HalfSample(I % 4), HalfSample(I / 4 % 4), Rounding(I / 16)>);
 });
 
@@ -161,7 +162,7 @@ ZelStatus GetDiff(const std::uint8_t* src, std::int32_t srcStep, const std::uint
                   std::int16_t* diff, std::int32_t diffStep, std::int16_t* pred, std::int32_t predStep,
                   std::int32_t hpMode, std::int32_t roundMode) {
   if (!src || !ref || !diff) return StatusNullPointer;
-  const int index = HalfSampleOfMode(hpMode) + 4 * (RoundingOf(roundMode) + 3 * (pred != nullptr));
+  const int index = HalfSampleOfMode(hpMode) + 4 * (RoundingOf(roundMode) + 2 * (pred != nullptr));
   kOneReference<Width, Height>[index](src, srcStep, ref, refStep, diff, diffStep, pred, predStep, roundMode);
   return StatusOk;
 }
@@ -214,8 +215,8 @@ ZelStatus zeliGetDiff4x4_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const ui
                                   int32_t roundMode) {
   (void)pPred, (void)predStep, (void)hpMode, (void)roundMode;
   if (!pSrc || !pRef || !pDiff) return StatusNullPointer;
-  zel::PredictionError<4, 4, zel::HalfSample::Full, zel::Rounding::Up, false>(pSrc, srcStep, pRef, refStep, pDiff,
-                                                                              diffStep, nullptr, 0, 0);
+  zel::PredictionError<4, 4, zel::HalfSample::Full, zel::Rounding::Halves, false>(pSrc, srcStep, pRef, refStep, pDiff,
+                                                                                  diffStep, nullptr, 0, 0);
   return StatusOk;
 }
 

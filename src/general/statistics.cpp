@@ -87,7 +87,7 @@ template <int Height, HalfSample Kind>
 SubBlockSums DifferenceSums(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> ref) {
   std::array<Vec<std::int32_t, 4>, 4> squares{};
   std::array<Vec<std::uint64_t, 2>, 2> prediction{};  // per band of 8 rows: the left and right sums
-  PredictHalfSample<16, Kind, false>(ref, Height, [&](int y, Bytes<16> p) {
+  PredictHalfSample<16, Kind>(ref, Height, 0, [&](int y, Bytes<16> p) {
     const Bytes<16> s = simd::Load<16>(cur.Row(y));
     const int band = y / 8;
     squares[2 * band] += SquaredDifferences(simd::LowerHalf(s), simd::LowerHalf(p));

@@ -28,36 +28,35 @@ Vec<std::uint8_t, W * R> AddResidual(Vec<std::uint8_t, W * R> prediction, Plane<
   }
 }
 
-// One reference at table index 2 x kind + rounding bit, the half-sample copies' layout.
+// One reference at table index kind (HalfSample order); roundDown is bit 0 of roundMode.
 template <int W, int H, int D, int Index>
 [[gnu::flatten]] void CompensateOne(Plane<const std::uint8_t> ref, Plane<const std::int16_t> residual,
-                                    Plane<std::uint8_t> dst) {
+                                    Plane<std::uint8_t> dst, int roundDown) {
   constexpr int R = kStackedRows<std::uint8_t, W, H>;
-  HalfSampleRows<W, HalfSampleKind(Index), HalfSampleRoundsDown(Index), std::uint8_t, D, R> prediction(ref);
+  HalfSampleRows<W, HalfSample(Index), std::uint8_t, D, R> prediction(ref, roundDown);
   for (int y = 0; y < H; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(prediction.Next(), residual, y));
 }
 
-// Two references at table index 2 x forward kind + 8 x backward kind + rounding bit. The average of
-// the two predictions always rounds up.
+// Two references at table index forward kind + 4 x backward kind. The average of the two predictions always
+// rounds up.
 template <int W, int H, int D, int Index>
 [[gnu::flatten]] void CompensateTwo(Plane<const std::uint8_t> forward, Plane<const std::uint8_t> backward,
-                                    Plane<const std::int16_t> residual, Plane<std::uint8_t> dst) {
+                                    Plane<const std::int16_t> residual, Plane<std::uint8_t> dst, int roundDown) {
   constexpr int R = kStackedRows<std::uint8_t, W, H>;
-  constexpr bool down = HalfSampleRoundsDown(Index);
-  HalfSampleRows<W, HalfSampleKind(Index), down, std::uint8_t, D, R> f(forward);
-  HalfSampleRows<W, HalfSample(Index / 8), down, std::uint8_t, D, R> b(backward);
+  HalfSampleRows<W, HalfSample(Index % 4), std::uint8_t, D, R> f(forward, roundDown);
+  HalfSampleRows<W, HalfSample(Index / 4), std::uint8_t, D, R> b(backward, roundDown);
   for (int y = 0; y < H; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(AverageUp(f.Next(), b.Next()), residual, y));
 }
 
 // Planes travel in pairs of registers.
-using OneKernel = void (*)(Plane<const std::uint8_t>, Plane<const std::int16_t>, Plane<std::uint8_t>);
+using OneKernel = void (*)(Plane<const std::uint8_t>, Plane<const std::int16_t>, Plane<std::uint8_t>, int);
 using TwoKernel = void (*)(Plane<const std::uint8_t>, Plane<const std::uint8_t>, Plane<const std::int16_t>,
-                           Plane<std::uint8_t>);
+                           Plane<std::uint8_t>, int);
 
 template <int W, int H, int D>
-constexpr auto kOne = KernelTable<8>([]<int I> { return OneKernel(&CompensateOne<W, H, D, I>); });
+constexpr auto kOne = KernelTable<4>([]<int I> { return OneKernel(&CompensateOne<W, H, D, I>); });
 template <int W, int H, int D>
-constexpr auto kTwo = KernelTable<32>([]<int I> { return TwoKernel(&CompensateTwo<W, H, D, I>); });
+constexpr auto kTwo = KernelTable<16>([]<int I> { return TwoKernel(&CompensateTwo<W, H, D, I>); });
 
 using Samples = Plane<const std::uint8_t>;
 using Residuals = Plane<const std::int16_t>;
@@ -127,9 +126,9 @@ ZelStatus Compensate(const Reference (&refs)[N], const std::int16_t* residual, s
     }
   }
   if constexpr (N == 1)
-    kOne<W, H, D>[2 * kindF + (roundMode & 1)](forward, values, to);
+    kOne<W, H, D>[kindF](forward, values, to, roundMode & 1);
   else
-    kTwo<W, H, D>[2 * kindF + 8 * kindB + (roundMode & 1)](forward, backward, values, to);
+    kTwo<W, H, D>[kindF + 4 * kindB](forward, backward, values, to, roundMode & 1);
   return StatusOk;
 }
 

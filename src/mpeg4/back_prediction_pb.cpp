@@ -15,7 +15,7 @@ template <HalfSample Kind>
 void AddBackward(Plane<const std::uint8_t> src, std::int32_t width, std::int32_t height, Plane<std::uint8_t> block) {
   const auto strip = [&]<int N>(std::int32_t x) {
     const Plane<std::uint8_t> out = block.At(x, 0);
-    PredictHalfSample<N, Kind, false>(src.At(x, 0), height, [out](int y, auto backward) {
+    PredictHalfSample<N, Kind>(src.At(x, 0), height, 0, [out](int y, auto backward) {
       Store(out.Row(y), AverageDown(backward, Load<N>(out.Row(y))));
     });
   };

@@ -154,7 +154,7 @@ void CopyQuarterSample(const std::uint8_t* src, std::int32_t srcStep, std::uint8
   const auto from = Plane<const std::uint8_t>::Bytes(src, srcStep);
   const auto to = Plane<std::uint8_t>::Bytes(dst, dstStep);
   if constexpr (Position == 0) {
-    PredictHalfSample<Width, HalfSample::Full, false>(from, Height, [to](int y, auto row) { Store(to.Row(y), row); });
+    PredictHalfSample<Width, HalfSample::Full>(from, Height, 0, [to](int y, auto row) { Store(to.Row(y), row); });
   } else {
     [&]<int... S>(std::integer_sequence<int, S...>) {
       (QuarterSampleStrip<Width, Height, Position % 4, Position / 4, S * kStrip<Width>>(from, to, roundDown), ...);

@@ -74,18 +74,19 @@ void Blend(const Predictions<Side>& p, Plane<std::uint8_t> dst) {
   }
 }
 
-// The half-sample kernels of one prediction size, indexed by 2 * flags + rounding.
-using Kernel = void (*)(const std::uint8_t*, std::ptrdiff_t, std::uint8_t*, std::ptrdiff_t);
+// The half-sample kernels of one prediction size, indexed by the position's flags.
+using Kernel = void (*)(const std::uint8_t*, std::ptrdiff_t, std::uint8_t*, std::ptrdiff_t, int);
 
-template <int Width, int Height, int Index>
-void PredictBlock(const std::uint8_t* src, std::ptrdiff_t srcStep, std::uint8_t* dst, std::ptrdiff_t dstStep) {
+template <int Width, int Height, HalfSample Kind>
+void PredictBlock(const std::uint8_t* src, std::ptrdiff_t srcStep, std::uint8_t* dst, std::ptrdiff_t dstStep,
+                  int roundDown) {
   const Plane<std::uint8_t> out{dst, dstStep};
-  PredictHalfSample<Width, HalfSampleKind(Index), HalfSampleRoundsDown(Index)>(
-      Plane<const std::uint8_t>{src, srcStep}, Height, [out](int y, auto row) { Store(out.Row(y), row); });
+  PredictHalfSample<Width, Kind>(Plane<const std::uint8_t>{src, srcStep}, Height, roundDown,
+                                 [out](int y, auto row) { Store(out.Row(y), row); });
 }
 
 template <int Width, int Height>
-constexpr auto kKernels = KernelTable<8>([]<int I> { return Kernel(&PredictBlock<Width, Height, I>); });
+constexpr auto kKernels = KernelTable<4>([]<int I> { return Kernel(&PredictBlock<Width, Height, HalfSample(I)>); });
 
 bool Same(const MotionVector& a, const MotionVector& b) { return a.x == b.x && a.y == b.y; }
 
@@ -103,8 +104,7 @@ void PredictHalfSampleParts(Plane<const std::uint8_t> src, const Vectors& v, int
   constexpr int kHalf = Side / 2;
   const auto predict = [&]<int W, int H>(const MotionVector& mv, std::uint8_t* block, int x, int y) {
     const int flags = (mv.x & 1) + 2 * (mv.y & 1);
-    kKernels<W, H>[2 * flags + round](src.At((mv.x >> 1) + x, (mv.y >> 1) + y).origin, src.step, block + y * Side + x,
-                                      Side);
+    kKernels<W, H>[flags](src.At((mv.x >> 1) + x, (mv.y >> 1) + y).origin, src.step, block + y * Side + x, Side, round);
   };
   // The 16x16 block's 8-wide, 16-tall halves are two 8x8 predictions each.
   const auto column = [&](const MotionVector& mv, int x) {

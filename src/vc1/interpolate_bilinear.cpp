@@ -75,23 +75,22 @@ template <int Fx, int Fy>
 constexpr HalfSample kHalfSampleAt = Fx == 0 ? (Fy == 0 ? HalfSample::Full : HalfSample::Vertical)
                                              : (Fy == 0 ? HalfSample::Horizontal : HalfSample::Both);
 
-template <int Width, int Height, int Fx, int Fy, bool RoundDown>
-void BilinearHalf(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst) {
-  PredictHalfSample<Width, kHalfSampleAt<Fx, Fy>, RoundDown>(src, Height,
-                                                             [dst](int y, auto row) { Store(dst.Row(y), row); });
+template <int Width, int Height, int Fx, int Fy>
+void BilinearHalf(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int rnd) {
+  PredictHalfSample<Width, kHalfSampleAt<Fx, Fy>>(src, Height, rnd, [dst](int y, auto row) { Store(dst.Row(y), row); });
 }
 
-using Half = void (*)(Plane<const std::uint8_t>, Plane<std::uint8_t>);
+using Half = void (*)(Plane<const std::uint8_t>, Plane<std::uint8_t>, int rnd);
 
 struct Kernels {
   void (*quarter)(Plane<const std::uint8_t>, Plane<std::uint8_t>, int fx, int fy, int rnd);
-  // Indexed by 2 fx + fy + rnd, fx and fy being 0 or 2.
-  std::array<Half, 8> half;
+  // Indexed by fx + fy / 2, fx and fy being 0 or 2.
+  std::array<Half, 4> half;
 };
 
 template <int Width, int Height>
-constexpr Kernels kKernels{&BilinearQuarter<Width, Height>, KernelTable<8>([]<int I> {
-                             return Half(&BilinearHalf<Width, Height, I / 4 * 2, I / 2 % 2 * 2, I % 2 == 1>);
+constexpr Kernels kKernels{&BilinearQuarter<Width, Height>, KernelTable<4>([]<int I> {
+                             return Half(&BilinearHalf<Width, Height, I / 2 * 2, I % 2 * 2>);
                            })};
 
 // The kernels of one of the four block sizes, or null.
@@ -117,6 +116,6 @@ ZelStatus zeliInterpolateQPBilinear_VC1_8u_C1R(const ZelInterpolateQPParamsVc1* 
   if ((fx | fy) & 1)
     kernels->quarter(src, dst, fx, fy, rnd);
   else
-    kernels->half[2 * fx + fy + rnd](src, dst);
+    kernels->half[fx + fy / 2](src, dst, rnd);
   return StatusOk;
 }
