@@ -41,66 +41,30 @@ void Subtract(Plane<const T> a, Plane<const T> b, Plane<std::int16_t> diff, std:
 }
 
 // Per 4x4 sub-block k in raster order, the sum of its differences; with StoreDiff the differences too,
-// packed by sub-block at diff[16 k + 4 row + column]. A band of four rows is regrouped by sub-block: the four
-// 4-sample pieces of each row become one vector per sub-block, the layout of the packed differences.
-
-// 8-bit samples: a band as 4 x 4 words of four samples, transposed, holds one sub-block per 16-byte vector;
-// its sum is the sum of its source bytes less that of its prediction bytes.
-template <class Sum, int Side, bool StoreDiff>
-void SumsOfDifferences(Plane<const std::uint8_t> src, Plane<const std::uint8_t> pred, Sum* sums, std::int16_t* diff) {
-  using Words = Vec<std::uint32_t, 4>;
-  using Bytes = Vec<std::uint8_t, 16>;
-  constexpr int across = Side / 4;
-  const auto row = [](const std::uint8_t* p) {
-    if constexpr (Side == 16)
-      return simd::BitCast<std::uint32_t>(simd::Load<16>(p));
-    else
-      return simd::BitCast<std::uint32_t>(simd::Combine(simd::Load<8>(p), simd::Zero<Vec<std::uint8_t, 8>>()));
-  };
-  for (int band = 0; band < across; ++band) {
-    std::array<Words, 4> s, p;
-    for (int i = 0; i < 4; ++i) s[i] = row(src.Row(4 * band + i)), p[i] = row(pred.Row(4 * band + i));
-    simd::Transpose(s);
-    simd::Transpose(p);
-    for (int c = 0; c < across; ++c) {
-      const int k = across * band + c;
-      const Bytes a = simd::BitCast<std::uint8_t>(s[c]), b = simd::BitCast<std::uint8_t>(p[c]);
-      sums[k] = Sum(std::int32_t(simd::SumAbsDiff(a, simd::Zero<Bytes>())) -
-                    std::int32_t(simd::SumAbsDiff(b, simd::Zero<Bytes>())));
-      if constexpr (StoreDiff) {
-        simd::Store(diff + 16 * k, Difference(simd::LowerHalf(a), simd::LowerHalf(b)));
-        simd::Store(diff + 16 * k + 8, Difference(simd::UpperHalf(a), simd::UpperHalf(b)));
-      }
-    }
-  }
-}
-
-// 16-bit samples: a sub-block row is one 64-bit word, so 128-bit interleaves regroup two sub-blocks at a time.
-// The differences are taken modulo 65536 and summed as signed 16-bit values in 32 bits.
-template <class Sum, int Side, bool StoreDiff>
-void SumsOfDifferences(Plane<const std::uint16_t> src, Plane<const std::uint16_t> pred, Sum* sums, std::int16_t* diff) {
-  using Wide = Vec<std::uint64_t, 2>;
+// packed by sub-block at diff[16 k + 4 row + column]. The differences of eight samples of a row are the rows of
+// two sub-blocks, one 64-bit word each, so 128-bit interleaves of a band of four rows regroup them by
+// sub-block, the layout of the packed differences. The sums add the differences in pairs in 32 bits.
+template <class T, class Sum, int Side, bool StoreDiff>
+void SumsOfDifferences(Plane<const T> src, Plane<const T> pred, Sum* sums, std::int16_t* diff) {
   using Terms = Vec<std::int16_t, 8>;
   constexpr int across = Side / 4;
   for (int band = 0; band < across; ++band) {
     for (int half = 0; half < Side / 8; ++half) {
-      std::array<Terms, 4> d;
+      std::array<Vec<std::uint64_t, 2>, 4> d;
       for (int i = 0; i < 4; ++i) {
         const int y = 4 * band + i, x = 8 * half;
-        d[i] = Difference(simd::Load<8>(src.Row(y) + x), simd::Load<8>(pred.Row(y) + x));
+        d[i] = simd::BitCast<std::uint64_t>(Difference(simd::Load<8>(src.Row(y) + x), simd::Load<8>(pred.Row(y) + x)));
       }
-      const auto d01 = simd::BitCast<std::uint64_t>(d[0]), d11 = simd::BitCast<std::uint64_t>(d[1]);
-      const auto d21 = simd::BitCast<std::uint64_t>(d[2]), d31 = simd::BitCast<std::uint64_t>(d[3]);
       // Rows 0|1 and 2|3 of the left sub-block of the half, then of the right one.
-      const std::array<Wide, 4> pieces = {simd::InterleaveLower(d01, d11), simd::InterleaveLower(d21, d31),
-                                          simd::InterleaveUpper(d01, d11), simd::InterleaveUpper(d21, d31)};
+      const std::array<Vec<std::uint64_t, 2>, 4> pieces = {
+          simd::InterleaveLower(d[0], d[1]), simd::InterleaveLower(d[2], d[3]), simd::InterleaveUpper(d[0], d[1]),
+          simd::InterleaveUpper(d[2], d[3])};
       for (int c = 0; c < 2; ++c) {
         const int k = across * band + 2 * half + c;
         const Terms top = simd::BitCast<std::int16_t>(pieces[2 * c]);
         const Terms bottom = simd::BitCast<std::int16_t>(pieces[2 * c + 1]);
-        const auto pairs =
-            simd::MulAddPairs(top, simd::Splat<Terms>(1)) + simd::MulAddPairs(bottom, simd::Splat<Terms>(1));
-        sums[k] = Sum(simd::ReduceAdd(pairs));
+        const Terms one = simd::Splat<Terms>(1);
+        sums[k] = Sum(simd::ReduceAdd(simd::MulAddPairs(top, one) + simd::MulAddPairs(bottom, one)));
         if constexpr (StoreDiff) {
           simd::Store(diff + 16 * k, top);
           simd::Store(diff + 16 * k + 8, bottom);
@@ -132,9 +96,9 @@ ZelStatus SumsDiff(const T* src, std::int32_t srcStep, const T* pred, std::int32
   const auto s = Plane<const T>::Bytes(src, SampleStep<T>(srcStep));
   const auto p = Plane<const T>::Bytes(pred, SampleStep<T>(predStep));
   if (diff)
-    SumsOfDifferences<Sum, Side, true>(s, p, sums, diff);
+    SumsOfDifferences<T, Sum, Side, true>(s, p, sums, diff);
   else
-    SumsOfDifferences<Sum, Side, false>(s, p, sums, nullptr);
+    SumsOfDifferences<T, Sum, Side, false>(s, p, sums, nullptr);
   return StatusOk;
 }
 
