@@ -28,6 +28,8 @@ extern "C" {
  *   run_before: plain tables indexed by zerosLeft (entries 1..14 for 4x4 blocks, 1..2 and 1..6 for the
  *     chroma DC blocks; the H.264 table for zerosLeft > 6 serves every index from 7).
  * The 16-bit 4x4 decoder takes total_zeros and run_before from leaf bits 8..15, the others from bits 8..31.
+ * A coeff_token leaf of TotalCoeff 0 with trailing ones (none in the standard's tables) ends the block after
+ * the token in the 16-bit 4x4 decoder and after the trailing ones' sign bits in the others.
  * pScan (4x4 only) gives for each scan position 0..15 the raster index of its coefficient; only its low 4
  * bits are used. maxCoeffs is 16 for a whole block and 15 for an AC block, whose coefficients take scan
  * positions 1..15 (all 16 are cleared all the same).

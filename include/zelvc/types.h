@@ -67,6 +67,8 @@ typedef struct Rect {
   int32_t height;
 } Rect;
 
+/* A position or a displacement (x, y); its operation states the unit (samples, or quarter samples for a
+ * motion vector). */
 typedef struct Point {
   int32_t x;
   int32_t y;

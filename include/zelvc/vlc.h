@@ -99,22 +99,22 @@ ZELVC_API ZelStatus zeliPutNonIntraBlock(uint32_t** ppStream, int32_t* pFreeBits
 /* ---- Decoding from a word bitstream ----
  *
  * The position is *ppStream (the word holding the next bit) and *pBitPos (its offset, 31..0, 31 read
- * first; it must be in that range, and is not checked). A decoder reads only the words that hold bits it
- * looks up: the buffer must be readable up to the word holding the last bit of the longest lookup, at most
- * the sum of the table's level bits past the position. */
+ * first; outside that range a decoder returns StatusBadMode, after the null tests, and touches nothing). A decoder
+ * reads only the words that hold bits it looks up: the buffer must be readable up to the word holding the last bit of
+ * the longest lookup, at most the sum of the table's level bits past the position. */
 
 /* Decodes one code with a plain table and stores its value, sign-extended from 24 bits, at pValue.
  * An invalid code (a leaf holding 0xF0F1) stores 0xF0F1, leaves every looked-up bit consumed and returns
  * StatusBadCode; otherwise the position moves past the code.
- * Statuses: StatusNullPointer if ppStream, pBitPos, pTable, *ppStream or pValue is null; StatusBadCode;
- * StatusOk. */
+ * Statuses: StatusNullPointer if ppStream, pBitPos, pTable, *ppStream or pValue is null; StatusBadMode;
+ * StatusBadCode; StatusOk. */
 ZELVC_API ZelStatus zeliDecodeHuffmanOne_1u32s(const uint32_t** ppStream, int32_t* pBitPos, int32_t* pValue,
                                                const int32_t* pTable);
 
 /* Decodes one code with a run-level table and stores its run (0..255) and level. An invalid code (a leaf
  * whose bits 8..31 are 0x00F0F1) stores nothing, leaves the position as it was and returns StatusBadCode.
  * Statuses: StatusNullPointer if ppStream, pBitPos, pTable, pRun, pLevel or *ppStream is null;
- * StatusBadCode; StatusOk. */
+ * StatusBadMode; StatusBadCode; StatusOk. */
 ZELVC_API ZelStatus zeliDecodeHuffmanPair_1u16s(const uint32_t** ppStream, int32_t* pBitPos, const int32_t* pTable,
                                                 uint8_t* pRun, int16_t* pLevel);
 

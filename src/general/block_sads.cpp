@@ -2,6 +2,7 @@
 // block for the frame/field decision.
 #include <zelvc/general.h>
 
+#include <algorithm>
 #include <array>
 
 #include "frame/plane.hpp"
@@ -30,18 +31,24 @@ std::array<std::uint32_t, 16> SubBlockSads(Plane<const std::uint8_t> cur, Plane<
   return sads;
 }
 
-// 16-bit samples: the magnitudes of the differences taken modulo 65536 as signed values, 0..32768.
+// 16-bit samples: the magnitudes of the differences taken modulo 65536 as signed values, 0..32768. Each
+// strip of n columns adds, over the four rows of a band, the pairs of neighbouring magnitudes in 32-bit lanes:
+// lanes 2c and 2c + 1 then hold the halves of sub-block c of the strip.
 std::array<std::uint32_t, 16> SubBlockSads(Plane<const std::uint16_t> cur, Plane<const std::uint16_t> ref) {
+  constexpr int n = std::min(16, simd::kLanes<std::uint16_t>);
+  using Pairs = Vec<std::uint32_t, n / 2>;
   std::array<std::uint32_t, 16> sads;
-  for (int k = 0; k < 16; ++k) {
-    const int x = 4 * (k % 4), top = 4 * (k / 4);
-    Vec<std::uint32_t, 4> sum{};
-    for (int i = 0; i < 4; ++i) {
-      const auto d =
-          simd::BitCast<std::int16_t>(simd::Load<4>(cur.Row(top + i) + x) - simd::Load<4>(ref.Row(top + i) + x));
-      sum += simd::Widen<std::uint32_t>(simd::BitCast<std::uint16_t>(simd::Abs(d)));
+  for (int band = 0; band < 4; ++band) {
+    for (int x = 0; x < 16; x += n) {
+      Pairs sum{};
+      for (int i = 0; i < 4; ++i) {
+        const int y = 4 * band + i;
+        const auto d = simd::BitCast<std::int16_t>(simd::Load<n>(cur.Row(y) + x) - simd::Load<n>(ref.Row(y) + x));
+        const Pairs m = simd::BitCast<std::uint32_t>(simd::Abs(d));
+        sum += (m & 0xFFFFu) + (m >> 16);
+      }
+      for (int c = 0; c < n / 4; ++c) sads[4 * band + x / 4 + c] = sum[2 * c] + sum[2 * c + 1];
     }
-    sads[k] = simd::ReduceAdd(sum);
   }
   return sads;
 }
@@ -54,15 +61,36 @@ ZelStatus SadsOfBlocks4x4(const T* src, std::int32_t srcStep, const T* ref, std:
   return StatusOk;
 }
 
-// Each 8x8 sub-block is the sum of four 4x4 ones.
+// The four 8x8 SADs. 8-bit: the sums of absolute differences of each row's two halves, over eight rows.
+// 16-bit: the magnitudes as for the 4x4 sub-blocks, added in pairs into 32-bit lanes.
+std::array<std::uint32_t, 4> SadsOf8x8(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> ref) {
+  std::array<Vec<std::uint64_t, 2>, 2> sums{};  // top, bottom: (left, right)
+  for (int y = 0; y < 16; ++y) sums[y / 8] += simd::SumsAbsDiff(simd::Load<16>(cur.Row(y)), simd::Load<16>(ref.Row(y)));
+  return {std::uint32_t(sums[0][0]), std::uint32_t(sums[0][1]), std::uint32_t(sums[1][0]), std::uint32_t(sums[1][1])};
+}
+
+std::array<std::uint32_t, 4> SadsOf8x8(Plane<const std::uint16_t> cur, Plane<const std::uint16_t> ref) {
+  constexpr int n = std::min(16, simd::kLanes<std::uint16_t>);
+  using Pairs = Vec<std::uint32_t, n / 2>;
+  std::array<std::array<Pairs, 16 / n>, 2> sums{};  // top, bottom: by strip
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; x += n) {
+      const auto d = simd::BitCast<std::int16_t>(simd::Load<n>(cur.Row(y) + x) - simd::Load<n>(ref.Row(y) + x));
+      const Pairs m = simd::BitCast<std::uint32_t>(simd::Abs(d));
+      sums[y / 8][x / n] += (m & 0xFFFFu) + (m >> 16);
+    }
+  }
+  std::array<std::uint32_t, 4> sads{};
+  for (int k = 0; k < 4; ++k)
+    for (int c = 8 * (k % 2); c < 8 * (k % 2) + 8; c += 2) sads[k] += sums[k / 2][c / n][c % n / 2];
+  return sads;
+}
+
 template <class T, class Result>
 ZelStatus SadsOfBlocks8x8(const T* src, std::int32_t srcStep, const T* ref, std::int32_t refStep, Result* sads) {
   if (!src || !ref || !sads) return StatusNullPointer;
-  const auto all = SubBlockSads(Plane<const T>::Bytes(src, srcStep), Plane<const T>::Bytes(ref, refStep));
-  for (int k = 0; k < 4; ++k) {
-    const int corner = 8 * (k / 2) + 2 * (k % 2);
-    sads[k] = Result(all[corner] + all[corner + 1] + all[corner + 4] + all[corner + 5]);
-  }
+  const auto all = SadsOf8x8(Plane<const T>::Bytes(src, srcStep), Plane<const T>::Bytes(ref, refStep));
+  for (int k = 0; k < 4; ++k) sads[k] = Result(all[k]);
   return StatusOk;
 }
 

@@ -82,22 +82,25 @@ inline Vec<std::int32_t, 4> SquaredDifferences(Bytes<8> s, Bytes<8> p) {
   return simd::MulAddPairs(d, d);
 }
 
-// Rows of 16 against p predicted at Kind (halves up), each half row going to its sub-block.
+// Rows of 16 against p predicted at Kind (halves up), each half row going to its sub-block; one band of
+// eight rows at a time, so that the sums stay in registers.
 template <int Height, HalfSample Kind>
 SubBlockSums DifferenceSums(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> ref) {
-  std::array<Vec<std::int32_t, 4>, 4> squares{};
-  std::array<Vec<std::uint64_t, 2>, 2> prediction{};  // per band of 8 rows: the left and right sums
-  PredictHalfSample<16, Kind>(ref, Height, 0, [&](int y, Bytes<16> p) {
-    const Bytes<16> s = simd::Load<16>(cur.Row(y));
-    const int band = y / 8;
-    squares[2 * band] += SquaredDifferences(simd::LowerHalf(s), simd::LowerHalf(p));
-    squares[2 * band + 1] += SquaredDifferences(simd::UpperHalf(s), simd::UpperHalf(p));
-    prediction[band] += simd::SumsAbsDiff(p, simd::Zero<Bytes<16>>());
-  });
+  HalfSampleRows<16, Kind> rows(ref);
   SubBlockSums sums;
-  for (int k = 0; k < 4; ++k) {
-    sums.squares[k] = simd::ReduceAdd(squares[k]);
-    sums.prediction[k] = std::int32_t(prediction[k / 2][k % 2]);
+  for (int band = 0; band < Height / 8; ++band) {
+    Vec<std::int32_t, 4> left{}, right{};
+    Vec<std::uint64_t, 2> prediction{};  // the left and right sums
+    for (int i = 0; i < 8; ++i) {
+      const Bytes<16> p = rows.Next(), s = simd::Load<16>(cur.Row(8 * band + i));
+      left += SquaredDifferences(simd::LowerHalf(s), simd::LowerHalf(p));
+      right += SquaredDifferences(simd::UpperHalf(s), simd::UpperHalf(p));
+      prediction += simd::SumsAbsDiff(p, simd::Zero<Bytes<16>>());
+    }
+    sums.squares[2 * band] = simd::ReduceAdd(left);
+    sums.squares[2 * band + 1] = simd::ReduceAdd(right);
+    sums.prediction[2 * band] = std::int32_t(prediction[0]);
+    sums.prediction[2 * band + 1] = std::int32_t(prediction[1]);
   }
   return sums;
 }

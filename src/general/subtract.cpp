@@ -2,6 +2,7 @@
 #include <zelvc/general.h>
 
 #include <algorithm>
+#include <array>
 
 #include "frame/plane.hpp"
 #include "simd/vec.hpp"
@@ -40,19 +41,36 @@ void Subtract(Plane<const T> a, Plane<const T> b, Plane<std::int16_t> diff, std:
 }
 
 // Per 4x4 sub-block k in raster order, the sum of its differences; with StoreDiff the differences too,
-// packed by sub-block at diff[16 k + 4 row + column].
+// packed by sub-block at diff[16 k + 4 row + column]. The differences of eight samples of a row are the rows of
+// two sub-blocks, one 64-bit word each, so 128-bit interleaves of a band of four rows regroup them by
+// sub-block, the layout of the packed differences. The sums add the differences in pairs in 32 bits.
 template <class T, class Sum, int Side, bool StoreDiff>
 void SumsOfDifferences(Plane<const T> src, Plane<const T> pred, Sum* sums, std::int16_t* diff) {
+  using Terms = Vec<std::int16_t, 8>;
   constexpr int across = Side / 4;
-  for (int k = 0; k < across * across; ++k) {
-    const int x = 4 * (k % across), top = 4 * (k / across);
-    Vec<std::int32_t, 4> sum{};
-    for (int i = 0; i < 4; ++i) {
-      const auto d = Difference(simd::Load<4>(src.Row(top + i) + x), simd::Load<4>(pred.Row(top + i) + x));
-      if constexpr (StoreDiff) simd::Store(diff + 16 * k + 4 * i, d);
-      sum += simd::Widen<std::int32_t>(d);
+  for (int band = 0; band < across; ++band) {
+    for (int half = 0; half < Side / 8; ++half) {
+      std::array<Vec<std::uint64_t, 2>, 4> d;
+      for (int i = 0; i < 4; ++i) {
+        const int y = 4 * band + i, x = 8 * half;
+        d[i] = simd::BitCast<std::uint64_t>(Difference(simd::Load<8>(src.Row(y) + x), simd::Load<8>(pred.Row(y) + x)));
+      }
+      // Rows 0|1 and 2|3 of the left sub-block of the half, then of the right one.
+      const std::array<Vec<std::uint64_t, 2>, 4> pieces = {
+          simd::InterleaveLower(d[0], d[1]), simd::InterleaveLower(d[2], d[3]), simd::InterleaveUpper(d[0], d[1]),
+          simd::InterleaveUpper(d[2], d[3])};
+      for (int c = 0; c < 2; ++c) {
+        const int k = across * band + 2 * half + c;
+        const Terms top = simd::BitCast<std::int16_t>(pieces[2 * c]);
+        const Terms bottom = simd::BitCast<std::int16_t>(pieces[2 * c + 1]);
+        const Terms one = simd::Splat<Terms>(1);
+        sums[k] = Sum(simd::ReduceAdd(simd::MulAddPairs(top, one) + simd::MulAddPairs(bottom, one)));
+        if constexpr (StoreDiff) {
+          simd::Store(diff + 16 * k, top);
+          simd::Store(diff + 16 * k + 8, bottom);
+        }
+      }
     }
-    sums[k] = Sum(simd::ReduceAdd(sum));
   }
 }
 

@@ -224,6 +224,27 @@ TEST(CavlcDecode, FixedLengthTokensOfLargeNc) {
   EXPECT_EQ(d.bits32, 0u);
 }
 
+// A caller's coeff_token leaf with TotalCoeff 0 but trailing ones: the 32-bit decoder reads their signs
+// before it ends the empty block, the 16-bit one stops right after the token. Neither writes the block.
+TEST(CavlcDecode, EmptyBlockWithTrailingOnes) {
+  ct::CavlcTables tables = ct::Tables4x4();
+  const ct::Code token[] = {{0, 2, "1"}, {1, 0, "01"}};
+  tables.coeffToken[0] = ct::RunLevelTable(token, {2});
+  tables.coeffTokenPointers[0] = tables.coeffToken[0].data();
+  const Decoded d = Decode(
+      "1"
+      "10",
+      0, 16, tables);
+  EXPECT_EQ(d.status16, StatusOk);
+  EXPECT_EQ(d.status32, StatusOk);
+  EXPECT_EQ(d.totalCoeff, 0);
+  EXPECT_EQ(d.bits16, 1u);
+  EXPECT_EQ(d.bits32, 3u);
+  EXPECT_FALSE(d.moved16);
+  EXPECT_FALSE(d.moved32);
+  EXPECT_EQ(d.block32[0], 0x5A5A);
+}
+
 // maxCoeffs 15: TotalCoeff 15 from the 6-bit code fills scan positions 1..15 without total_zeros and leaves
 // position 0 at zero.
 TEST(CavlcDecode, FullAcBlockSkipsTotalZeros) {

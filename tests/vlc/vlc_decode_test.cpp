@@ -126,4 +126,21 @@ TEST(DecodeHuffman, NullPointers) {
   EXPECT_EQ(zeliDecodeHuffmanPair_1u16s(&word, &bitPos, nullptr, &run, &level), StatusNullPointer);
 }
 
+TEST(DecodeHuffman, OffsetOutsideTheWordIsRefused) {
+  uint32_t words[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+  for (const int32_t offset : {32, -1, INT32_MIN, INT32_MAX}) {
+    const uint32_t* word = words;
+    int32_t bitPos = offset, value = 7;
+    uint8_t run = 7;
+    int16_t level = 7;
+    EXPECT_EQ(zeliDecodeHuffmanOne_1u32s(&word, &bitPos, &value, kPlain), StatusBadMode) << offset;
+    EXPECT_EQ(zeliDecodeHuffmanPair_1u16s(&word, &bitPos, kPairs, &run, &level), StatusBadMode) << offset;
+    EXPECT_EQ(word, words);
+    EXPECT_EQ(bitPos, offset);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(run, 7);
+    EXPECT_EQ(level, 7);
+  }
+}
+
 }  // namespace

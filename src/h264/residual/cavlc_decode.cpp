@@ -69,7 +69,9 @@ ZelStatus DecodeCavlc(const std::uint32_t** ppStream, std::int32_t* pBitPos, std
   // More coefficients than the block has, or more trailing ones than H.264 allows, cannot be placed.
   if (totalCoeff > maxCoeffs || trailingOnes > 3) return StatusBadCode;
   *pTotalCoeff = std::uint16_t(totalCoeff);
-  if (totalCoeff == 0) {
+  // An empty block ends here; only the 16-bit 4x4 form ends it before the signs of any trailing ones that a
+  // caller's table gives it.
+  if (totalCoeff == 0 && Form::kNarrow4x4) {
     reader.Store(ppStream, pBitPos);
     return StatusOk;
   }
@@ -79,6 +81,10 @@ ZelStatus DecodeCavlc(const std::uint32_t** ppStream, std::int32_t* pBitPos, std
   if (trailingOnes > 0) {
     const std::uint32_t signs = reader.Read(trailingOnes);
     for (int k = 0; k < trailingOnes; ++k) levels[k] = 1 - 2 * std::int32_t(signs >> (trailingOnes - 1 - k) & 1);
+  }
+  if (totalCoeff == 0) {
+    reader.Store(ppStream, pBitPos);
+    return StatusOk;
   }
 
   Coeff* const block = *ppCoeffs;
