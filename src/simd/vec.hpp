@@ -133,6 +133,14 @@ V Splat(typename V::Lane x) {
   return {typename V::Raw{} + x};
 }
 
+// Lane i holds i.
+template <class V>
+V Iota() {
+  using T = typename V::Lane;
+  return [&]<std::size_t... I>(std::index_sequence<I...>) { return V{typename V::Raw{T(I)...}}; }
+  (std::make_index_sequence<V::kRawLanes>{});
+}
+
 // Reads exactly N elements at any alignment; the lanes above N are zero.
 template <int N, class T>
 Vec<T, N> Load(const T* p) {
@@ -223,6 +231,20 @@ V Abs(V v) {
 template <class V>
 V Select(V mask, V a, V b) {
   return (mask & a) | (~mask & b);
+}
+
+// mask ? a : b, lane by lane, for masks whose lanes are all ones or all zeros: Select in one instruction
+// where the target has a byte blend.
+template <class V>
+V Blend(V mask, V a, V b) {
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
+  else
+    return detail::FromReg<V>(_mm_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
+#else
+  return Select(mask, a, b);
+#endif
 }
 
 // (a + b + 1) >> 1 without overflow, for unsigned 8- and 16-bit lanes.
@@ -335,6 +357,38 @@ Vec<int16_t, N> MulHigh(Vec<int16_t, N> a, Vec<int16_t, N> b) {
 #endif
 }
 
+// The high 16 bits of the 32-bit products of unsigned 16-bit lanes.
+template <int N>
+Vec<uint16_t, N> MulHigh(Vec<uint16_t, N> a, Vec<uint16_t, N> b) {
+  using V = Vec<uint16_t, N>;
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_mulhi_epu16(detail::Reg(a), detail::Reg(b)));
+  else
+    return detail::FromReg<V>(_mm_mulhi_epu16(detail::Reg(a), detail::Reg(b)));
+#else
+  typedef uint32_t Wide __attribute__((vector_size(V::kRawBytes * 2)));
+  return {typename V::Raw(__builtin_convertvector(
+      __builtin_convertvector(a.raw, Wide) * __builtin_convertvector(b.raw, Wide) >> 16, typename V::Raw))};
+#endif
+}
+
+// (x + 2^(K - 1)) >> K of signed 16-bit lanes, for K in 2..15, exact for every x (the sum never wraps). One
+// rounding multiply where the target has it: (x 2^(15 - K) + 2^14) >> 15 is the same value.
+template <int K, int N>
+Vec<int16_t, N> RoundingShiftRight(Vec<int16_t, N> x) {
+  static_assert(K >= 2 && K <= 15);
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  using V = Vec<int16_t, N>;
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_mulhrs_epi16(detail::Reg(x), _mm256_set1_epi16(int16_t(1 << (15 - K)))));
+  else
+    return detail::FromReg<V>(_mm_mulhrs_epi16(detail::Reg(x), _mm_set1_epi16(int16_t(1 << (15 - K)))));
+#else
+  return ((x >> 1) + int16_t(1 << (K - 2))) >> (K - 1);
+#endif
+}
+
 // Pairs of signed 16-bit products summed into 32-bit lanes: lane i is a[2i] b[2i] + a[2i+1] b[2i+1].
 template <int N>
 Vec<int32_t, N / 2> MulAddPairs(Vec<int16_t, N> a, Vec<int16_t, N> b) {
@@ -348,6 +402,25 @@ Vec<int32_t, N / 2> MulAddPairs(Vec<int16_t, N> a, Vec<int16_t, N> b) {
   R sum{};
   for (int i = 0; i < N / 2; ++i) sum.raw[i] = a[2 * i] * b[2 * i] + a[2 * i + 1] * b[2 * i + 1];
   return sum;
+#endif
+}
+
+// Pairs of products of unsigned by signed bytes, summed into signed 16-bit lanes with saturation: lane i is
+// a[2i] b[2i] + a[2i+1] b[2i+1].
+template <int N>
+Vec<int16_t, N / 2> MulAddBytePairs(Vec<uint8_t, N> a, Vec<int8_t, N> b) {
+  using R = Vec<int16_t, N / 2>;
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (Vec<uint8_t, N>::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_maddubs_epi16(detail::Reg(a), detail::Reg(b)));
+  else
+    return detail::FromReg<R>(_mm_maddubs_epi16(detail::Reg(a), detail::Reg(b)));
+#else
+  // Each product fits 16 bits; only their sum can leave the range.
+  const auto words = BitCast<int16_t>(a), weights = BitCast<int16_t>(b);
+  const R even = BitCast<int16_t>(BitCast<uint16_t>(words) & uint16_t(0xFF)) * ((weights << 8) >> 8);
+  const R odd = BitCast<int16_t>(BitCast<uint16_t>(words) >> 8) * (weights >> 8);
+  return AddSaturated(even, odd);
 #endif
 }
 
@@ -457,6 +530,25 @@ Vec<U, N> Truncate(Vec<T, N> v) {
   return {typename R::Raw(detail::Shuffle(halves.raw, halves.raw, pick, std::make_index_sequence<R::kRawLanes>{}))};
 }
 
+// The low half of each lane of a, then of b: wrapping narrowing of two vectors into one of twice the lanes.
+template <class U, class T, int N>
+Vec<U, 2 * N> Truncate(Vec<T, N> a, Vec<T, N> b) {
+  static_assert(2 * sizeof(U) == sizeof(T) && sizeof(T) == 4);
+  using R = Vec<U, 2 * N>;
+  static_assert(R::kBytes >= 16 && R::kRawBytes == Vec<T, N>::kRawBytes);
+#if defined(ZELVC_SIMD_X86)
+  // Each low half sign-extended, so that the signed saturating pack keeps it.
+  const auto x = detail::Reg(BitCast<int32_t>(a) << 16 >> 16), y = detail::Reg(BitCast<int32_t>(b) << 16 >> 16);
+  if constexpr (R::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_permute4x64_epi64(_mm256_packs_epi32(x, y), 0xD8));
+  else
+    return detail::FromReg<R>(_mm_packs_epi32(x, y));
+#else
+  const auto pick = [](std::size_t i) { return int(2 * i); };
+  return detail::Permute(BitCast<U>(a), BitCast<U>(b), pick);
+#endif
+}
+
 // Signed 16-bit lanes clamped to 0..255, as bytes.
 template <int N>
 Vec<uint8_t, N> ClampToBytes(Vec<int16_t, N> v) {
@@ -477,6 +569,32 @@ Vec<uint8_t, N> ClampToBytes(Vec<int16_t, N> v) {
 #endif
 }
 
+// Signed 32-bit lanes clamped to 0..65535, as unsigned 16-bit lanes.
+template <int N>
+Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v) {
+  using R = Vec<uint16_t, N>;
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (Vec<int32_t, N>::kRawBytes == 32) {
+    const __m256i x = detail::Reg(v);
+    return detail::FromReg<R>(_mm_packus_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1)));
+  } else {
+    return detail::FromReg<R>(_mm_packus_epi32(detail::Reg(v), detail::Reg(v)));
+  }
+#elif defined(ZELVC_SIMD_X86)
+  // Negative lanes to 0, then signed saturation of v - 32768, moved back: the unsigned clamp.
+  const __m128i x = detail::Reg(v);
+  const __m128i positive = _mm_and_si128(x, _mm_cmpgt_epi32(x, _mm_setzero_si128()));
+  const __m128i biased = _mm_sub_epi32(positive, _mm_set1_epi32(32768));
+  return detail::FromReg<R>(_mm_xor_si128(_mm_packs_epi32(biased, biased), _mm_set1_epi16(-32768)));
+#else
+  using V = Vec<int32_t, N>;
+  const V clamped = Clamp(v, Zero<V>(), Splat<V>(65535));
+  R r{};
+  for (int i = 0; i < N; ++i) r.raw[i] = uint16_t(clamped[i]);
+  return r;
+#endif
+}
+
 // Signed 32-bit lanes clamped to the signed 16-bit range.
 template <int N>
 Vec<int16_t, N> SaturateToInt16(Vec<int32_t, N> v) {
@@ -492,6 +610,44 @@ Vec<int16_t, N> SaturateToInt16(Vec<int32_t, N> v) {
   using V = Vec<int32_t, N>;
   const auto clamped = Clamp(v, Splat<V>(-32768), Splat<V>(32767));
   return Truncate<int16_t>(clamped);
+#endif
+}
+
+// The lanes of a, then of b, clamped to the signed 16-bit range.
+template <int N>
+Vec<int16_t, 2 * N> SaturateToInt16(Vec<int32_t, N> a, Vec<int32_t, N> b) {
+  using R = Vec<int16_t, 2 * N>;
+  static_assert(R::kRawBytes == Vec<int32_t, N>::kRawBytes, "whole registers");
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (R::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_permute4x64_epi64(_mm256_packs_epi32(detail::Reg(a), detail::Reg(b)), 0xD8));
+  else
+    return detail::FromReg<R>(_mm_packs_epi32(detail::Reg(a), detail::Reg(b)));
+#else
+  return Combine(SaturateToInt16(a), SaturateToInt16(b));
+#endif
+}
+
+// The lanes of a and b clamped to the signed 16-bit range and interleaved: a0 b0 a1 b1 ..., the pairs that
+// MulAddPairs takes.
+template <int N>
+Vec<int16_t, 2 * N> SaturateToInt16Interleaved(Vec<int32_t, N> a, Vec<int32_t, N> b) {
+  using R = Vec<int16_t, 2 * N>;
+  static_assert(R::kRawBytes == Vec<int32_t, N>::kRawBytes, "whole registers");
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  // The pack works within 128-bit halves, so interleaving each half puts every pair in place.
+  const auto pick = [](std::size_t i) { return int(i / 8 * 8 + (i % 2 ? 4 : 0) + i % 8 / 2); };
+  if constexpr (R::kRawBytes == 32)
+    return detail::Permute(detail::FromReg<R>(_mm256_packs_epi32(detail::Reg(a), detail::Reg(b))), R{}, pick);
+  else
+    return detail::Permute(detail::FromReg<R>(_mm_packs_epi32(detail::Reg(a), detail::Reg(b))), R{}, pick);
+#elif defined(ZELVC_SIMD_X86)
+  const __m128i x = _mm_packs_epi32(detail::Reg(a), detail::Reg(a)),
+                y = _mm_packs_epi32(detail::Reg(b), detail::Reg(b));
+  return detail::FromReg<R>(_mm_unpacklo_epi16(x, y));
+#else
+  const auto both = Combine(SaturateToInt16(a), SaturateToInt16(b));
+  return detail::Permute(both, both, [](std::size_t i) { return int(i % 2 ? N + i / 2 : i / 2); });
 #endif
 }
 
@@ -521,6 +677,15 @@ Vec<T, N> InterleaveUpper(Vec<T, N> a, Vec<T, N> b) {
   return detail::Permute(a, b, pick);
 }
 
+// The even lanes of a, then the even lanes of b: a0 a2 .. b0 b2 ..; for whole registers of 32-bit lanes and
+// narrower. The compilers make one or two shuffles of it on every target.
+template <class T, int N>
+Vec<T, N> ConcatEven(Vec<T, N> a, Vec<T, N> b) {
+  static_assert(Vec<T, N>::kBytes == Vec<T, N>::kRawBytes, "whole registers");
+  const auto pick = [](std::size_t i) { return int(i < std::size_t(N / 2) ? 2 * i : N + 2 * (i - N / 2)); };
+  return detail::Permute(a, b, pick);
+}
+
 // The lanes in reverse order.
 template <class T, int N>
 Vec<T, N> Reverse(Vec<T, N> v) {
@@ -534,10 +699,60 @@ Vec<T, N> Broadcast(Vec<T, N> v) {
   return detail::Permute(v, v, [](std::size_t) { return I; });
 }
 
+// Within each group of Group consecutive lanes, lane Lane of the group in all of them.
+template <int Group, int Lane, class T, int N>
+Vec<T, N> BroadcastInGroups(Vec<T, N> v) {
+  static_assert(Lane < Group && N % Group == 0);
+  return detail::Permute(v, v, [](std::size_t i) { return int(i / Group * Group + Lane); });
+}
+
+// Each lane of v repeated K times: lane i of the result is lane i / K of v.
+template <int K, class T, int N>
+Vec<T, N * K> Stretch(Vec<T, N> v) {
+  using R = Vec<T, N * K>;
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return R{typename R::Raw(__builtin_shufflevector(v.raw, v.raw, int(I / K < std::size_t(N) ? I / K : 0)...))};
+  }
+  (std::make_index_sequence<R::kRawLanes>{});
+}
+
+// Lanes of v picked by an index list made at compile time: lane i of the result is v[pick(i)]. pick is a
+// captureless lambda from a lane number to a lane number below N, called for every lane of the register.
+template <class Pick, class T, int N>
+Vec<T, N> Rearrange(Vec<T, N> v, Pick) {
+  const auto inRange = [](std::size_t i) { return i < std::size_t(N) ? int(Pick{}(i)) : int(i); };
+  return detail::Permute(v, v, inRange);
+}
+
 // Rows become columns: a square of N vectors of N lanes.
 template <class T, int N, std::size_t M>
-void Transpose(std::array<Vec<T, N>, M>& rows) {
+[[gnu::always_inline]] inline void Transpose(std::array<Vec<T, N>, M>& rows) {
   static_assert(M == std::size_t(N));
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (N == 8 && sizeof(T) == 4) {
+    // Interleaving within 128-bit halves, then one exchange of halves: the rounds below would cross halves
+    // at every step.
+    using V = Vec<T, 8>;
+    const auto r = [&rows](int i) { return detail::Reg(rows[i]); };
+    const __m256i t0 = _mm256_unpacklo_epi32(r(0), r(1)), t1 = _mm256_unpackhi_epi32(r(0), r(1));
+    const __m256i t2 = _mm256_unpacklo_epi32(r(2), r(3)), t3 = _mm256_unpackhi_epi32(r(2), r(3));
+    const __m256i t4 = _mm256_unpacklo_epi32(r(4), r(5)), t5 = _mm256_unpackhi_epi32(r(4), r(5));
+    const __m256i t6 = _mm256_unpacklo_epi32(r(6), r(7)), t7 = _mm256_unpackhi_epi32(r(6), r(7));
+    const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+    const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+    const __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+    const __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+    rows[0] = detail::FromReg<V>(_mm256_permute2x128_si256(u0, u4, 0x20));
+    rows[1] = detail::FromReg<V>(_mm256_permute2x128_si256(u1, u5, 0x20));
+    rows[2] = detail::FromReg<V>(_mm256_permute2x128_si256(u2, u6, 0x20));
+    rows[3] = detail::FromReg<V>(_mm256_permute2x128_si256(u3, u7, 0x20));
+    rows[4] = detail::FromReg<V>(_mm256_permute2x128_si256(u0, u4, 0x31));
+    rows[5] = detail::FromReg<V>(_mm256_permute2x128_si256(u1, u5, 0x31));
+    rows[6] = detail::FromReg<V>(_mm256_permute2x128_si256(u2, u6, 0x31));
+    rows[7] = detail::FromReg<V>(_mm256_permute2x128_si256(u3, u7, 0x31));
+    return;
+  }
+#endif
   if constexpr (N == 8 && sizeof(T) == 1) {
     // Eight 8-byte rows: interleave pairs of rows by bytes, then by 2 and 4 bytes, in whole registers.
     using Bytes = Vec<T, 16>;
@@ -616,81 +831,6 @@ Vec<uint64_t, (N + 7) / 8> SumsAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
 #endif
 }
 
-// ---- Added for VC-1 and MPEG-4 coefficients ----
-
-// The high 16 bits of the 32-bit products of unsigned 16-bit lanes.
-template <int N>
-Vec<uint16_t, N> MulHigh(Vec<uint16_t, N> a, Vec<uint16_t, N> b) {
-  using V = Vec<uint16_t, N>;
-#if defined(ZELVC_SIMD_X86)
-  if constexpr (V::kRawBytes == 32)
-    return detail::FromReg<V>(_mm256_mulhi_epu16(detail::Reg(a), detail::Reg(b)));
-  else
-    return detail::FromReg<V>(_mm_mulhi_epu16(detail::Reg(a), detail::Reg(b)));
-#else
-  typedef uint32_t Wide __attribute__((vector_size(V::kRawBytes * 2)));
-  return {typename V::Raw(__builtin_convertvector(
-      __builtin_convertvector(a.raw, Wide) * __builtin_convertvector(b.raw, Wide) >> 16, typename V::Raw))};
-#endif
-}
-
-// Within each group of Group consecutive lanes, lane Lane of the group in all of them.
-template <int Group, int Lane, class T, int N>
-Vec<T, N> BroadcastInGroups(Vec<T, N> v) {
-  static_assert(Lane < Group && N % Group == 0);
-  return detail::Permute(v, v, [](std::size_t i) { return int(i / Group * Group + Lane); });
-}
-
-// Pairs of products of unsigned by signed bytes, summed into signed 16-bit lanes with saturation: lane i is
-// a[2i] b[2i] + a[2i+1] b[2i+1].
-template <int N>
-Vec<int16_t, N / 2> MulAddBytePairs(Vec<uint8_t, N> a, Vec<int8_t, N> b) {
-  using R = Vec<int16_t, N / 2>;
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  if constexpr (Vec<uint8_t, N>::kRawBytes == 32)
-    return detail::FromReg<R>(_mm256_maddubs_epi16(detail::Reg(a), detail::Reg(b)));
-  else
-    return detail::FromReg<R>(_mm_maddubs_epi16(detail::Reg(a), detail::Reg(b)));
-#else
-  // Each product fits 16 bits; only their sum can leave the range.
-  const auto words = BitCast<int16_t>(a), weights = BitCast<int16_t>(b);
-  const R even = BitCast<int16_t>(BitCast<uint16_t>(words) & uint16_t(0xFF)) * ((weights << 8) >> 8);
-  const R odd = BitCast<int16_t>(BitCast<uint16_t>(words) >> 8) * (weights >> 8);
-  return AddSaturated(even, odd);
-#endif
-}
-
-// ---- Added for general ----
-
-// The even lanes of a, then the even lanes of b: a0 a2 .. b0 b2 ..; for whole registers of 32-bit lanes and
-// narrower. The compilers make one or two shuffles of it on every target.
-template <class T, int N>
-Vec<T, N> ConcatEven(Vec<T, N> a, Vec<T, N> b) {
-  static_assert(Vec<T, N>::kBytes == Vec<T, N>::kRawBytes, "whole registers");
-  const auto pick = [](std::size_t i) { return int(i < std::size_t(N / 2) ? 2 * i : N + 2 * (i - N / 2)); };
-  return detail::Permute(a, b, pick);
-}
-
-// ---- Added for mpeg4 coefficients ----
-
-// The low 16 bits of each lane of a, then of b.
-template <int N>
-Vec<uint16_t, 2 * N> PackLowHalves(Vec<uint32_t, N> a, Vec<uint32_t, N> b) {
-  using R = Vec<uint16_t, 2 * N>;
-  static_assert(R::kBytes >= 16 && R::kRawBytes == Vec<uint32_t, N>::kRawBytes);
-#if defined(ZELVC_SIMD_X86)
-  // Each low half sign-extended, so that the signed saturating pack keeps it.
-  const auto x = detail::Reg(BitCast<int32_t>(a) << 16 >> 16), y = detail::Reg(BitCast<int32_t>(b) << 16 >> 16);
-  if constexpr (R::kRawBytes == 32)
-    return detail::FromReg<R>(_mm256_permute4x64_epi64(_mm256_packs_epi32(x, y), 0xD8));
-  else
-    return detail::FromReg<R>(_mm_packs_epi32(x, y));
-#else
-  const auto pick = [](std::size_t i) { return int(2 * i); };
-  return detail::Permute(BitCast<uint16_t>(a), BitCast<uint16_t>(b), pick);
-#endif
-}
-
 // The number of lanes of a mask (all bits of a lane set or none) that are set.
 template <class T, int N>
 int CountTrue(Vec<T, N> mask) {
@@ -707,163 +847,6 @@ int CountTrue(Vec<T, N> mask) {
   int count = 0;
   for (int i = 0; i < N; ++i) count += mask[i] != 0;
   return count;
-#endif
-}
-
-// ---- Added for h264 residual ----
-
-// Rows become columns: eight vectors of eight 32-bit lanes. The same as Transpose; on avx2 by in-lane
-// interleaving and one exchange of 128-bit halves, where the general form would cross halves at every round.
-template <class T>
-[[gnu::always_inline]] inline void Transpose8x8(std::array<Vec<T, 8>, 8>& rows) {
-  static_assert(sizeof(T) == 4);
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  using V = Vec<T, 8>;
-  const auto r = [&rows](int i) { return detail::Reg(rows[i]); };
-  const __m256i t0 = _mm256_unpacklo_epi32(r(0), r(1)), t1 = _mm256_unpackhi_epi32(r(0), r(1));
-  const __m256i t2 = _mm256_unpacklo_epi32(r(2), r(3)), t3 = _mm256_unpackhi_epi32(r(2), r(3));
-  const __m256i t4 = _mm256_unpacklo_epi32(r(4), r(5)), t5 = _mm256_unpackhi_epi32(r(4), r(5));
-  const __m256i t6 = _mm256_unpacklo_epi32(r(6), r(7)), t7 = _mm256_unpackhi_epi32(r(6), r(7));
-  const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
-  const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
-  const __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
-  const __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
-  rows[0] = detail::FromReg<V>(_mm256_permute2x128_si256(u0, u4, 0x20));
-  rows[1] = detail::FromReg<V>(_mm256_permute2x128_si256(u1, u5, 0x20));
-  rows[2] = detail::FromReg<V>(_mm256_permute2x128_si256(u2, u6, 0x20));
-  rows[3] = detail::FromReg<V>(_mm256_permute2x128_si256(u3, u7, 0x20));
-  rows[4] = detail::FromReg<V>(_mm256_permute2x128_si256(u0, u4, 0x31));
-  rows[5] = detail::FromReg<V>(_mm256_permute2x128_si256(u1, u5, 0x31));
-  rows[6] = detail::FromReg<V>(_mm256_permute2x128_si256(u2, u6, 0x31));
-  rows[7] = detail::FromReg<V>(_mm256_permute2x128_si256(u3, u7, 0x31));
-#else
-  Transpose(rows);
-#endif
-}
-
-// (x + 2^(K - 1)) >> K of signed 16-bit lanes, for K in 2..15, exact for every x (the sum never wraps). One
-// rounding multiply where the target has it: (x 2^(15 - K) + 2^14) >> 15 is the same value.
-template <int K, int N>
-Vec<int16_t, N> RoundingShiftRight(Vec<int16_t, N> x) {
-  static_assert(K >= 2 && K <= 15);
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  using V = Vec<int16_t, N>;
-  if constexpr (V::kRawBytes == 32)
-    return detail::FromReg<V>(_mm256_mulhrs_epi16(detail::Reg(x), _mm256_set1_epi16(int16_t(1 << (15 - K)))));
-  else
-    return detail::FromReg<V>(_mm_mulhrs_epi16(detail::Reg(x), _mm_set1_epi16(int16_t(1 << (15 - K)))));
-#else
-  return ((x >> 1) + int16_t(1 << (K - 2))) >> (K - 1);
-#endif
-}
-
-// ---- Added for h264/inter ----
-
-// Signed 32-bit lanes clamped to 0..65535, as unsigned 16-bit lanes.
-template <int N>
-Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v) {
-  using R = Vec<uint16_t, N>;
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  if constexpr (Vec<int32_t, N>::kRawBytes == 32) {
-    const __m256i x = detail::Reg(v);
-    return detail::FromReg<R>(_mm_packus_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1)));
-  } else {
-    return detail::FromReg<R>(_mm_packus_epi32(detail::Reg(v), detail::Reg(v)));
-  }
-#elif defined(ZELVC_SIMD_X86)
-  // Negative lanes to 0, then signed saturation of v - 32768, moved back: the unsigned clamp.
-  const __m128i x = detail::Reg(v);
-  const __m128i positive = _mm_and_si128(x, _mm_cmpgt_epi32(x, _mm_setzero_si128()));
-  const __m128i biased = _mm_sub_epi32(positive, _mm_set1_epi32(32768));
-  return detail::FromReg<R>(_mm_xor_si128(_mm_packs_epi32(biased, biased), _mm_set1_epi16(-32768)));
-#else
-  using V = Vec<int32_t, N>;
-  const V clamped = Clamp(v, Zero<V>(), Splat<V>(65535));
-  R r{};
-  for (int i = 0; i < N; ++i) r.raw[i] = uint16_t(clamped[i]);
-  return r;
-#endif
-}
-
-// Lane i holds i.
-template <class V>
-V Iota() {
-  using T = typename V::Lane;
-  return [&]<std::size_t... I>(std::index_sequence<I...>) { return V{typename V::Raw{T(I)...}}; }
-  (std::make_index_sequence<V::kRawLanes>{});
-}
-
-// Each lane of v repeated K times: lane i of the result is lane i / K of v.
-template <int K, class T, int N>
-Vec<T, N * K> Stretch(Vec<T, N> v) {
-  using R = Vec<T, N * K>;
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return R{typename R::Raw(__builtin_shufflevector(v.raw, v.raw, int(I / K < std::size_t(N) ? I / K : 0)...))};
-  }
-  (std::make_index_sequence<R::kRawLanes>{});
-}
-
-// mask ? a : b, lane by lane, for masks whose lanes are all ones or all zeros: Select in one instruction
-// where the target has a byte blend.
-template <class V>
-V Blend(V mask, V a, V b) {
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  if constexpr (V::kRawBytes == 32)
-    return detail::FromReg<V>(_mm256_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
-  else
-    return detail::FromReg<V>(_mm_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
-#else
-  return Select(mask, a, b);
-#endif
-}
-
-// ---- Added for mpeg4 prediction ----
-
-// Lanes of v picked by an index list made at compile time: lane i of the result is v[pick(i)]. pick is a
-// captureless lambda from a lane number to a lane number below N, called for every lane of the register.
-template <class Pick, class T, int N>
-Vec<T, N> Rearrange(Vec<T, N> v, Pick) {
-  const auto inRange = [](std::size_t i) { return i < std::size_t(N) ? int(Pick{}(i)) : int(i); };
-  return detail::Permute(v, v, inRange);
-}
-
-// ---- Added for avs ----
-
-// The lanes of a, then of b, clamped to the signed 16-bit range.
-template <int N>
-Vec<int16_t, 2 * N> SaturateToInt16(Vec<int32_t, N> a, Vec<int32_t, N> b) {
-  using R = Vec<int16_t, 2 * N>;
-  static_assert(R::kRawBytes == Vec<int32_t, N>::kRawBytes, "whole registers");
-#if defined(ZELVC_SIMD_X86)
-  if constexpr (R::kRawBytes == 32)
-    return detail::FromReg<R>(_mm256_permute4x64_epi64(_mm256_packs_epi32(detail::Reg(a), detail::Reg(b)), 0xD8));
-  else
-    return detail::FromReg<R>(_mm_packs_epi32(detail::Reg(a), detail::Reg(b)));
-#else
-  return Combine(SaturateToInt16(a), SaturateToInt16(b));
-#endif
-}
-
-// The lanes of a and b clamped to the signed 16-bit range and interleaved: a0 b0 a1 b1 ..., the pairs that
-// MulAddPairs takes.
-template <int N>
-Vec<int16_t, 2 * N> SaturateToInt16Interleaved(Vec<int32_t, N> a, Vec<int32_t, N> b) {
-  using R = Vec<int16_t, 2 * N>;
-  static_assert(R::kRawBytes == Vec<int32_t, N>::kRawBytes, "whole registers");
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  // The pack works within 128-bit halves, so interleaving each half puts every pair in place.
-  const auto pick = [](std::size_t i) { return int(i / 8 * 8 + (i % 2 ? 4 : 0) + i % 8 / 2); };
-  if constexpr (R::kRawBytes == 32)
-    return detail::Permute(detail::FromReg<R>(_mm256_packs_epi32(detail::Reg(a), detail::Reg(b))), R{}, pick);
-  else
-    return detail::Permute(detail::FromReg<R>(_mm_packs_epi32(detail::Reg(a), detail::Reg(b))), R{}, pick);
-#elif defined(ZELVC_SIMD_X86)
-  const __m128i x = _mm_packs_epi32(detail::Reg(a), detail::Reg(a)),
-                y = _mm_packs_epi32(detail::Reg(b), detail::Reg(b));
-  return detail::FromReg<R>(_mm_unpacklo_epi16(x, y));
-#else
-  const auto both = Combine(SaturateToInt16(a), SaturateToInt16(b));
-  return detail::Permute(both, both, [](std::size_t i) { return int(i % 2 ? N + i / 2 : i / 2); });
 #endif
 }
 

@@ -184,6 +184,19 @@ TEST(Vec, TruncateKeepsTheLowHalves) {
   }
 }
 
+TEST(Vec, TruncatePairKeepsTheLowHalves) {
+  zt::Rng rng(8);
+  constexpr int n = kLanes<uint32_t>;
+  for (int trial = 0; trial < 50; ++trial) {
+    const auto a = Random<uint32_t, n>(rng), b = Random<uint32_t, n>(rng);
+    const auto packed = Lanes(Truncate<uint16_t>(a, b));
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(packed[i], uint16_t(a[i]));
+      EXPECT_EQ(packed[n + i], uint16_t(b[i]));
+    }
+  }
+}
+
 TEST(Vec, ShortLoadsReadAndStoresWriteExactlyTheLanes) {
   uint8_t bytes[6] = {1, 2, 3, 4, 5, 6};
   const auto v = Load<4>(bytes + 1);
@@ -227,34 +240,19 @@ TEST(Vec, CountTrue) {
   }
 }
 
-TEST(Vec, PackLowHalves) {
-  zt::Rng rng(8);
-  constexpr int n = kLanes<uint32_t>;
-  for (int trial = 0; trial < 50; ++trial) {
-    const auto a = Random<uint32_t, n>(rng), b = Random<uint32_t, n>(rng);
-    const auto packed = Lanes(PackLowHalves(a, b));
-    for (int i = 0; i < n; ++i) {
-      EXPECT_EQ(packed[i], uint16_t(a[i]));
-      EXPECT_EQ(packed[n + i], uint16_t(b[i]));
-    }
-  }
-}
-
-// ---- Added for h264 residual ----
-
 template <int N>
-void ExpectTranspose8x8() {
+void ExpectTransposeOfEightWideLanes() {
   if constexpr (N == 8) {
     using V = Vec<int32_t, N>;
     std::array<V, 8> square;
     for (int r = 0; r < 8; ++r) square[r] = V{{0, 1, 2, 3, 4, 5, 6, 7}} + (1000 * r - 4000);
-    Transpose8x8(square);
+    Transpose(square);
     for (int r = 0; r < 8; ++r)
       for (int c = 0; c < 8; ++c) ASSERT_EQ(square[r][c], 1000 * c - 4000 + r) << r << ", " << c;
   }
 }
 
-TEST(Vec, Transpose8x8OfWideLanes) { ExpectTranspose8x8<kLanes<int32_t>>(); }
+TEST(Vec, TransposeOfEightWideLanes) { ExpectTransposeOfEightWideLanes<kLanes<int32_t>>(); }
 
 TEST(Vec, RoundingShiftRightOfEveryValue) {
   const auto check = [](auto k) {
@@ -271,8 +269,6 @@ TEST(Vec, RoundingShiftRightOfEveryValue) {
   check(std::integral_constant<int, 6>{});
   check(std::integral_constant<int, 15>{});
 }
-
-// ---- Added for h264/inter ----
 
 TEST(Vec, ClampToUint16) {
   zt::Rng rng(7);
@@ -318,8 +314,6 @@ TEST(Vec, MulAddBytePairsSaturates) {
   const auto bottom = Lanes(MulAddBytePairs(Splat<Vec<uint8_t, 4>>(255), Splat<Vec<int8_t, 4>>(-128)));
   EXPECT_EQ(bottom[1], -32768);
 }
-
-// ---- Added for avs ----
 
 template <int N>
 void ExpectPacksSaturated() {
