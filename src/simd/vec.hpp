@@ -119,6 +119,35 @@ V Permute(V a, V b, Pick pick) {
   return {Shuffle(a.raw, b.raw, pick, std::make_index_sequence<V::kRawLanes>{})};
 }
 
+// f(a[i], b[i]) for every lane of the register, through arrays: the compilers' vectorizers make single
+// instructions of averages and high products written this way, which no vector expression reaches.
+template <class V, class F>
+V LaneWise(V a, V b, F f) {
+  using T = typename V::Lane;
+  T x[V::kRawLanes], y[V::kRawLanes], r[V::kRawLanes];
+  std::memcpy(x, &a.raw, sizeof x);
+  std::memcpy(y, &b.raw, sizeof y);
+  for (int i = 0; i < V::kRawLanes; ++i) r[i] = T(f(x[i], y[i]));
+  V out;
+  std::memcpy(&out.raw, r, sizeof r);
+  return out;
+}
+
+// The lanes of the register converted to the narrower type U as the language converts them (keeping the
+// low bits), in a register of R; the lanes beyond the converted ones are zero.
+template <class R, class V>
+R Narrow(V v) {
+  using U = typename R::Lane;
+  typedef U Converted __attribute__((vector_size(V::kRawLanes * sizeof(U))));
+  const Converted c = __builtin_convertvector(v.raw, Converted);
+  if constexpr (sizeof(Converted) == R::kRawBytes) {
+    return {c};
+  } else {
+    const auto pick = [](std::size_t i) { return int(i < std::size_t(V::kRawLanes) ? i : V::kRawLanes); };
+    return {Shuffle(c, Converted{}, pick, std::make_index_sequence<R::kRawLanes>{})};
+  }
+}
+
 }  // namespace detail
 
 // ---- Making, loading and storing ----
@@ -207,14 +236,44 @@ Vec<U, N* int(sizeof(T)) / int(sizeof(U))> BitCast(Vec<T, N> v) {
 
 // ---- Lane-wise arithmetic ----
 
+namespace detail {
+// SSE2 has no unsigned 16-bit minimum or maximum. There min(a, b) is a minus the saturated a - b, one
+// psubusw; the portable form moves the lanes to the signed range, where the comparison is one instruction.
+#if defined(__SSE2__) && !defined(__SSE4_1__)
+inline constexpr bool kNoUnsignedWordMin = true;
+#else
+inline constexpr bool kNoUnsignedWordMin = false;
+#endif
+}  // namespace detail
+
 template <class V>
 V Min(V a, V b) {
-  return {a.raw < b.raw ? a.raw : b.raw};
+  if constexpr (detail::kNoUnsignedWordMin && std::is_same_v<typename V::Lane, uint16_t>) {
+#if defined(ZELVC_SIMD_X86)
+    return a - detail::FromReg<V>(_mm_subs_epu16(detail::Reg(a), detail::Reg(b)));
+#else
+    using S = typename Vec<int16_t, V::kN>::Raw;
+    const S x = S(a.raw ^ 0x8000), y = S(b.raw ^ 0x8000);
+    return {typename V::Raw(x < y ? x : y) ^ 0x8000};
+#endif
+  } else {
+    return {a.raw < b.raw ? a.raw : b.raw};
+  }
 }
 
 template <class V>
 V Max(V a, V b) {
-  return {a.raw > b.raw ? a.raw : b.raw};
+  if constexpr (detail::kNoUnsignedWordMin && std::is_same_v<typename V::Lane, uint16_t>) {
+#if defined(ZELVC_SIMD_X86)
+    return b + detail::FromReg<V>(_mm_subs_epu16(detail::Reg(a), detail::Reg(b)));
+#else
+    using S = typename Vec<int16_t, V::kN>::Raw;
+    const S x = S(a.raw ^ 0x8000), y = S(b.raw ^ 0x8000);
+    return {typename V::Raw(x > y ? x : y) ^ 0x8000};
+#endif
+  } else {
+    return {a.raw > b.raw ? a.raw : b.raw};
+  }
 }
 
 template <class V>
@@ -294,10 +353,10 @@ Vec<T, N> AddSaturated(Vec<T, N> a, Vec<T, N> b) {
     if constexpr (std::is_same_v<T, int16_t>) return detail::FromReg<V>(_mm_adds_epi16(x, y));
   }
 #else
-  const V sum = a + b;
   if constexpr (std::is_unsigned_v<T>) {
-    return sum | (sum < a);
+    return a + Min(b, ~a);
   } else {
+    const V sum = a + b;
     const V overflow = ((a ^ sum) & (b ^ sum)) < Zero<V>();
     const V limit = (a >> (8 * int(sizeof(T)) - 1)) ^ Splat<V>(std::numeric_limits<T>::max());
     return Select(overflow, limit, sum);
@@ -323,10 +382,10 @@ Vec<T, N> SubSaturated(Vec<T, N> a, Vec<T, N> b) {
     if constexpr (std::is_same_v<T, int16_t>) return detail::FromReg<V>(_mm_subs_epi16(x, y));
   }
 #else
-  const V difference = a - b;
   if constexpr (std::is_unsigned_v<T>) {
-    return difference & (difference <= a);
+    return a - Min(a, b);
   } else {
+    const V difference = a - b;
     const V overflow = ((a ^ b) & (a ^ difference)) < Zero<V>();
     const V limit = (a >> (8 * int(sizeof(T)) - 1)) ^ Splat<V>(std::numeric_limits<T>::max());
     return Select(overflow, limit, difference);
@@ -338,38 +397,38 @@ Vec<T, N> SubSaturated(Vec<T, N> a, Vec<T, N> b) {
 template <class T, int N>
 Vec<T, N> AbsDiff(Vec<T, N> a, Vec<T, N> b) {
   static_assert(std::is_unsigned_v<T>);
+#if defined(ZELVC_SIMD_X86)
   return SubSaturated(a, b) | SubSaturated(b, a);
+#else
+  return Max(a, b) - Min(a, b);
+#endif
 }
 
 // The high 16 bits of the 32-bit products of signed 16-bit lanes.
 template <int N>
 Vec<int16_t, N> MulHigh(Vec<int16_t, N> a, Vec<int16_t, N> b) {
-  using V = Vec<int16_t, N>;
 #if defined(ZELVC_SIMD_X86)
+  using V = Vec<int16_t, N>;
   if constexpr (V::kRawBytes == 32)
     return detail::FromReg<V>(_mm256_mulhi_epi16(detail::Reg(a), detail::Reg(b)));
   else
     return detail::FromReg<V>(_mm_mulhi_epi16(detail::Reg(a), detail::Reg(b)));
 #else
-  typedef int32_t Wide __attribute__((vector_size(V::kRawBytes * 2)));
-  return {typename V::Raw(__builtin_convertvector(
-      __builtin_convertvector(a.raw, Wide) * __builtin_convertvector(b.raw, Wide) >> 16, typename V::Raw))};
+  return detail::LaneWise(a, b, [](int32_t x, int32_t y) { return (x * y) >> 16; });
 #endif
 }
 
 // The high 16 bits of the 32-bit products of unsigned 16-bit lanes.
 template <int N>
 Vec<uint16_t, N> MulHigh(Vec<uint16_t, N> a, Vec<uint16_t, N> b) {
-  using V = Vec<uint16_t, N>;
 #if defined(ZELVC_SIMD_X86)
+  using V = Vec<uint16_t, N>;
   if constexpr (V::kRawBytes == 32)
     return detail::FromReg<V>(_mm256_mulhi_epu16(detail::Reg(a), detail::Reg(b)));
   else
     return detail::FromReg<V>(_mm_mulhi_epu16(detail::Reg(a), detail::Reg(b)));
 #else
-  typedef uint32_t Wide __attribute__((vector_size(V::kRawBytes * 2)));
-  return {typename V::Raw(__builtin_convertvector(
-      __builtin_convertvector(a.raw, Wide) * __builtin_convertvector(b.raw, Wide) >> 16, typename V::Raw))};
+  return detail::LaneWise(a, b, [](uint32_t x, uint32_t y) { return (x * y) >> 16; });
 #endif
 }
 
@@ -392,16 +451,17 @@ Vec<int16_t, N> RoundingShiftRight(Vec<int16_t, N> x) {
 // Pairs of signed 16-bit products summed into 32-bit lanes: lane i is a[2i] b[2i] + a[2i+1] b[2i+1].
 template <int N>
 Vec<int32_t, N / 2> MulAddPairs(Vec<int16_t, N> a, Vec<int16_t, N> b) {
-  using R = Vec<int32_t, N / 2>;
 #if defined(ZELVC_SIMD_X86)
+  using R = Vec<int32_t, N / 2>;
   if constexpr (Vec<int16_t, N>::kRawBytes == 32)
     return detail::FromReg<R>(_mm256_madd_epi16(detail::Reg(a), detail::Reg(b)));
   else
     return detail::FromReg<R>(_mm_madd_epi16(detail::Reg(a), detail::Reg(b)));
 #else
-  R sum{};
-  for (int i = 0; i < N / 2; ++i) sum.raw[i] = a[2 * i] * b[2 * i] + a[2 * i + 1] * b[2 * i + 1];
-  return sum;
+  // The 32-bit products from their low and high halves, the even ones and the odd ones apart.
+  const auto low = BitCast<uint32_t>(a * b), high = BitCast<uint32_t>(MulHigh(a, b));
+  const auto even = (low & 0xFFFFu) | (high << 16), odd = (low >> 16) | (high & 0xFFFF0000u);
+  return BitCast<int32_t>(even + odd);
 #endif
 }
 
@@ -513,9 +573,21 @@ Vec<T, 2 * N> Combine(Vec<T, N> low, Vec<T, N> high) {
     return {detail::Shuffle(low.raw, high.raw, pick, std::make_index_sequence<lanes>{})};
   }
 #else
-  constexpr int lanes = Vec<T, N>::kRawLanes;
-  const auto pick = [](std::size_t i) { return int(i < std::size_t(N) ? i : i - N + lanes); };
-  return {typename R::Raw(detail::Shuffle(low.raw, high.raw, pick, std::make_index_sequence<R::kRawLanes>{}))};
+  if constexpr (Vec<T, N>::kBytes <= 8 && R::kRawBytes == Vec<T, N>::kRawBytes) {
+    // Each half as one lane of its width, interleaved: compilers move narrow lanes one by one.
+    using Piece = std::conditional_t<Vec<T, N>::kBytes == 8, uint64_t,
+                                     std::conditional_t<Vec<T, N>::kBytes == 4, uint32_t,
+                                                        std::conditional_t<Vec<T, N>::kBytes == 2, uint16_t, uint8_t>>>;
+    typedef Piece Pieces __attribute__((vector_size(R::kRawBytes)));
+    constexpr int lanes = R::kRawBytes / int(sizeof(Piece));
+    const auto pick = [](std::size_t i) { return int(i % 2 ? lanes + i / 2 : i / 2); };
+    return {
+        typename R::Raw(detail::Shuffle(Pieces(low.raw), Pieces(high.raw), pick, std::make_index_sequence<lanes>{}))};
+  } else {
+    constexpr int lanes = Vec<T, N>::kRawLanes;
+    const auto pick = [](std::size_t i) { return int(i < std::size_t(N) ? i : i - N + lanes); };
+    return {typename R::Raw(detail::Shuffle(low.raw, high.raw, pick, std::make_index_sequence<R::kRawLanes>{}))};
+  }
 #endif
 }
 
@@ -524,6 +596,18 @@ template <class U, class T, int N>
 Vec<U, N> Truncate(Vec<T, N> v) {
   static_assert(2 * sizeof(U) == sizeof(T));
   using R = Vec<U, N>;
+#if defined(ZELVC_SIMD_X86) && !defined(__AVX2__)
+  // SSE2 has no byte shuffle: the low halves are made to fit, so that a saturating pack keeps them.
+  if constexpr (sizeof(T) == 2) {
+    const auto x = detail::Reg(BitCast<uint16_t>(v) & uint16_t(0xFF));
+    return detail::FromReg<R>(_mm_packus_epi16(x, x));
+  } else if constexpr (sizeof(T) == 4) {
+    const auto x = detail::Reg(BitCast<int32_t>(v) << 16 >> 16);
+    return detail::FromReg<R>(_mm_packs_epi32(x, x));
+  }
+#elif !defined(ZELVC_SIMD_X86)
+  return detail::Narrow<R>(v);
+#endif
   const auto halves = BitCast<U>(v);
   constexpr int lanes = decltype(halves)::kRawLanes;
   const auto pick = [](std::size_t i) { return int(2 * i % lanes); };
@@ -544,8 +628,7 @@ Vec<U, 2 * N> Truncate(Vec<T, N> a, Vec<T, N> b) {
   else
     return detail::FromReg<R>(_mm_packs_epi32(x, y));
 #else
-  const auto pick = [](std::size_t i) { return int(2 * i); };
-  return detail::Permute(BitCast<U>(a), BitCast<U>(b), pick);
+  return Combine(Truncate<U>(a), Truncate<U>(b));
 #endif
 }
 
@@ -562,10 +645,7 @@ Vec<uint8_t, N> ClampToBytes(Vec<int16_t, N> v) {
   }
 #else
   using V = Vec<int16_t, N>;
-  const auto clamped = Clamp(v, Zero<V>(), Splat<V>(255));
-  const auto bytes = BitCast<uint8_t>(clamped);
-  const auto pick = [](std::size_t i) { return int(2 * i % V::kRawBytes); };
-  return {typename R::Raw(detail::Shuffle(bytes.raw, bytes.raw, pick, std::make_index_sequence<R::kRawLanes>{}))};
+  return detail::Narrow<R>(Clamp(v, Zero<V>(), Splat<V>(255)));
 #endif
 }
 
@@ -588,10 +668,7 @@ Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v) {
   return detail::FromReg<R>(_mm_xor_si128(_mm_packs_epi32(biased, biased), _mm_set1_epi16(-32768)));
 #else
   using V = Vec<int32_t, N>;
-  const V clamped = Clamp(v, Zero<V>(), Splat<V>(65535));
-  R r{};
-  for (int i = 0; i < N; ++i) r.raw[i] = uint16_t(clamped[i]);
-  return r;
+  return detail::Narrow<R>(Clamp(v, Zero<V>(), Splat<V>(65535)));
 #endif
 }
 
@@ -608,8 +685,7 @@ Vec<int16_t, N> SaturateToInt16(Vec<int32_t, N> v) {
   }
 #else
   using V = Vec<int32_t, N>;
-  const auto clamped = Clamp(v, Splat<V>(-32768), Splat<V>(32767));
-  return Truncate<int16_t>(clamped);
+  return detail::Narrow<Vec<int16_t, N>>(Clamp(v, Splat<V>(-32768), Splat<V>(32767)));
 #endif
 }
 
@@ -795,6 +871,30 @@ T ReduceAdd(Vec<T, N> v) {
   }
 }
 
+// Per group of eight byte lanes, the sum of |a - b|, in 64-bit lanes; for accumulating over many rows.
+template <int N>
+Vec<uint64_t, N / 8> SumsAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
+  static_assert(N >= 8, "whole groups");
+  using R = Vec<uint64_t, N / 8>;
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (N == 32)
+    return detail::FromReg<R>(_mm256_sad_epu8(detail::Reg(a), detail::Reg(b)));
+  else
+    return detail::FromReg<R>(_mm_sad_epu8(detail::Reg(a), detail::Reg(b)));
+#else
+  // Neighbouring sums added in pairs three times: bytes to 16-, 32- and 64-bit sums.
+  using Bytes = Vec<uint8_t, N>;
+  const auto d = AbsDiff(a, b);
+  typedef uint16_t Words __attribute__((vector_size(Bytes::kRawBytes)));
+  typedef uint32_t Ints __attribute__((vector_size(Bytes::kRawBytes)));
+  typedef uint64_t Longs __attribute__((vector_size(Bytes::kRawBytes)));
+  const Words w = Words(d.raw);
+  const Ints i = Ints((w & 0xFF) + (w >> 8));
+  const Longs l = Longs((i & 0xFFFF) + (i >> 16));
+  return {typename R::Raw((l & 0xFFFFFFFF) + (l >> 32))};
+#endif
+}
+
 // The sum of |a - b| over the N byte lanes.
 template <int N>
 uint32_t SumAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
@@ -807,27 +907,7 @@ uint32_t SumAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
     return uint32_t(N > 8 ? sums[0] + sums[1] : sums[0]);
   }
 #else
-  uint32_t sum = 0;
-  const auto d = AbsDiff(a, b);
-  for (int i = 0; i < N; ++i) sum += d[i];
-  return sum;
-#endif
-}
-
-// Per group of eight byte lanes, the sum of |a - b|, in 64-bit lanes; for accumulating over many rows.
-template <int N>
-Vec<uint64_t, (N + 7) / 8> SumsAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
-  using R = Vec<uint64_t, (N + 7) / 8>;
-#if defined(ZELVC_SIMD_X86)
-  if constexpr (N == 32)
-    return detail::FromReg<R>(_mm256_sad_epu8(detail::Reg(a), detail::Reg(b)));
-  else
-    return detail::FromReg<R>(_mm_sad_epu8(detail::Reg(a), detail::Reg(b)));
-#else
-  R r{};
-  const auto d = AbsDiff(a, b);
-  for (int i = 0; i < N; ++i) r.raw[i / 8] += d[i];
-  return r;
+  return uint32_t(ReduceAdd(SumsAbsDiff(a, b)));
 #endif
 }
 
@@ -844,9 +924,8 @@ int CountTrue(Vec<T, N> mask) {
   if constexpr (bits < 32) m &= (1u << bits) - 1;
   return __builtin_popcount(m) / int(sizeof(T));
 #else
-  int count = 0;
-  for (int i = 0; i < N; ++i) count += mask[i] != 0;
-  return count;
+  // Each set lane is -1.
+  return -int(ReduceAdd(BitCast<std::make_signed_t<T>>(mask)));
 #endif
 }
 

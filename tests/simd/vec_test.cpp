@@ -66,6 +66,12 @@ TEST(Vec, AveragesAndDistances) {
                           [](int16_t a, int16_t b) { return std::min(a, b); });
   ExpectLanes<uint8_t, 16>([](auto a, auto b) { return Max(a, b); },
                            [](uint8_t a, uint8_t b) { return std::max(a, b); });
+  ExpectLanes<uint16_t, 8>([](auto a, auto b) { return Min(a, b); },
+                           [](uint16_t a, uint16_t b) { return std::min(a, b); });
+  ExpectLanes<uint16_t, 4>([](auto a, auto b) { return Max(a, b); },
+                           [](uint16_t a, uint16_t b) { return std::max(a, b); });
+  ExpectLanes<uint16_t, 8>([](auto a, auto b) { return AbsDiff(a, b); },
+                           [](int a, int b) { return uint16_t(std::abs(a - b)); });
   ExpectLanes<int16_t, 8>([](auto a, auto b) { return MulHigh(a, b); },
                           [](int a, int b) { return int16_t((a * b) >> 16); });
 }
@@ -79,6 +85,7 @@ TEST(Vec, SumsOfAbsoluteDifferences) {
     EXPECT_EQ(SumAbsDiff(a, b), sum);
     EXPECT_EQ(SumsAbsDiff(a, b)[0], low);
     EXPECT_EQ(SumAbsDiff(LowerHalf(a), LowerHalf(b)), low);
+    EXPECT_EQ(SumsAbsDiff(LowerHalf(a), LowerHalf(b))[0], low);
   }
 }
 
