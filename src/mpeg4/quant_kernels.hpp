@@ -69,7 +69,7 @@ int QuantiseBlock(std::int16_t* block, ForwardRule rule) {
 inline U16 LoadReciprocals(const std::uint32_t* p) {
   using namespace simd;
   constexpr int half = kLanes16 / 2;
-  return PackLowHalves(Load<half>(p), Load<half>(p + half));
+  return Truncate<std::uint16_t>(Load<half>(p), Load<half>(p + half));
 }
 
 // MPEG-4 weighting for 8 bits per sample or fewer: t = ((H + 16 |c|) r) >> 16, with H = W >> 1 and

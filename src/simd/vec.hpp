@@ -119,6 +119,35 @@ V Permute(V a, V b, Pick pick) {
   return {Shuffle(a.raw, b.raw, pick, std::make_index_sequence<V::kRawLanes>{})};
 }
 
+// f(a[i], b[i]) for every lane of the register, through arrays: the compilers' vectorizers make single
+// instructions of averages and high products written this way, which no vector expression reaches.
+template <class V, class F>
+V LaneWise(V a, V b, F f) {
+  using T = typename V::Lane;
+  T x[V::kRawLanes], y[V::kRawLanes], r[V::kRawLanes];
+  std::memcpy(x, &a.raw, sizeof x);
+  std::memcpy(y, &b.raw, sizeof y);
+  for (int i = 0; i < V::kRawLanes; ++i) r[i] = T(f(x[i], y[i]));
+  V out;
+  std::memcpy(&out.raw, r, sizeof r);
+  return out;
+}
+
+// The lanes of the register converted to the narrower type U as the language converts them (keeping the
+// low bits), in a register of R; the lanes beyond the converted ones are zero.
+template <class R, class V>
+R Narrow(V v) {
+  using U = typename R::Lane;
+  typedef U Converted __attribute__((vector_size(V::kRawLanes * sizeof(U))));
+  const Converted c = __builtin_convertvector(v.raw, Converted);
+  if constexpr (sizeof(Converted) == R::kRawBytes) {
+    return {c};
+  } else {
+    const auto pick = [](std::size_t i) { return int(i < std::size_t(V::kRawLanes) ? i : V::kRawLanes); };
+    return {Shuffle(c, Converted{}, pick, std::make_index_sequence<R::kRawLanes>{})};
+  }
+}
+
 }  // namespace detail
 
 // ---- Making, loading and storing ----
@@ -131,6 +160,14 @@ V Zero() {
 template <class V>
 V Splat(typename V::Lane x) {
   return {typename V::Raw{} + x};
+}
+
+// Lane i holds i.
+template <class V>
+V Iota() {
+  using T = typename V::Lane;
+  return [&]<std::size_t... I>(std::index_sequence<I...>) { return V{typename V::Raw{T(I)...}}; }
+  (std::make_index_sequence<V::kRawLanes>{});
 }
 
 // Reads exactly N elements at any alignment; the lanes above N are zero.
@@ -199,14 +236,44 @@ Vec<U, N* int(sizeof(T)) / int(sizeof(U))> BitCast(Vec<T, N> v) {
 
 // ---- Lane-wise arithmetic ----
 
+namespace detail {
+// SSE2 has no unsigned 16-bit minimum or maximum. There min(a, b) is a minus the saturated a - b, one
+// psubusw; the portable form moves the lanes to the signed range, where the comparison is one instruction.
+#if defined(__SSE2__) && !defined(__SSE4_1__)
+inline constexpr bool kNoUnsignedWordMin = true;
+#else
+inline constexpr bool kNoUnsignedWordMin = false;
+#endif
+}  // namespace detail
+
 template <class V>
 V Min(V a, V b) {
-  return {a.raw < b.raw ? a.raw : b.raw};
+  if constexpr (detail::kNoUnsignedWordMin && std::is_same_v<typename V::Lane, uint16_t>) {
+#if defined(ZELVC_SIMD_X86)
+    return a - detail::FromReg<V>(_mm_subs_epu16(detail::Reg(a), detail::Reg(b)));
+#else
+    using S = typename Vec<int16_t, V::kN>::Raw;
+    const S x = S(a.raw ^ 0x8000), y = S(b.raw ^ 0x8000);
+    return {typename V::Raw(x < y ? x : y) ^ 0x8000};
+#endif
+  } else {
+    return {a.raw < b.raw ? a.raw : b.raw};
+  }
 }
 
 template <class V>
 V Max(V a, V b) {
-  return {a.raw > b.raw ? a.raw : b.raw};
+  if constexpr (detail::kNoUnsignedWordMin && std::is_same_v<typename V::Lane, uint16_t>) {
+#if defined(ZELVC_SIMD_X86)
+    return b + detail::FromReg<V>(_mm_subs_epu16(detail::Reg(a), detail::Reg(b)));
+#else
+    using S = typename Vec<int16_t, V::kN>::Raw;
+    const S x = S(a.raw ^ 0x8000), y = S(b.raw ^ 0x8000);
+    return {typename V::Raw(x > y ? x : y) ^ 0x8000};
+#endif
+  } else {
+    return {a.raw > b.raw ? a.raw : b.raw};
+  }
 }
 
 template <class V>
@@ -223,6 +290,20 @@ V Abs(V v) {
 template <class V>
 V Select(V mask, V a, V b) {
   return (mask & a) | (~mask & b);
+}
+
+// mask ? a : b, lane by lane, for masks whose lanes are all ones or all zeros: Select in one instruction
+// where the target has a byte blend.
+template <class V>
+V Blend(V mask, V a, V b) {
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
+  else
+    return detail::FromReg<V>(_mm_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
+#else
+  return Select(mask, a, b);
+#endif
 }
 
 // (a + b + 1) >> 1 without overflow, for unsigned 8- and 16-bit lanes.
@@ -272,10 +353,10 @@ Vec<T, N> AddSaturated(Vec<T, N> a, Vec<T, N> b) {
     if constexpr (std::is_same_v<T, int16_t>) return detail::FromReg<V>(_mm_adds_epi16(x, y));
   }
 #else
-  const V sum = a + b;
   if constexpr (std::is_unsigned_v<T>) {
-    return sum | (sum < a);
+    return a + Min(b, ~a);
   } else {
+    const V sum = a + b;
     const V overflow = ((a ^ sum) & (b ^ sum)) < Zero<V>();
     const V limit = (a >> (8 * int(sizeof(T)) - 1)) ^ Splat<V>(std::numeric_limits<T>::max());
     return Select(overflow, limit, sum);
@@ -301,10 +382,10 @@ Vec<T, N> SubSaturated(Vec<T, N> a, Vec<T, N> b) {
     if constexpr (std::is_same_v<T, int16_t>) return detail::FromReg<V>(_mm_subs_epi16(x, y));
   }
 #else
-  const V difference = a - b;
   if constexpr (std::is_unsigned_v<T>) {
-    return difference & (difference <= a);
+    return a - Min(a, b);
   } else {
+    const V difference = a - b;
     const V overflow = ((a ^ b) & (a ^ difference)) < Zero<V>();
     const V limit = (a >> (8 * int(sizeof(T)) - 1)) ^ Splat<V>(std::numeric_limits<T>::max());
     return Select(overflow, limit, difference);
@@ -316,38 +397,90 @@ Vec<T, N> SubSaturated(Vec<T, N> a, Vec<T, N> b) {
 template <class T, int N>
 Vec<T, N> AbsDiff(Vec<T, N> a, Vec<T, N> b) {
   static_assert(std::is_unsigned_v<T>);
+#if defined(ZELVC_SIMD_X86)
   return SubSaturated(a, b) | SubSaturated(b, a);
+#else
+  return Max(a, b) - Min(a, b);
+#endif
 }
 
 // The high 16 bits of the 32-bit products of signed 16-bit lanes.
 template <int N>
 Vec<int16_t, N> MulHigh(Vec<int16_t, N> a, Vec<int16_t, N> b) {
-  using V = Vec<int16_t, N>;
 #if defined(ZELVC_SIMD_X86)
+  using V = Vec<int16_t, N>;
   if constexpr (V::kRawBytes == 32)
     return detail::FromReg<V>(_mm256_mulhi_epi16(detail::Reg(a), detail::Reg(b)));
   else
     return detail::FromReg<V>(_mm_mulhi_epi16(detail::Reg(a), detail::Reg(b)));
 #else
-  typedef int32_t Wide __attribute__((vector_size(V::kRawBytes * 2)));
-  return {typename V::Raw(__builtin_convertvector(
-      __builtin_convertvector(a.raw, Wide) * __builtin_convertvector(b.raw, Wide) >> 16, typename V::Raw))};
+  return detail::LaneWise(a, b, [](int32_t x, int32_t y) { return (x * y) >> 16; });
+#endif
+}
+
+// The high 16 bits of the 32-bit products of unsigned 16-bit lanes.
+template <int N>
+Vec<uint16_t, N> MulHigh(Vec<uint16_t, N> a, Vec<uint16_t, N> b) {
+#if defined(ZELVC_SIMD_X86)
+  using V = Vec<uint16_t, N>;
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_mulhi_epu16(detail::Reg(a), detail::Reg(b)));
+  else
+    return detail::FromReg<V>(_mm_mulhi_epu16(detail::Reg(a), detail::Reg(b)));
+#else
+  return detail::LaneWise(a, b, [](uint32_t x, uint32_t y) { return (x * y) >> 16; });
+#endif
+}
+
+// (x + 2^(K - 1)) >> K of signed 16-bit lanes, for K in 2..15, exact for every x (the sum never wraps). One
+// rounding multiply where the target has it: (x 2^(15 - K) + 2^14) >> 15 is the same value.
+template <int K, int N>
+Vec<int16_t, N> RoundingShiftRight(Vec<int16_t, N> x) {
+  static_assert(K >= 2 && K <= 15);
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  using V = Vec<int16_t, N>;
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_mulhrs_epi16(detail::Reg(x), _mm256_set1_epi16(int16_t(1 << (15 - K)))));
+  else
+    return detail::FromReg<V>(_mm_mulhrs_epi16(detail::Reg(x), _mm_set1_epi16(int16_t(1 << (15 - K)))));
+#else
+  return ((x >> 1) + int16_t(1 << (K - 2))) >> (K - 1);
 #endif
 }
 
 // Pairs of signed 16-bit products summed into 32-bit lanes: lane i is a[2i] b[2i] + a[2i+1] b[2i+1].
 template <int N>
 Vec<int32_t, N / 2> MulAddPairs(Vec<int16_t, N> a, Vec<int16_t, N> b) {
-  using R = Vec<int32_t, N / 2>;
 #if defined(ZELVC_SIMD_X86)
+  using R = Vec<int32_t, N / 2>;
   if constexpr (Vec<int16_t, N>::kRawBytes == 32)
     return detail::FromReg<R>(_mm256_madd_epi16(detail::Reg(a), detail::Reg(b)));
   else
     return detail::FromReg<R>(_mm_madd_epi16(detail::Reg(a), detail::Reg(b)));
 #else
-  R sum{};
-  for (int i = 0; i < N / 2; ++i) sum.raw[i] = a[2 * i] * b[2 * i] + a[2 * i + 1] * b[2 * i + 1];
-  return sum;
+  // The 32-bit products from their low and high halves, the even ones and the odd ones apart.
+  const auto low = BitCast<uint32_t>(a * b), high = BitCast<uint32_t>(MulHigh(a, b));
+  const auto even = (low & 0xFFFFu) | (high << 16), odd = (low >> 16) | (high & 0xFFFF0000u);
+  return BitCast<int32_t>(even + odd);
+#endif
+}
+
+// Pairs of products of unsigned by signed bytes, summed into signed 16-bit lanes with saturation: lane i is
+// a[2i] b[2i] + a[2i+1] b[2i+1].
+template <int N>
+Vec<int16_t, N / 2> MulAddBytePairs(Vec<uint8_t, N> a, Vec<int8_t, N> b) {
+  using R = Vec<int16_t, N / 2>;
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (Vec<uint8_t, N>::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_maddubs_epi16(detail::Reg(a), detail::Reg(b)));
+  else
+    return detail::FromReg<R>(_mm_maddubs_epi16(detail::Reg(a), detail::Reg(b)));
+#else
+  // Each product fits 16 bits; only their sum can leave the range.
+  const auto words = BitCast<int16_t>(a), weights = BitCast<int16_t>(b);
+  const R even = BitCast<int16_t>(BitCast<uint16_t>(words) & uint16_t(0xFF)) * ((weights << 8) >> 8);
+  const R odd = BitCast<int16_t>(BitCast<uint16_t>(words) >> 8) * (weights >> 8);
+  return AddSaturated(even, odd);
 #endif
 }
 
@@ -440,9 +573,21 @@ Vec<T, 2 * N> Combine(Vec<T, N> low, Vec<T, N> high) {
     return {detail::Shuffle(low.raw, high.raw, pick, std::make_index_sequence<lanes>{})};
   }
 #else
-  constexpr int lanes = Vec<T, N>::kRawLanes;
-  const auto pick = [](std::size_t i) { return int(i < std::size_t(N) ? i : i - N + lanes); };
-  return {typename R::Raw(detail::Shuffle(low.raw, high.raw, pick, std::make_index_sequence<R::kRawLanes>{}))};
+  if constexpr (Vec<T, N>::kBytes <= 8 && R::kRawBytes == Vec<T, N>::kRawBytes) {
+    // Each half as one lane of its width, interleaved: compilers move narrow lanes one by one.
+    using Piece = std::conditional_t<Vec<T, N>::kBytes == 8, uint64_t,
+                                     std::conditional_t<Vec<T, N>::kBytes == 4, uint32_t,
+                                                        std::conditional_t<Vec<T, N>::kBytes == 2, uint16_t, uint8_t>>>;
+    typedef Piece Pieces __attribute__((vector_size(R::kRawBytes)));
+    constexpr int lanes = R::kRawBytes / int(sizeof(Piece));
+    const auto pick = [](std::size_t i) { return int(i % 2 ? lanes + i / 2 : i / 2); };
+    return {
+        typename R::Raw(detail::Shuffle(Pieces(low.raw), Pieces(high.raw), pick, std::make_index_sequence<lanes>{}))};
+  } else {
+    constexpr int lanes = Vec<T, N>::kRawLanes;
+    const auto pick = [](std::size_t i) { return int(i < std::size_t(N) ? i : i - N + lanes); };
+    return {typename R::Raw(detail::Shuffle(low.raw, high.raw, pick, std::make_index_sequence<R::kRawLanes>{}))};
+  }
 #endif
 }
 
@@ -451,10 +596,40 @@ template <class U, class T, int N>
 Vec<U, N> Truncate(Vec<T, N> v) {
   static_assert(2 * sizeof(U) == sizeof(T));
   using R = Vec<U, N>;
+#if defined(ZELVC_SIMD_X86) && !defined(__AVX2__)
+  // SSE2 has no byte shuffle: the low halves are made to fit, so that a saturating pack keeps them.
+  if constexpr (sizeof(T) == 2) {
+    const auto x = detail::Reg(BitCast<uint16_t>(v) & uint16_t(0xFF));
+    return detail::FromReg<R>(_mm_packus_epi16(x, x));
+  } else if constexpr (sizeof(T) == 4) {
+    const auto x = detail::Reg(BitCast<int32_t>(v) << 16 >> 16);
+    return detail::FromReg<R>(_mm_packs_epi32(x, x));
+  }
+#elif !defined(ZELVC_SIMD_X86)
+  return detail::Narrow<R>(v);
+#endif
   const auto halves = BitCast<U>(v);
   constexpr int lanes = decltype(halves)::kRawLanes;
   const auto pick = [](std::size_t i) { return int(2 * i % lanes); };
   return {typename R::Raw(detail::Shuffle(halves.raw, halves.raw, pick, std::make_index_sequence<R::kRawLanes>{}))};
+}
+
+// The low half of each lane of a, then of b: wrapping narrowing of two vectors into one of twice the lanes.
+template <class U, class T, int N>
+Vec<U, 2 * N> Truncate(Vec<T, N> a, Vec<T, N> b) {
+  static_assert(2 * sizeof(U) == sizeof(T) && sizeof(T) == 4);
+  using R = Vec<U, 2 * N>;
+  static_assert(R::kBytes >= 16 && R::kRawBytes == Vec<T, N>::kRawBytes);
+#if defined(ZELVC_SIMD_X86)
+  // Each low half sign-extended, so that the signed saturating pack keeps it.
+  const auto x = detail::Reg(BitCast<int32_t>(a) << 16 >> 16), y = detail::Reg(BitCast<int32_t>(b) << 16 >> 16);
+  if constexpr (R::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_permute4x64_epi64(_mm256_packs_epi32(x, y), 0xD8));
+  else
+    return detail::FromReg<R>(_mm_packs_epi32(x, y));
+#else
+  return Combine(Truncate<U>(a), Truncate<U>(b));
+#endif
 }
 
 // Signed 16-bit lanes clamped to 0..255, as bytes.
@@ -470,10 +645,30 @@ Vec<uint8_t, N> ClampToBytes(Vec<int16_t, N> v) {
   }
 #else
   using V = Vec<int16_t, N>;
-  const auto clamped = Clamp(v, Zero<V>(), Splat<V>(255));
-  const auto bytes = BitCast<uint8_t>(clamped);
-  const auto pick = [](std::size_t i) { return int(2 * i % V::kRawBytes); };
-  return {typename R::Raw(detail::Shuffle(bytes.raw, bytes.raw, pick, std::make_index_sequence<R::kRawLanes>{}))};
+  return detail::Narrow<R>(Clamp(v, Zero<V>(), Splat<V>(255)));
+#endif
+}
+
+// Signed 32-bit lanes clamped to 0..65535, as unsigned 16-bit lanes.
+template <int N>
+Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v) {
+  using R = Vec<uint16_t, N>;
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (Vec<int32_t, N>::kRawBytes == 32) {
+    const __m256i x = detail::Reg(v);
+    return detail::FromReg<R>(_mm_packus_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1)));
+  } else {
+    return detail::FromReg<R>(_mm_packus_epi32(detail::Reg(v), detail::Reg(v)));
+  }
+#elif defined(ZELVC_SIMD_X86)
+  // Negative lanes to 0, then signed saturation of v - 32768, moved back: the unsigned clamp.
+  const __m128i x = detail::Reg(v);
+  const __m128i positive = _mm_and_si128(x, _mm_cmpgt_epi32(x, _mm_setzero_si128()));
+  const __m128i biased = _mm_sub_epi32(positive, _mm_set1_epi32(32768));
+  return detail::FromReg<R>(_mm_xor_si128(_mm_packs_epi32(biased, biased), _mm_set1_epi16(-32768)));
+#else
+  using V = Vec<int32_t, N>;
+  return detail::Narrow<R>(Clamp(v, Zero<V>(), Splat<V>(65535)));
 #endif
 }
 
@@ -490,8 +685,45 @@ Vec<int16_t, N> SaturateToInt16(Vec<int32_t, N> v) {
   }
 #else
   using V = Vec<int32_t, N>;
-  const auto clamped = Clamp(v, Splat<V>(-32768), Splat<V>(32767));
-  return Truncate<int16_t>(clamped);
+  return detail::Narrow<Vec<int16_t, N>>(Clamp(v, Splat<V>(-32768), Splat<V>(32767)));
+#endif
+}
+
+// The lanes of a, then of b, clamped to the signed 16-bit range.
+template <int N>
+Vec<int16_t, 2 * N> SaturateToInt16(Vec<int32_t, N> a, Vec<int32_t, N> b) {
+  using R = Vec<int16_t, 2 * N>;
+  static_assert(R::kRawBytes == Vec<int32_t, N>::kRawBytes, "whole registers");
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (R::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_permute4x64_epi64(_mm256_packs_epi32(detail::Reg(a), detail::Reg(b)), 0xD8));
+  else
+    return detail::FromReg<R>(_mm_packs_epi32(detail::Reg(a), detail::Reg(b)));
+#else
+  return Combine(SaturateToInt16(a), SaturateToInt16(b));
+#endif
+}
+
+// The lanes of a and b clamped to the signed 16-bit range and interleaved: a0 b0 a1 b1 ..., the pairs that
+// MulAddPairs takes.
+template <int N>
+Vec<int16_t, 2 * N> SaturateToInt16Interleaved(Vec<int32_t, N> a, Vec<int32_t, N> b) {
+  using R = Vec<int16_t, 2 * N>;
+  static_assert(R::kRawBytes == Vec<int32_t, N>::kRawBytes, "whole registers");
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  // The pack works within 128-bit halves, so interleaving each half puts every pair in place.
+  const auto pick = [](std::size_t i) { return int(i / 8 * 8 + (i % 2 ? 4 : 0) + i % 8 / 2); };
+  if constexpr (R::kRawBytes == 32)
+    return detail::Permute(detail::FromReg<R>(_mm256_packs_epi32(detail::Reg(a), detail::Reg(b))), R{}, pick);
+  else
+    return detail::Permute(detail::FromReg<R>(_mm_packs_epi32(detail::Reg(a), detail::Reg(b))), R{}, pick);
+#elif defined(ZELVC_SIMD_X86)
+  const __m128i x = _mm_packs_epi32(detail::Reg(a), detail::Reg(a)),
+                y = _mm_packs_epi32(detail::Reg(b), detail::Reg(b));
+  return detail::FromReg<R>(_mm_unpacklo_epi16(x, y));
+#else
+  const auto both = Combine(SaturateToInt16(a), SaturateToInt16(b));
+  return detail::Permute(both, both, [](std::size_t i) { return int(i % 2 ? N + i / 2 : i / 2); });
 #endif
 }
 
@@ -521,6 +753,15 @@ Vec<T, N> InterleaveUpper(Vec<T, N> a, Vec<T, N> b) {
   return detail::Permute(a, b, pick);
 }
 
+// The even lanes of a, then the even lanes of b: a0 a2 .. b0 b2 ..; for whole registers of 32-bit lanes and
+// narrower. The compilers make one or two shuffles of it on every target.
+template <class T, int N>
+Vec<T, N> ConcatEven(Vec<T, N> a, Vec<T, N> b) {
+  static_assert(Vec<T, N>::kBytes == Vec<T, N>::kRawBytes, "whole registers");
+  const auto pick = [](std::size_t i) { return int(i < std::size_t(N / 2) ? 2 * i : N + 2 * (i - N / 2)); };
+  return detail::Permute(a, b, pick);
+}
+
 // The lanes in reverse order.
 template <class T, int N>
 Vec<T, N> Reverse(Vec<T, N> v) {
@@ -534,10 +775,60 @@ Vec<T, N> Broadcast(Vec<T, N> v) {
   return detail::Permute(v, v, [](std::size_t) { return I; });
 }
 
+// Within each group of Group consecutive lanes, lane Lane of the group in all of them.
+template <int Group, int Lane, class T, int N>
+Vec<T, N> BroadcastInGroups(Vec<T, N> v) {
+  static_assert(Lane < Group && N % Group == 0);
+  return detail::Permute(v, v, [](std::size_t i) { return int(i / Group * Group + Lane); });
+}
+
+// Each lane of v repeated K times: lane i of the result is lane i / K of v.
+template <int K, class T, int N>
+Vec<T, N * K> Stretch(Vec<T, N> v) {
+  using R = Vec<T, N * K>;
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return R{typename R::Raw(__builtin_shufflevector(v.raw, v.raw, int(I / K < std::size_t(N) ? I / K : 0)...))};
+  }
+  (std::make_index_sequence<R::kRawLanes>{});
+}
+
+// Lanes of v picked by an index list made at compile time: lane i of the result is v[pick(i)]. pick is a
+// captureless lambda from a lane number to a lane number below N, called for every lane of the register.
+template <class Pick, class T, int N>
+Vec<T, N> Rearrange(Vec<T, N> v, Pick) {
+  const auto inRange = [](std::size_t i) { return i < std::size_t(N) ? int(Pick{}(i)) : int(i); };
+  return detail::Permute(v, v, inRange);
+}
+
 // Rows become columns: a square of N vectors of N lanes.
 template <class T, int N, std::size_t M>
-void Transpose(std::array<Vec<T, N>, M>& rows) {
+[[gnu::always_inline]] inline void Transpose(std::array<Vec<T, N>, M>& rows) {
   static_assert(M == std::size_t(N));
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (N == 8 && sizeof(T) == 4) {
+    // Interleaving within 128-bit halves, then one exchange of halves: the rounds below would cross halves
+    // at every step.
+    using V = Vec<T, 8>;
+    const auto r = [&rows](int i) { return detail::Reg(rows[i]); };
+    const __m256i t0 = _mm256_unpacklo_epi32(r(0), r(1)), t1 = _mm256_unpackhi_epi32(r(0), r(1));
+    const __m256i t2 = _mm256_unpacklo_epi32(r(2), r(3)), t3 = _mm256_unpackhi_epi32(r(2), r(3));
+    const __m256i t4 = _mm256_unpacklo_epi32(r(4), r(5)), t5 = _mm256_unpackhi_epi32(r(4), r(5));
+    const __m256i t6 = _mm256_unpacklo_epi32(r(6), r(7)), t7 = _mm256_unpackhi_epi32(r(6), r(7));
+    const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+    const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+    const __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+    const __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+    rows[0] = detail::FromReg<V>(_mm256_permute2x128_si256(u0, u4, 0x20));
+    rows[1] = detail::FromReg<V>(_mm256_permute2x128_si256(u1, u5, 0x20));
+    rows[2] = detail::FromReg<V>(_mm256_permute2x128_si256(u2, u6, 0x20));
+    rows[3] = detail::FromReg<V>(_mm256_permute2x128_si256(u3, u7, 0x20));
+    rows[4] = detail::FromReg<V>(_mm256_permute2x128_si256(u0, u4, 0x31));
+    rows[5] = detail::FromReg<V>(_mm256_permute2x128_si256(u1, u5, 0x31));
+    rows[6] = detail::FromReg<V>(_mm256_permute2x128_si256(u2, u6, 0x31));
+    rows[7] = detail::FromReg<V>(_mm256_permute2x128_si256(u3, u7, 0x31));
+    return;
+  }
+#endif
   if constexpr (N == 8 && sizeof(T) == 1) {
     // Eight 8-byte rows: interleave pairs of rows by bytes, then by 2 and 4 bytes, in whole registers.
     using Bytes = Vec<T, 16>;
@@ -580,6 +871,30 @@ T ReduceAdd(Vec<T, N> v) {
   }
 }
 
+// Per group of eight byte lanes, the sum of |a - b|, in 64-bit lanes; for accumulating over many rows.
+template <int N>
+Vec<uint64_t, N / 8> SumsAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
+  static_assert(N >= 8, "whole groups");
+  using R = Vec<uint64_t, N / 8>;
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (N == 32)
+    return detail::FromReg<R>(_mm256_sad_epu8(detail::Reg(a), detail::Reg(b)));
+  else
+    return detail::FromReg<R>(_mm_sad_epu8(detail::Reg(a), detail::Reg(b)));
+#else
+  // Neighbouring sums added in pairs three times: bytes to 16-, 32- and 64-bit sums.
+  using Bytes = Vec<uint8_t, N>;
+  const auto d = AbsDiff(a, b);
+  typedef uint16_t Words __attribute__((vector_size(Bytes::kRawBytes)));
+  typedef uint32_t Ints __attribute__((vector_size(Bytes::kRawBytes)));
+  typedef uint64_t Longs __attribute__((vector_size(Bytes::kRawBytes)));
+  const Words w = Words(d.raw);
+  const Ints i = Ints((w & 0xFF) + (w >> 8));
+  const Longs l = Longs((i & 0xFFFF) + (i >> 16));
+  return {typename R::Raw((l & 0xFFFFFFFF) + (l >> 32))};
+#endif
+}
+
 // The sum of |a - b| over the N byte lanes.
 template <int N>
 uint32_t SumAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
@@ -592,102 +907,7 @@ uint32_t SumAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
     return uint32_t(N > 8 ? sums[0] + sums[1] : sums[0]);
   }
 #else
-  uint32_t sum = 0;
-  const auto d = AbsDiff(a, b);
-  for (int i = 0; i < N; ++i) sum += d[i];
-  return sum;
-#endif
-}
-
-// Per group of eight byte lanes, the sum of |a - b|, in 64-bit lanes; for accumulating over many rows.
-template <int N>
-Vec<uint64_t, (N + 7) / 8> SumsAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
-  using R = Vec<uint64_t, (N + 7) / 8>;
-#if defined(ZELVC_SIMD_X86)
-  if constexpr (N == 32)
-    return detail::FromReg<R>(_mm256_sad_epu8(detail::Reg(a), detail::Reg(b)));
-  else
-    return detail::FromReg<R>(_mm_sad_epu8(detail::Reg(a), detail::Reg(b)));
-#else
-  R r{};
-  const auto d = AbsDiff(a, b);
-  for (int i = 0; i < N; ++i) r.raw[i / 8] += d[i];
-  return r;
-#endif
-}
-
-// ---- Added for VC-1 and MPEG-4 coefficients ----
-
-// The high 16 bits of the 32-bit products of unsigned 16-bit lanes.
-template <int N>
-Vec<uint16_t, N> MulHigh(Vec<uint16_t, N> a, Vec<uint16_t, N> b) {
-  using V = Vec<uint16_t, N>;
-#if defined(ZELVC_SIMD_X86)
-  if constexpr (V::kRawBytes == 32)
-    return detail::FromReg<V>(_mm256_mulhi_epu16(detail::Reg(a), detail::Reg(b)));
-  else
-    return detail::FromReg<V>(_mm_mulhi_epu16(detail::Reg(a), detail::Reg(b)));
-#else
-  typedef uint32_t Wide __attribute__((vector_size(V::kRawBytes * 2)));
-  return {typename V::Raw(__builtin_convertvector(
-      __builtin_convertvector(a.raw, Wide) * __builtin_convertvector(b.raw, Wide) >> 16, typename V::Raw))};
-#endif
-}
-
-// Within each group of Group consecutive lanes, lane Lane of the group in all of them.
-template <int Group, int Lane, class T, int N>
-Vec<T, N> BroadcastInGroups(Vec<T, N> v) {
-  static_assert(Lane < Group && N % Group == 0);
-  return detail::Permute(v, v, [](std::size_t i) { return int(i / Group * Group + Lane); });
-}
-
-// Pairs of products of unsigned by signed bytes, summed into signed 16-bit lanes with saturation: lane i is
-// a[2i] b[2i] + a[2i+1] b[2i+1].
-template <int N>
-Vec<int16_t, N / 2> MulAddBytePairs(Vec<uint8_t, N> a, Vec<int8_t, N> b) {
-  using R = Vec<int16_t, N / 2>;
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  if constexpr (Vec<uint8_t, N>::kRawBytes == 32)
-    return detail::FromReg<R>(_mm256_maddubs_epi16(detail::Reg(a), detail::Reg(b)));
-  else
-    return detail::FromReg<R>(_mm_maddubs_epi16(detail::Reg(a), detail::Reg(b)));
-#else
-  // Each product fits 16 bits; only their sum can leave the range.
-  const auto words = BitCast<int16_t>(a), weights = BitCast<int16_t>(b);
-  const R even = BitCast<int16_t>(BitCast<uint16_t>(words) & uint16_t(0xFF)) * ((weights << 8) >> 8);
-  const R odd = BitCast<int16_t>(BitCast<uint16_t>(words) >> 8) * (weights >> 8);
-  return AddSaturated(even, odd);
-#endif
-}
-
-// ---- Added for general ----
-
-// The even lanes of a, then the even lanes of b: a0 a2 .. b0 b2 ..; for whole registers of 32-bit lanes and
-// narrower. The compilers make one or two shuffles of it on every target.
-template <class T, int N>
-Vec<T, N> ConcatEven(Vec<T, N> a, Vec<T, N> b) {
-  static_assert(Vec<T, N>::kBytes == Vec<T, N>::kRawBytes, "whole registers");
-  const auto pick = [](std::size_t i) { return int(i < std::size_t(N / 2) ? 2 * i : N + 2 * (i - N / 2)); };
-  return detail::Permute(a, b, pick);
-}
-
-// ---- Added for mpeg4 coefficients ----
-
-// The low 16 bits of each lane of a, then of b.
-template <int N>
-Vec<uint16_t, 2 * N> PackLowHalves(Vec<uint32_t, N> a, Vec<uint32_t, N> b) {
-  using R = Vec<uint16_t, 2 * N>;
-  static_assert(R::kBytes >= 16 && R::kRawBytes == Vec<uint32_t, N>::kRawBytes);
-#if defined(ZELVC_SIMD_X86)
-  // Each low half sign-extended, so that the signed saturating pack keeps it.
-  const auto x = detail::Reg(BitCast<int32_t>(a) << 16 >> 16), y = detail::Reg(BitCast<int32_t>(b) << 16 >> 16);
-  if constexpr (R::kRawBytes == 32)
-    return detail::FromReg<R>(_mm256_permute4x64_epi64(_mm256_packs_epi32(x, y), 0xD8));
-  else
-    return detail::FromReg<R>(_mm_packs_epi32(x, y));
-#else
-  const auto pick = [](std::size_t i) { return int(2 * i); };
-  return detail::Permute(BitCast<uint16_t>(a), BitCast<uint16_t>(b), pick);
+  return uint32_t(ReduceAdd(SumsAbsDiff(a, b)));
 #endif
 }
 
@@ -704,166 +924,8 @@ int CountTrue(Vec<T, N> mask) {
   if constexpr (bits < 32) m &= (1u << bits) - 1;
   return __builtin_popcount(m) / int(sizeof(T));
 #else
-  int count = 0;
-  for (int i = 0; i < N; ++i) count += mask[i] != 0;
-  return count;
-#endif
-}
-
-// ---- Added for h264 residual ----
-
-// Rows become columns: eight vectors of eight 32-bit lanes. The same as Transpose; on avx2 by in-lane
-// interleaving and one exchange of 128-bit halves, where the general form would cross halves at every round.
-template <class T>
-[[gnu::always_inline]] inline void Transpose8x8(std::array<Vec<T, 8>, 8>& rows) {
-  static_assert(sizeof(T) == 4);
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  using V = Vec<T, 8>;
-  const auto r = [&rows](int i) { return detail::Reg(rows[i]); };
-  const __m256i t0 = _mm256_unpacklo_epi32(r(0), r(1)), t1 = _mm256_unpackhi_epi32(r(0), r(1));
-  const __m256i t2 = _mm256_unpacklo_epi32(r(2), r(3)), t3 = _mm256_unpackhi_epi32(r(2), r(3));
-  const __m256i t4 = _mm256_unpacklo_epi32(r(4), r(5)), t5 = _mm256_unpackhi_epi32(r(4), r(5));
-  const __m256i t6 = _mm256_unpacklo_epi32(r(6), r(7)), t7 = _mm256_unpackhi_epi32(r(6), r(7));
-  const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
-  const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
-  const __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
-  const __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
-  rows[0] = detail::FromReg<V>(_mm256_permute2x128_si256(u0, u4, 0x20));
-  rows[1] = detail::FromReg<V>(_mm256_permute2x128_si256(u1, u5, 0x20));
-  rows[2] = detail::FromReg<V>(_mm256_permute2x128_si256(u2, u6, 0x20));
-  rows[3] = detail::FromReg<V>(_mm256_permute2x128_si256(u3, u7, 0x20));
-  rows[4] = detail::FromReg<V>(_mm256_permute2x128_si256(u0, u4, 0x31));
-  rows[5] = detail::FromReg<V>(_mm256_permute2x128_si256(u1, u5, 0x31));
-  rows[6] = detail::FromReg<V>(_mm256_permute2x128_si256(u2, u6, 0x31));
-  rows[7] = detail::FromReg<V>(_mm256_permute2x128_si256(u3, u7, 0x31));
-#else
-  Transpose(rows);
-#endif
-}
-
-// (x + 2^(K - 1)) >> K of signed 16-bit lanes, for K in 2..15, exact for every x (the sum never wraps). One
-// rounding multiply where the target has it: (x 2^(15 - K) + 2^14) >> 15 is the same value.
-template <int K, int N>
-Vec<int16_t, N> RoundingShiftRight(Vec<int16_t, N> x) {
-  static_assert(K >= 2 && K <= 15);
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  using V = Vec<int16_t, N>;
-  if constexpr (V::kRawBytes == 32)
-    return detail::FromReg<V>(_mm256_mulhrs_epi16(detail::Reg(x), _mm256_set1_epi16(int16_t(1 << (15 - K)))));
-  else
-    return detail::FromReg<V>(_mm_mulhrs_epi16(detail::Reg(x), _mm_set1_epi16(int16_t(1 << (15 - K)))));
-#else
-  return ((x >> 1) + int16_t(1 << (K - 2))) >> (K - 1);
-#endif
-}
-
-// ---- Added for h264/inter ----
-
-// Signed 32-bit lanes clamped to 0..65535, as unsigned 16-bit lanes.
-template <int N>
-Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v) {
-  using R = Vec<uint16_t, N>;
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  if constexpr (Vec<int32_t, N>::kRawBytes == 32) {
-    const __m256i x = detail::Reg(v);
-    return detail::FromReg<R>(_mm_packus_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1)));
-  } else {
-    return detail::FromReg<R>(_mm_packus_epi32(detail::Reg(v), detail::Reg(v)));
-  }
-#elif defined(ZELVC_SIMD_X86)
-  // Negative lanes to 0, then signed saturation of v - 32768, moved back: the unsigned clamp.
-  const __m128i x = detail::Reg(v);
-  const __m128i positive = _mm_and_si128(x, _mm_cmpgt_epi32(x, _mm_setzero_si128()));
-  const __m128i biased = _mm_sub_epi32(positive, _mm_set1_epi32(32768));
-  return detail::FromReg<R>(_mm_xor_si128(_mm_packs_epi32(biased, biased), _mm_set1_epi16(-32768)));
-#else
-  using V = Vec<int32_t, N>;
-  const V clamped = Clamp(v, Zero<V>(), Splat<V>(65535));
-  R r{};
-  for (int i = 0; i < N; ++i) r.raw[i] = uint16_t(clamped[i]);
-  return r;
-#endif
-}
-
-// Lane i holds i.
-template <class V>
-V Iota() {
-  using T = typename V::Lane;
-  return [&]<std::size_t... I>(std::index_sequence<I...>) { return V{typename V::Raw{T(I)...}}; }
-  (std::make_index_sequence<V::kRawLanes>{});
-}
-
-// Each lane of v repeated K times: lane i of the result is lane i / K of v.
-template <int K, class T, int N>
-Vec<T, N * K> Stretch(Vec<T, N> v) {
-  using R = Vec<T, N * K>;
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return R{typename R::Raw(__builtin_shufflevector(v.raw, v.raw, int(I / K < std::size_t(N) ? I / K : 0)...))};
-  }
-  (std::make_index_sequence<R::kRawLanes>{});
-}
-
-// mask ? a : b, lane by lane, for masks whose lanes are all ones or all zeros: Select in one instruction
-// where the target has a byte blend.
-template <class V>
-V Blend(V mask, V a, V b) {
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  if constexpr (V::kRawBytes == 32)
-    return detail::FromReg<V>(_mm256_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
-  else
-    return detail::FromReg<V>(_mm_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
-#else
-  return Select(mask, a, b);
-#endif
-}
-
-// ---- Added for mpeg4 prediction ----
-
-// Lanes of v picked by an index list made at compile time: lane i of the result is v[pick(i)]. pick is a
-// captureless lambda from a lane number to a lane number below N, called for every lane of the register.
-template <class Pick, class T, int N>
-Vec<T, N> Rearrange(Vec<T, N> v, Pick) {
-  const auto inRange = [](std::size_t i) { return i < std::size_t(N) ? int(Pick{}(i)) : int(i); };
-  return detail::Permute(v, v, inRange);
-}
-
-// ---- Added for avs ----
-
-// The lanes of a, then of b, clamped to the signed 16-bit range.
-template <int N>
-Vec<int16_t, 2 * N> SaturateToInt16(Vec<int32_t, N> a, Vec<int32_t, N> b) {
-  using R = Vec<int16_t, 2 * N>;
-  static_assert(R::kRawBytes == Vec<int32_t, N>::kRawBytes, "whole registers");
-#if defined(ZELVC_SIMD_X86)
-  if constexpr (R::kRawBytes == 32)
-    return detail::FromReg<R>(_mm256_permute4x64_epi64(_mm256_packs_epi32(detail::Reg(a), detail::Reg(b)), 0xD8));
-  else
-    return detail::FromReg<R>(_mm_packs_epi32(detail::Reg(a), detail::Reg(b)));
-#else
-  return Combine(SaturateToInt16(a), SaturateToInt16(b));
-#endif
-}
-
-// The lanes of a and b clamped to the signed 16-bit range and interleaved: a0 b0 a1 b1 ..., the pairs that
-// MulAddPairs takes.
-template <int N>
-Vec<int16_t, 2 * N> SaturateToInt16Interleaved(Vec<int32_t, N> a, Vec<int32_t, N> b) {
-  using R = Vec<int16_t, 2 * N>;
-  static_assert(R::kRawBytes == Vec<int32_t, N>::kRawBytes, "whole registers");
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  // The pack works within 128-bit halves, so interleaving each half puts every pair in place.
-  const auto pick = [](std::size_t i) { return int(i / 8 * 8 + (i % 2 ? 4 : 0) + i % 8 / 2); };
-  if constexpr (R::kRawBytes == 32)
-    return detail::Permute(detail::FromReg<R>(_mm256_packs_epi32(detail::Reg(a), detail::Reg(b))), R{}, pick);
-  else
-    return detail::Permute(detail::FromReg<R>(_mm_packs_epi32(detail::Reg(a), detail::Reg(b))), R{}, pick);
-#elif defined(ZELVC_SIMD_X86)
-  const __m128i x = _mm_packs_epi32(detail::Reg(a), detail::Reg(a)),
-                y = _mm_packs_epi32(detail::Reg(b), detail::Reg(b));
-  return detail::FromReg<R>(_mm_unpacklo_epi16(x, y));
-#else
-  const auto both = Combine(SaturateToInt16(a), SaturateToInt16(b));
-  return detail::Permute(both, both, [](std::size_t i) { return int(i % 2 ? N + i / 2 : i / 2); });
+  // Each set lane is -1.
+  return -int(ReduceAdd(BitCast<std::make_signed_t<T>>(mask)));
 #endif
 }
 

@@ -66,6 +66,12 @@ TEST(Vec, AveragesAndDistances) {
                           [](int16_t a, int16_t b) { return std::min(a, b); });
   ExpectLanes<uint8_t, 16>([](auto a, auto b) { return Max(a, b); },
                            [](uint8_t a, uint8_t b) { return std::max(a, b); });
+  ExpectLanes<uint16_t, 8>([](auto a, auto b) { return Min(a, b); },
+                           [](uint16_t a, uint16_t b) { return std::min(a, b); });
+  ExpectLanes<uint16_t, 4>([](auto a, auto b) { return Max(a, b); },
+                           [](uint16_t a, uint16_t b) { return std::max(a, b); });
+  ExpectLanes<uint16_t, 8>([](auto a, auto b) { return AbsDiff(a, b); },
+                           [](int a, int b) { return uint16_t(std::abs(a - b)); });
   ExpectLanes<int16_t, 8>([](auto a, auto b) { return MulHigh(a, b); },
                           [](int a, int b) { return int16_t((a * b) >> 16); });
 }
@@ -79,6 +85,7 @@ TEST(Vec, SumsOfAbsoluteDifferences) {
     EXPECT_EQ(SumAbsDiff(a, b), sum);
     EXPECT_EQ(SumsAbsDiff(a, b)[0], low);
     EXPECT_EQ(SumAbsDiff(LowerHalf(a), LowerHalf(b)), low);
+    EXPECT_EQ(SumsAbsDiff(LowerHalf(a), LowerHalf(b))[0], low);
   }
 }
 
@@ -184,6 +191,19 @@ TEST(Vec, TruncateKeepsTheLowHalves) {
   }
 }
 
+TEST(Vec, TruncatePairKeepsTheLowHalves) {
+  zt::Rng rng(8);
+  constexpr int n = kLanes<uint32_t>;
+  for (int trial = 0; trial < 50; ++trial) {
+    const auto a = Random<uint32_t, n>(rng), b = Random<uint32_t, n>(rng);
+    const auto packed = Lanes(Truncate<uint16_t>(a, b));
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(packed[i], uint16_t(a[i]));
+      EXPECT_EQ(packed[n + i], uint16_t(b[i]));
+    }
+  }
+}
+
 TEST(Vec, ShortLoadsReadAndStoresWriteExactlyTheLanes) {
   uint8_t bytes[6] = {1, 2, 3, 4, 5, 6};
   const auto v = Load<4>(bytes + 1);
@@ -227,34 +247,19 @@ TEST(Vec, CountTrue) {
   }
 }
 
-TEST(Vec, PackLowHalves) {
-  zt::Rng rng(8);
-  constexpr int n = kLanes<uint32_t>;
-  for (int trial = 0; trial < 50; ++trial) {
-    const auto a = Random<uint32_t, n>(rng), b = Random<uint32_t, n>(rng);
-    const auto packed = Lanes(PackLowHalves(a, b));
-    for (int i = 0; i < n; ++i) {
-      EXPECT_EQ(packed[i], uint16_t(a[i]));
-      EXPECT_EQ(packed[n + i], uint16_t(b[i]));
-    }
-  }
-}
-
-// ---- Added for h264 residual ----
-
 template <int N>
-void ExpectTranspose8x8() {
+void ExpectTransposeOfEightWideLanes() {
   if constexpr (N == 8) {
     using V = Vec<int32_t, N>;
     std::array<V, 8> square;
     for (int r = 0; r < 8; ++r) square[r] = V{{0, 1, 2, 3, 4, 5, 6, 7}} + (1000 * r - 4000);
-    Transpose8x8(square);
+    Transpose(square);
     for (int r = 0; r < 8; ++r)
       for (int c = 0; c < 8; ++c) ASSERT_EQ(square[r][c], 1000 * c - 4000 + r) << r << ", " << c;
   }
 }
 
-TEST(Vec, Transpose8x8OfWideLanes) { ExpectTranspose8x8<kLanes<int32_t>>(); }
+TEST(Vec, TransposeOfEightWideLanes) { ExpectTransposeOfEightWideLanes<kLanes<int32_t>>(); }
 
 TEST(Vec, RoundingShiftRightOfEveryValue) {
   const auto check = [](auto k) {
@@ -271,8 +276,6 @@ TEST(Vec, RoundingShiftRightOfEveryValue) {
   check(std::integral_constant<int, 6>{});
   check(std::integral_constant<int, 15>{});
 }
-
-// ---- Added for h264/inter ----
 
 TEST(Vec, ClampToUint16) {
   zt::Rng rng(7);
@@ -318,8 +321,6 @@ TEST(Vec, MulAddBytePairsSaturates) {
   const auto bottom = Lanes(MulAddBytePairs(Splat<Vec<uint8_t, 4>>(255), Splat<Vec<int8_t, 4>>(-128)));
   EXPECT_EQ(bottom[1], -32768);
 }
-
-// ---- Added for avs ----
 
 template <int N>
 void ExpectPacksSaturated() {

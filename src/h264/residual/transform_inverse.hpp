@@ -228,7 +228,7 @@ template <class V, std::size_t Strips>
   if constexpr (Strips == 1) {
     std::array<V, 8> rows;
     for (int i = 0; i < 8; ++i) rows[i] = b[i][0];
-    simd::Transpose8x8(rows);
+    simd::Transpose(rows);
     for (int i = 0; i < 8; ++i) b[i][0] = rows[i];
   } else {
     std::array<std::array<V, Strips>, 8> t;
