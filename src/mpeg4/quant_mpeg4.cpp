@@ -23,21 +23,17 @@ int OddQuant(int qp) { return qp & 1 ? qp : qp - 1; }
 
 int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
-// Above 8 bits per sample: exact divisions, levels at most 2047.
+// Above 8 bits per sample: exact divisions, levels at most 2047. Without a matrix the divisor 2 qp is one for the
+// block; with one, each entry divides by its own weight first.
 template <bool Intra>
 int QuantiseExactly(std::int16_t* block, const Mpeg4QuantRecord& r, int qp) {
+  if (!r.matrixGiven) return QuantiseBlock(block, ExactDivision(2 * qp, std::uint16_t(Intra ? 0 : qp / 2), kMaxLevel));
   int count = 0;
   for (int i = 0; i < 64; ++i) {
     const int c = block[i], m = std::abs(c);
-    int level;
-    if (!r.matrixGiven) {
-      level = Intra ? m / (2 * qp) : (m - qp / 2) / (2 * qp);
-    } else {
-      const int w = r.weight[i];
-      const int t = (16 * m + w / 2) / w;
-      level = (Intra ? t + IntraBias(qp) : t) / (2 * qp);
-    }
-    level = Clamp(level, 0, kMaxLevel);
+    const int w = r.weight[i];
+    const int t = (16 * m + w / 2) / w;
+    const int level = Clamp((Intra ? t + IntraBias(qp) : t) / (2 * qp), 0, kMaxLevel);
     block[i] = std::int16_t(c < 0 ? -level : level);
     count += level != 0;
   }
