@@ -50,34 +50,44 @@ void SmoothHorizontal(Plane<const std::int16_t> before, Plane<const std::int16_t
 }
 
 // A vertical edge: line n pairs row beforeRow(n) of `before` with row afterRow(n) of `after` and goes to
-// row n of `dest`. The values are gathered across the lines, smoothed, and stored back into the sources.
+// row n of `dest`. Each side's two values of a line are one 32-bit word; the words of L lines are split into
+// the lanes of x0 .. x3, smoothed, and joined back into words for the sources and the destination.
 template <class BeforeRow, class AfterRow>
 void SmoothVertical(Plane<std::int16_t> before, Plane<std::int16_t> after, Plane<std::uint8_t> dest, int first,
                     int count, BeforeRow beforeRow, AfterRow afterRow) {
+  using Words = Vec<std::uint32_t, L>;
+  using Pairs = Vec<std::int16_t, 2 * L>;
+  const auto split = [](Words w) {  // the first value of each word in the lower half, the second in the upper
+    return Rearrange(BitCast<std::int16_t>(w), [](std::size_t i) { return i < L ? 2 * i : 2 * (i - L) + 1; });
+  };
+  const auto join = [](Vec<std::int16_t, L> low, Vec<std::int16_t, L> high) {
+    return BitCast<std::uint32_t>(
+        Rearrange(Combine(low, high), [](std::size_t i) { return i % 2 ? L + i / 2 : i / 2; }));
+  };
   for (int n0 = first; n0 < first + count; n0 += L) {
-    std::int16_t x[4][L];
+    std::int16_t* beforeAt[L];
+    std::int16_t* afterAt[L];
+    Words beforeWords, afterWords;
     for (int i = 0; i < L; ++i) {
-      std::int16_t pair[2];
-      std::memcpy(pair, before.Row(beforeRow(n0 + i)), sizeof pair);
-      x[0][i] = pair[0], x[1][i] = pair[1];
-      std::memcpy(pair, after.Row(afterRow(n0 + i)), sizeof pair);
-      x[2][i] = pair[0], x[3][i] = pair[1];
+      beforeAt[i] = before.Row(beforeRow(n0 + i));
+      afterAt[i] = after.Row(afterRow(n0 + i));
+      std::memcpy(&beforeWords.raw[i], beforeAt[i], 4);
+      std::memcpy(&afterWords.raw[i], afterAt[i], 4);
     }
-    Line in;
-    for (int k = 0; k < 4; ++k) in[k] = Widen<std::int32_t>(Load<L>(x[k]));
-    const Line y = SmoothLines(in);
-    std::uint8_t samples[4][L];
-    for (int k = 0; k < 4; ++k) {
-      const auto stored = SaturateToInt16((y[k] << 16) >> 16);  // the low 16 bits
-      Store(x[k], stored);
-      Store(samples[k], ClampToBytes(stored));
-    }
-    for (int i = 0; i < L; ++i) {
-      const std::int16_t beforePair[2] = {x[0][i], x[1][i]}, afterPair[2] = {x[2][i], x[3][i]};
-      std::memcpy(before.Row(beforeRow(n0 + i)), beforePair, sizeof beforePair);
-      std::memcpy(after.Row(afterRow(n0 + i)), afterPair, sizeof afterPair);
-      const std::uint8_t row[4] = {samples[0][i], samples[1][i], samples[2][i], samples[3][i]};
-      std::memcpy(dest.Row(n0 + i) - 2, row, sizeof row);
+    const Pairs x01 = split(beforeWords), x23 = split(afterWords);
+    const Line y = SmoothLines({Widen<std::int32_t>(LowerHalf(x01)), Widen<std::int32_t>(UpperHalf(x01)),
+                                Widen<std::int32_t>(LowerHalf(x23)), Widen<std::int32_t>(UpperHalf(x23))});
+    std::array<Vec<std::int16_t, L>, 4> stored;  // the low 16 bits
+    for (int k = 0; k < 4; ++k) stored[k] = Truncate<std::int16_t>(y[k]);
+    const Words newBefore = join(stored[0], stored[1]), newAfter = join(stored[2], stored[3]);
+    const auto bytes = Combine(Combine(ClampToBytes(stored[0]), ClampToBytes(stored[1])),
+                               Combine(ClampToBytes(stored[2]), ClampToBytes(stored[3])));
+    const Words samples = BitCast<std::uint32_t>(Rearrange(bytes, [](std::size_t i) { return i % 4 * L + i / 4; }));
+    std::uint8_t* to = dest.Row(n0) - 2;
+    for (int i = 0; i < L; ++i, to += dest.step) {
+      std::memcpy(beforeAt[i], &newBefore.raw[i], 4);
+      std::memcpy(afterAt[i], &newAfter.raw[i], 4);
+      std::memcpy(to, &samples.raw[i], 4);
     }
   }
 }
