@@ -71,8 +71,11 @@ void SmoothVertical(Plane<std::int16_t> before, Plane<std::int16_t> after, Plane
     for (int i = 0; i < L; ++i) {
       beforeAt[i] = before.Row(beforeRow(n0 + i));
       afterAt[i] = after.Row(afterRow(n0 + i));
-      std::memcpy(&beforeWords.raw[i], beforeAt[i], 4);
-      std::memcpy(&afterWords.raw[i], afterAt[i], 4);
+      std::uint32_t word;
+      std::memcpy(&word, beforeAt[i], 4);
+      beforeWords.raw[i] = word;
+      std::memcpy(&word, afterAt[i], 4);
+      afterWords.raw[i] = word;
     }
     const Pairs x01 = split(beforeWords), x23 = split(afterWords);
     const Line y = SmoothLines({Widen<std::int32_t>(LowerHalf(x01)), Widen<std::int32_t>(UpperHalf(x01)),
@@ -85,9 +88,10 @@ void SmoothVertical(Plane<std::int16_t> before, Plane<std::int16_t> after, Plane
     const Words samples = BitCast<std::uint32_t>(Rearrange(bytes, [](std::size_t i) { return i % 4 * L + i / 4; }));
     std::uint8_t* to = dest.Row(n0) - 2;
     for (int i = 0; i < L; ++i, to += dest.step) {
-      std::memcpy(beforeAt[i], &newBefore.raw[i], 4);
-      std::memcpy(afterAt[i], &newAfter.raw[i], 4);
-      std::memcpy(to, &samples.raw[i], 4);
+      const std::uint32_t words[3] = {newBefore[i], newAfter[i], samples[i]};
+      std::memcpy(beforeAt[i], &words[0], 4);
+      std::memcpy(afterAt[i], &words[1], 4);
+      std::memcpy(to, &words[2], 4);
     }
   }
 }
