@@ -50,48 +50,45 @@ void SmoothHorizontal(Plane<const std::int16_t> before, Plane<const std::int16_t
 }
 
 // A vertical edge: line n pairs row beforeRow(n) of `before` with row afterRow(n) of `after` and goes to
-// row n of `dest`. Each side's two values of a line are one 32-bit word; the words of L lines are split into
-// the lanes of x0 .. x3, smoothed, and joined back into words for the sources and the destination.
+// row n of `dest`. Each side's two values of a line travel as one 32-bit word, the first value in its low
+// half; the words of L lines give the lanes of x0 .. x3 by shifts, and the results go back the same way.
 template <class BeforeRow, class AfterRow>
 void SmoothVertical(Plane<std::int16_t> before, Plane<std::int16_t> after, Plane<std::uint8_t> dest, int first,
                     int count, BeforeRow beforeRow, AfterRow afterRow) {
-  using Words = Vec<std::uint32_t, L>;
-  using Pairs = Vec<std::int16_t, 2 * L>;
-  const auto split = [](Words w) {  // the first value of each word in the lower half, the second in the upper
-    return Rearrange(BitCast<std::int16_t>(w), [](std::size_t i) { return i < L ? 2 * i : 2 * (i - L) + 1; });
+  const auto word = [](const std::int16_t* p) {
+    std::int16_t pair[2];
+    std::memcpy(pair, p, sizeof pair);
+    return std::int32_t(std::uint32_t(std::uint16_t(pair[0])) | std::uint32_t(std::uint16_t(pair[1])) << 16);
   };
-  const auto join = [](Vec<std::int16_t, L> low, Vec<std::int16_t, L> high) {
-    return BitCast<std::uint32_t>(
-        Rearrange(Combine(low, high), [](std::size_t i) { return i % 2 ? L + i / 2 : i / 2; }));
+  const auto put = [](std::int16_t* p, std::int32_t w) {
+    const std::int16_t pair[2] = {std::int16_t(w), std::int16_t(w >> 16)};
+    std::memcpy(p, pair, sizeof pair);
   };
   for (int n0 = first; n0 < first + count; n0 += L) {
     std::int16_t* beforeAt[L];
     std::int16_t* afterAt[L];
-    Words beforeWords, afterWords;
+    V beforeWords, afterWords;
     for (int i = 0; i < L; ++i) {
       beforeAt[i] = before.Row(beforeRow(n0 + i));
       afterAt[i] = after.Row(afterRow(n0 + i));
-      std::uint32_t word;
-      std::memcpy(&word, beforeAt[i], 4);
-      beforeWords.raw[i] = word;
-      std::memcpy(&word, afterAt[i], 4);
-      afterWords.raw[i] = word;
+      beforeWords.raw[i] = word(beforeAt[i]);
+      afterWords.raw[i] = word(afterAt[i]);
     }
-    const Pairs x01 = split(beforeWords), x23 = split(afterWords);
-    const Line y = SmoothLines({Widen<std::int32_t>(LowerHalf(x01)), Widen<std::int32_t>(UpperHalf(x01)),
-                                Widen<std::int32_t>(LowerHalf(x23)), Widen<std::int32_t>(UpperHalf(x23))});
-    std::array<Vec<std::int16_t, L>, 4> stored;  // the low 16 bits
-    for (int k = 0; k < 4; ++k) stored[k] = Truncate<std::int16_t>(y[k]);
-    const Words newBefore = join(stored[0], stored[1]), newAfter = join(stored[2], stored[3]);
-    const auto bytes = Combine(Combine(ClampToBytes(stored[0]), ClampToBytes(stored[1])),
-                               Combine(ClampToBytes(stored[2]), ClampToBytes(stored[3])));
-    const Words samples = BitCast<std::uint32_t>(Rearrange(bytes, [](std::size_t i) { return i % 4 * L + i / 4; }));
+    const Line y =
+        SmoothLines({(beforeWords << 16) >> 16, beforeWords >> 16, (afterWords << 16) >> 16, afterWords >> 16});
+    // The stored values are the low 16 bits; the samples their clamps, y0 in the low byte of a line's word.
+    const auto low = [](V v) { return (v << 16) >> 16; };
+    const V newBefore = (y[0] & 0xFFFF) | (y[1] << 16), newAfter = (y[2] & 0xFFFF) | (y[3] << 16);
+    const auto sample = [&](int k) { return Clamp(low(y[k]), Zero<V>(), Splat<V>(255)); };
+    const V samples = sample(0) | (sample(1) << 8) | (sample(2) << 16) | (sample(3) << 24);
     std::uint8_t* to = dest.Row(n0) - 2;
     for (int i = 0; i < L; ++i, to += dest.step) {
-      const std::uint32_t words[3] = {newBefore[i], newAfter[i], samples[i]};
-      std::memcpy(beforeAt[i], &words[0], 4);
-      std::memcpy(afterAt[i], &words[1], 4);
-      std::memcpy(to, &words[2], 4);
+      put(beforeAt[i], newBefore[i]);
+      put(afterAt[i], newAfter[i]);
+      const std::uint32_t s4 = std::uint32_t(samples[i]);
+      const std::uint8_t bytes[4] = {std::uint8_t(s4), std::uint8_t(s4 >> 8), std::uint8_t(s4 >> 16),
+                                     std::uint8_t(s4 >> 24)};
+      std::memcpy(to, bytes, sizeof bytes);
     }
   }
 }
