@@ -204,10 +204,41 @@ void QuantIntraMpeg4NoMatrix(benchmark::State& s) {
   });
 }
 
+// Above 8 bits per sample the forward quantiser divides exactly and, for quantisers above 257, the inverse one
+// forms 64-bit products: beside the rows above, per coefficient.
+void QuantInterMpeg4Bits10(benchmark::State& s) {
+  static uint8_t record[412];
+  std::array<uint8_t, 64> weights;
+  for (int i = 0; i < 64; ++i) weights[size_t(i)] = uint8_t(16 + i / 2);
+  zeliQuantInterInit_MPEG4(weights.data(), record, 10);
+  QuantiseBlocks(s, 4800, [](int16_t* b) {
+    int32_t count;
+    return zeliQuantInter_MPEG4_16s_C1I(b, record, 8, &count);
+  });
+}
+void QuantInterMpeg4Bits10NoMatrix(benchmark::State& s) {
+  static uint8_t record[412];
+  zeliQuantInterInit_MPEG4(nullptr, record, 10);
+  QuantiseBlocks(s, 4800, [](int16_t* b) {
+    int32_t count;
+    return zeliQuantInter_MPEG4_16s_C1I(b, record, 8, &count);
+  });
+}
+void QuantInvInterMpeg4Bits12(benchmark::State& s) {
+  static uint8_t record[156];
+  std::array<uint8_t, 64> weights;
+  for (int i = 0; i < 64; ++i) weights[size_t(i)] = uint8_t(16 + i / 2);
+  zeliQuantInvInterInit_MPEG4(weights.data(), record, 12);
+  QuantiseBlocks(s, 20, [](int16_t* b) { return zeliQuantInvInter_MPEG4_16s_C1I(b, 63, record, 300); });
+}
+
 BENCHMARK(QuantInterH263);
 BENCHMARK(QuantInvInterH263);
 BENCHMARK(QuantInterMpeg4);
 BENCHMARK(QuantInvInterMpeg4);
 BENCHMARK(QuantIntraMpeg4NoMatrix);
+BENCHMARK(QuantInterMpeg4Bits10);
+BENCHMARK(QuantInterMpeg4Bits10NoMatrix);
+BENCHMARK(QuantInvInterMpeg4Bits12);
 
 }  // namespace

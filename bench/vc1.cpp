@@ -68,6 +68,25 @@ void Deblock(benchmark::State& state) {
 BENCHMARK(Deblock<zeliFilterDeblockingLuma_HorEdge_VC1_8u_C1IR, false>);
 BENCHMARK(Deblock<zeliFilterDeblockingLuma_VerEdge_VC1_8u_C1IR, true>);
 
+// Overlap smoothing of a 16-line luma edge (64 values in, 64 samples out), beside the deblocking rows above.
+template <bool Vertical>
+void SmoothLuma(benchmark::State& state) {
+  alignas(64) static std::array<int16_t, 16 * 16> before, after;
+  alignas(64) static std::array<uint8_t, kStep * kStep> picture;
+  for (size_t i = 0; i < before.size(); ++i) before[i] = int16_t(i * 13 % 300 - 20), after[i] = int16_t(i * 7 % 280);
+  for (auto _ : state) {
+    if constexpr (Vertical)
+      benchmark::DoNotOptimize(zeliSmoothingLuma_VerEdge_VC1_16s8u_C1R(before.data() + 14, 32, after.data(), 32,
+                                                                       picture.data() + 32, kStep, 0, 15));
+    else
+      benchmark::DoNotOptimize(zeliSmoothingLuma_HorEdge_VC1_16s8u_C1R(before.data() + 14 * 16, 32, after.data(), 32,
+                                                                       picture.data() + 2 * kStep, kStep, 15));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(SmoothLuma<false>);
+BENCHMARK(SmoothLuma<true>);
+
 // Range mapping of a 1920x1080 plane, to set beside the Memcpy/2073600 row of the same bytes.
 constexpr int kPlaneWidth = 1920, kPlaneHeight = 1080;
 

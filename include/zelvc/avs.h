@@ -91,15 +91,26 @@ ZELVC_API ZelStatus zeliReconstructChromaIntra_AVS_16s8u_C1R(int16_t** ppCoeffs,
 /* ==== Deblocking ====
  *
  * Filters the 8x8 block edges of a macroblock in place. plane is the first sample after the edge (the top-
- * left sample of the macroblock or chroma block); the filter reads and may write three samples on each side
- * of the edge. alpha, beta and the bS 1 limit C are [0] for the macroblock's outer edge and [1] for the inner
- * one (chroma: [0] only); pStrengths holds the bS (0, 1 or 2; other values filter nothing) of the four 8x8
- * luma blocks in raster order, for the edge on each block's top (horizontal) or left (vertical) side.
- * A line is filtered when |p0 - q0| < alpha, |p1 - p0| < beta and |q1 - q0| < beta; bS 2 smooths p0 and q0
- * (luma also p1 and q1 where the side is flat), bS 1 corrects p0 and q0 by a difference clamped to -C..C
- * (luma then p1 and q1 likewise). The luma forms filter the outer edge and then the inner one, 16 samples
- * each; the chroma forms one edge of 8 samples, and advance the record's plane by 8 samples (horizontal) or
- * 8 rows (vertical). Statuses: StatusNullPointer if the record or a pointer in it is null; StatusOk. */
+ * left sample of the macroblock or chroma block), step the bytes between its rows; across the edge the
+ * samples are p2 p1 p0 | q0 q1 q2, and the filter reads those three rows (columns) on each side and may write
+ * p1 p0 q0 q1 (chroma p0 q0). alpha, beta and the bS 1 limit C are [0] for the macroblock's outer edge and [1]
+ * for the inner one (chroma: [0] only). pStrengths holds the bS (0, 1 or 2; other values filter nothing) of
+ * the four 8x8 luma blocks in raster order, each for the edge on its top (horizontal) or left (vertical)
+ * side: along a horizontal luma edge blocks 0 and 1 serve the outer edge's two halves and blocks 2 and 3 the
+ * inner edge's, along a vertical one blocks 0 and 2, then 1 and 3; along a chroma edge bS[0] serves samples
+ * 0..3 and bS[1] (horizontal) or bS[2] (vertical) samples 4..7.
+ * A line is filtered when |p0 - q0| < alpha, |p1 - p0| < beta and |q1 - q0| < beta, every value below from the
+ * line as it was:
+ *   bS 2, near side: where |p2 - p0| < beta and |p0 - q0| < (alpha >> 2) + 2, p0 = (p1 + 2 p0 + q0 + 2) >> 2
+ *         and, luma only, p1 = (2 p1 + p0 + q0 + 2) >> 2; elsewhere p0 = (2 p1 + p0 + q0 + 2) >> 2; the far
+ *         side alike with q2 q1 q0 and p0;
+ *   bS 1: d = clamp((3 (q0 - p0) + p1 - q1 + 4) >> 3, -C, C), p0' = clamp(p0 + d, 0, 255),
+ *         q0' = clamp(q0 - d, 0, 255); luma only, where |p2 - p0| < beta,
+ *         p1 = clamp(p1 + clamp((p2 - 3 p1 + 3 p0' - q0' + 4) >> 3, -C, C), 0, 255), and where |q2 - q0| < beta,
+ *         q1 = clamp(q1 - clamp((3 q1 - q2 + p0' - 3 q0' + 4) >> 3, -C, C), 0, 255).
+ * The luma forms filter the outer edge and then the inner one, 16 samples each; the chroma forms one edge of
+ * 8 samples, and advance the record's plane by 8 samples (horizontal) or 8 rows (vertical).
+ * Statuses: StatusNullPointer if the record or a pointer in it is null; StatusOk. */
 typedef struct ZelDeblockParamsAvs {
   uint8_t* plane;
   int32_t step;
@@ -125,8 +136,9 @@ ZELVC_API ZelStatus zeliFilterDeblockingChroma_VerEdge_AVS_8u_C1IR(ZelDeblockPar
  * plus 2 samples before and 3 after in each direction with a fraction) is read directly when it lies in the
  * frame and through an edge-replicated copy when it does not; nothing outside the frame is read then.
  * Widths 0, 8 or 16, heights 0, 8 or 16 (0 writes nothing).
- * Statuses: StatusNullPointer if pParams, pSrc[0] or pDst[0] is null; StatusBadSize for other sizes;
- * StatusOk. */
+ * Statuses, in this order, before anything is written: StatusNullPointer if pParams, pSrc[0] or pDst[0] is
+ * null; StatusBadSize for other block sizes, and for a frame narrower or lower than 1 sample when the area
+ * leaves it (there is no sample to replicate); StatusOk. */
 ZELVC_API ZelStatus zeliInterpolateLumaBlock_AVS_8u_P1R(const ZelInterpolateBlockParams* pParams);
 
 /* Weighted prediction: each sample s of a width x height block becomes clamp(((s * scale + 16) >> 5) + offset,

@@ -232,10 +232,15 @@ ZELVC_API ZelStatus zeliSmoothingLuma_VerEdge_VC1_16s8u_C1R(int16_t* pBefore, in
  * Filters one block edge of an 8-bit picture in place: 16 lines for luma, 8 for chroma, a line being the
  * eight samples P1 .. P8 across the edge (a column of a horizontal edge, a row of a vertical one), P4 and P5
  * next to it. pEdge is P5 of line 0: the first sample below a horizontal edge, or right of a vertical one, in
- * its top row; step is in bytes, any sign. Only P4 and P5 change. Each group of four lines is filtered when
- * its third line passes the standard's test against pictureQuant (PQUANT; 0 or below passes nothing), and
- * then each of its lines passes or not on its own. disableMask leaves groups alone: luma group i when bit i
- * is set, chroma group 0 when bit 0 or 1 is, group 1 when bit 2 or 3 is.
+ * its top row; step is in bytes, any sign. Only P4 and P5 change. A line passes when, in 32-bit arithmetic
+ * with >> rounding down and / truncating,
+ *   clip = (P4 - P5) / 2 is not 0,  a0 = (2 (P3 - P6) - 5 (P4 - P5) + 4) >> 3 has |a0| < pictureQuant, and
+ *   a3 = min(|a1|, |a2|) < |a0|, with a1 = (2 (P1 - P4) - 5 (P2 - P3) + 4) >> 3, a2 = (2 (P5 - P8) - 5 (P6 - P7)
+ *   + 4) >> 3;
+ * then d = 5 (sign(a0) a3 - a0) / 8, and where d and clip are nonzero with one sign P4 loses and P5 gains d
+ * (clip when |d| > |clip|). Each group of four lines is filtered only when its third line passes (PQUANT 0 or
+ * below passes nothing), and then each of its lines passes or not on its own. disableMask leaves groups
+ * alone: luma group i when bit i is set, chroma group 0 when bit 0 or 1 is, group 1 when bit 2 or 3 is.
  * Reads lines P1 .. P8 of the edge's lines, that is 4 rows (columns) before the edge and 4 after.
  * Statuses: StatusNullPointer if pEdge is null, else StatusOk. */
 ZELVC_API ZelStatus zeliFilterDeblockingLuma_HorEdge_VC1_8u_C1IR(uint8_t* pEdge, int32_t pictureQuant, int32_t step,

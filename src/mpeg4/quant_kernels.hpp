@@ -39,10 +39,21 @@ inline I16 LaneIndex() {
   return simd::Load<kLanes16>(kIota.data());
 }
 
-// |l| = min(((|c| - subtract, at least 0) + add, at most cap) R >> 16, limit), with the sign of c.
+// |l| = min(((|c| - subtract, at least 0) + add, at most cap) R >> (16 + shift), limit), with the sign of c.
 struct ForwardRule {
   std::uint16_t subtract, add, cap, reciprocal, limit;
+  int shift = 0;
 };
+
+// The rule's reciprocal and shift of an exact division by d, 2..32767: floor(a / d) = (a R) >> (16 + shift) for
+// every a in 0..32768. Not a power of two, shift = floor(log2 d) and R = ceil(2^(16 + shift) / d), below 2^16: R d
+// exceeds 2^(16 + shift) by less than d < 2^(shift + 1), so a below 2^15 + 1 moves the quotient by less than a step.
+inline ForwardRule ExactDivision(int d, std::uint16_t subtract, std::uint16_t limit) {
+  const int log2 = std::bit_width(unsigned(d)) - 1;
+  if ((d & (d - 1)) == 0) return {subtract, 0, 65535, 32768, limit, log2 - 1};
+  const auto r = std::uint16_t(((std::uint32_t(1) << (16 + log2)) + unsigned(d) - 1) / unsigned(d));
+  return {subtract, 0, 65535, r, limit, log2};
+}
 
 // Quantises all 64 entries; returns the number of nonzero levels. Rounds: the rule adds before dividing.
 template <bool Rounds = false>
@@ -56,7 +67,7 @@ int QuantiseBlock(std::int16_t* block, ForwardRule rule) {
     const I16 sign = c >> 15;
     U16 m = SubSaturated(BitCast<std::uint16_t>(Abs(c)), subtract);
     if constexpr (Rounds) m = Min(AddSaturated(m, add), cap);
-    const I16 l = BitCast<std::int16_t>(Min(MulHigh(m, reciprocal), limit));
+    const I16 l = BitCast<std::int16_t>(Min(MulHigh(m, reciprocal) >> rule.shift, limit));
     const I16 out = (l ^ sign) - sign;
     Store(block + i, out);
     nonzero += CountTrue(NonZero(out));

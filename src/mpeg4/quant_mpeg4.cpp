@@ -21,21 +21,17 @@ int IntraBias(int qp) { return (3 * qp + 2) / 4; }
 
 int OddQuant(int qp) { return qp & 1 ? qp : qp - 1; }
 
-// Above 8 bits per sample: exact divisions, levels at most 2047.
+// Above 8 bits per sample: exact divisions, levels at most 2047. Without a matrix the divisor 2 qp is one for the
+// block; with one, each entry divides by its own weight first.
 template <bool Intra>
 int QuantiseExactly(std::int16_t* block, const Mpeg4QuantRecord& r, int qp) {
+  if (!r.matrixGiven) return QuantiseBlock(block, ExactDivision(2 * qp, std::uint16_t(Intra ? 0 : qp / 2), kMaxLevel));
   int count = 0;
   for (int i = 0; i < 64; ++i) {
     const int c = block[i], m = std::abs(c);
-    int level;
-    if (!r.matrixGiven) {
-      level = Intra ? m / (2 * qp) : (m - qp / 2) / (2 * qp);
-    } else {
-      const int w = r.weight[i];
-      const int t = (16 * m + w / 2) / w;
-      level = (Intra ? t + IntraBias(qp) : t) / (2 * qp);
-    }
-    level = std::clamp(level, 0, kMaxLevel);
+    const int w = r.weight[i];
+    const int t = (16 * m + w / 2) / w;
+    const int level = std::clamp((Intra ? t + IntraBias(qp) : t) / (2 * qp), 0, kMaxLevel);
     block[i] = std::int16_t(c < 0 ? -level : level);
     count += level != 0;
   }
@@ -67,18 +63,30 @@ ZelStatus Quantise(std::int16_t* block, const std::uint8_t* buffer, int qp, std:
   return StatusOk;
 }
 
-// The weighted rule for quantisers too large for the vector kernel; returns the low bit of the sum.
+// The weighted rule for quantisers whose W qp passes 16 bits, in 32-bit lanes: for levels within -16383..16383
+// the magnitude a W qp, a = 2 |l| + 1 (inter) or |l| (intra), stays below 2^32. Returns the low bit of the sum.
 template <bool Intra>
-int DequantiseWeightedExactly(std::int16_t* block, int count, const std::uint16_t* weights, int qp, int low, int high) {
-  int parity = 0;
-  for (int i = 0; i < count; ++i) {
-    const std::int64_t l = block[i];
-    const std::int64_t a = Intra ? l : 2 * l + (l > 0) - (l < 0);
-    const int f = int(std::clamp<std::int64_t>(a * weights[i] * qp / (Intra ? 8 : 16), low, high));
-    parity ^= f;
-    block[i] = std::int16_t(f);
+int DequantiseWeightedWide(std::int16_t* block, int count, const std::uint16_t* weights, int qp, int positiveLimit,
+                           int negativeLimit) {
+  using namespace simd;
+  using V = Vec<std::int32_t, kLanes<std::int32_t>>;
+  using U = Vec<std::uint32_t, V::kN>;
+  V lane;
+  for (int i = 0; i < V::kN; ++i) lane.raw[i] = i;
+  const V positive = Splat<V>(positiveLimit), negative = Splat<V>(negativeLimit);
+  V parity = Zero<V>();
+  for (int i = 0; i < count; i += V::kN) {
+    const V l = Widen<std::int32_t>(Load<V::kN>(block + i));
+    const V sign = l >> 31, m = Abs(l);
+    const V a = Intra ? m : (m << 1) + (~(m == Zero<V>()) & Splat<V>(1));
+    const U w = BitCast<std::uint32_t>(Widen<std::int32_t>(BitCast<std::int16_t>(Load<V::kN>(weights + i))));
+    const V quotient = BitCast<std::int32_t>((BitCast<std::uint32_t>(a) * w * std::uint32_t(qp)) >> (Intra ? 3 : 4));
+    const V f = (Min(quotient, Select(sign, negative, positive)) ^ sign) - sign;
+    const V inRange = lane < Splat<V>(count - i);
+    parity = parity ^ (f & inRange);
+    Store(block + i, Truncate<std::int16_t>(Select(inRange, f, l)));
   }
-  return parity & 1;
+  return ReduceAdd(parity & Splat<V>(1)) & 1;
 }
 
 const Mpeg4QuantInvRecord* InverseRecord(const std::uint8_t* buffer) {
@@ -96,7 +104,7 @@ ZelStatus DequantiseInter(std::int16_t* block, int lastIndex, const std::uint8_t
     return StatusOk;
   }
   const int parity = qp <= kLargestVectorQp ? DequantiseWeighted<4>(block, count, r.weight, qp, high, -low)
-                                            : DequantiseWeightedExactly<false>(block, count, r.weight, qp, low, high);
+                                            : DequantiseWeightedWide<false>(block, count, r.weight, qp, high, -low);
   ControlMismatch(block, parity);
   return StatusOk;
 }
@@ -134,7 +142,7 @@ ZelStatus zeliQuantInvIntra_MPEG4_16s_C1I(int16_t* pBlock, int32_t lastIndex, co
     const int count = ProcessedCount(lastIndex);
     pBlock[0] = 0;
     const int parity = qp <= kLargestVectorQp ? DequantiseWeighted<3>(pBlock, count, r.weight, qp, high, -low)
-                                              : DequantiseWeightedExactly<true>(pBlock, count, r.weight, qp, low, high);
+                                              : DequantiseWeightedWide<true>(pBlock, count, r.weight, qp, high, -low);
     ControlMismatch(pBlock, (parity ^ dc) & 1);
   } else {
     DequantiseUniformClamped(pBlock, ProcessedCount(lastIndex), 2 * qp, OddQuant(qp), high, -low);

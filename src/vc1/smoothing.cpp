@@ -50,34 +50,45 @@ void SmoothHorizontal(Plane<const std::int16_t> before, Plane<const std::int16_t
 }
 
 // A vertical edge: line n pairs row beforeRow(n) of `before` with row afterRow(n) of `after` and goes to
-// row n of `dest`. The values are gathered across the lines, smoothed, and stored back into the sources.
+// row n of `dest`. Each side's two values of a line travel as one 32-bit word, the first value in its low
+// half; the words of L lines give the lanes of x0 .. x3 by shifts, and the results go back the same way.
 template <class BeforeRow, class AfterRow>
 void SmoothVertical(Plane<std::int16_t> before, Plane<std::int16_t> after, Plane<std::uint8_t> dest, int first,
                     int count, BeforeRow beforeRow, AfterRow afterRow) {
+  const auto word = [](const std::int16_t* p) {
+    std::int16_t pair[2];
+    std::memcpy(pair, p, sizeof pair);
+    return std::int32_t(std::uint32_t(std::uint16_t(pair[0])) | std::uint32_t(std::uint16_t(pair[1])) << 16);
+  };
+  const auto put = [](std::int16_t* p, std::int32_t w) {
+    const std::int16_t pair[2] = {std::int16_t(w), std::int16_t(w >> 16)};
+    std::memcpy(p, pair, sizeof pair);
+  };
   for (int n0 = first; n0 < first + count; n0 += L) {
-    std::int16_t x[4][L];
+    std::int16_t* beforeAt[L];
+    std::int16_t* afterAt[L];
+    V beforeWords, afterWords;
     for (int i = 0; i < L; ++i) {
-      std::int16_t pair[2];
-      std::memcpy(pair, before.Row(beforeRow(n0 + i)), sizeof pair);
-      x[0][i] = pair[0], x[1][i] = pair[1];
-      std::memcpy(pair, after.Row(afterRow(n0 + i)), sizeof pair);
-      x[2][i] = pair[0], x[3][i] = pair[1];
+      beforeAt[i] = before.Row(beforeRow(n0 + i));
+      afterAt[i] = after.Row(afterRow(n0 + i));
+      beforeWords.raw[i] = word(beforeAt[i]);
+      afterWords.raw[i] = word(afterAt[i]);
     }
-    Line in;
-    for (int k = 0; k < 4; ++k) in[k] = Widen<std::int32_t>(Load<L>(x[k]));
-    const Line y = SmoothLines(in);
-    std::uint8_t samples[4][L];
-    for (int k = 0; k < 4; ++k) {
-      const auto stored = SaturateToInt16((y[k] << 16) >> 16);  // the low 16 bits
-      Store(x[k], stored);
-      Store(samples[k], ClampToBytes(stored));
-    }
-    for (int i = 0; i < L; ++i) {
-      const std::int16_t beforePair[2] = {x[0][i], x[1][i]}, afterPair[2] = {x[2][i], x[3][i]};
-      std::memcpy(before.Row(beforeRow(n0 + i)), beforePair, sizeof beforePair);
-      std::memcpy(after.Row(afterRow(n0 + i)), afterPair, sizeof afterPair);
-      const std::uint8_t row[4] = {samples[0][i], samples[1][i], samples[2][i], samples[3][i]};
-      std::memcpy(dest.Row(n0 + i) - 2, row, sizeof row);
+    const Line y =
+        SmoothLines({(beforeWords << 16) >> 16, beforeWords >> 16, (afterWords << 16) >> 16, afterWords >> 16});
+    // The stored values are the low 16 bits; the samples their clamps, y0 in the low byte of a line's word.
+    const auto low = [](V v) { return (v << 16) >> 16; };
+    const V newBefore = (y[0] & 0xFFFF) | (y[1] << 16), newAfter = (y[2] & 0xFFFF) | (y[3] << 16);
+    const auto sample = [&](int k) { return Clamp(low(y[k]), Zero<V>(), Splat<V>(255)); };
+    const V samples = sample(0) | (sample(1) << 8) | (sample(2) << 16) | (sample(3) << 24);
+    std::uint8_t* to = dest.Row(n0) - 2;
+    for (int i = 0; i < L; ++i, to += dest.step) {
+      put(beforeAt[i], newBefore[i]);
+      put(afterAt[i], newAfter[i]);
+      const std::uint32_t s4 = std::uint32_t(samples[i]);
+      const std::uint8_t bytes[4] = {std::uint8_t(s4), std::uint8_t(s4 >> 8), std::uint8_t(s4 >> 16),
+                                     std::uint8_t(s4 >> 24)};
+      std::memcpy(to, bytes, sizeof bytes);
     }
   }
 }

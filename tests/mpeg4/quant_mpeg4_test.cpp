@@ -236,6 +236,29 @@ TEST(QuantMpeg4, ForwardMatchesTheFormula) {
   }
 }
 
+// Above 8 bits the coefficients of a 12-bit picture reach the whole 16-bit range: every value at every qp.
+TEST(QuantMpeg4, ForwardWithoutMatrixIsExactForEveryValue) {
+  for (int intra : {0, 1}) {
+    Buffer buffer;
+    uint8_t* p = buffer.At(0);
+    ASSERT_EQ((intra ? zeliQuantIntraInit_MPEG4 : zeliQuantInterInit_MPEG4)(nullptr, p, 12), StatusOk);
+    for (int qp = 1; qp <= 511; ++qp) {
+      for (int first = -32768; first < 32768; first += 64) {
+        std::vector<int16_t> block(64);
+        for (int i = 0; i < 64; ++i) block[size_t(i)] = int16_t(first + i);
+        auto expected = block;
+        const int count = QuantiseModel(expected, nullptr, 12, qp, intra, false);
+        int32_t got = -1;
+        ASSERT_EQ(intra ? zeliQuantIntra_MPEG4_16s_C1I(block.data(), p, qp, &got, 0)
+                        : zeliQuantInter_MPEG4_16s_C1I(block.data(), p, qp, &got),
+                  StatusOk);
+        ASSERT_EQ(block, expected) << "intra " << intra << " qp " << qp << " from " << first;
+        ASSERT_EQ(got, count);
+      }
+    }
+  }
+}
+
 TEST(QuantMpeg4, InverseMatchesTheFormula) {
   zt::Rng rng(32);
   for (int sampleBits = 4; sampleBits <= 12; ++sampleBits) {
