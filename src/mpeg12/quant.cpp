@@ -72,16 +72,17 @@ std::int32_t QuantiseFlat(std::int16_t* block, std::int32_t qp) {
   return ReduceAdd(nonzero);
 }
 
-// Inverse quantisation: each level l becomes (numerator(l) * QP * W) / 32, truncating, in 32-bit wrapping
+// Inverse quantisation: each level l becomes (numerator(l) * QP * W) / 2^shift, truncating, in 32-bit wrapping
 // arithmetic, saturated to -2048..2047; an intra block keeps its DC. Then mismatch control over all 64.
 template <class Numerator>
-void Dequantise(std::int16_t* block, bool keepDc, std::int32_t qp, const std::int16_t* weights, Numerator numerator) {
+void Dequantise(std::int16_t* block, bool keepDc, std::int32_t qp, const std::int16_t* weights, int shift,
+                Numerator numerator) {
   const std::int16_t dc = block[0];
   V sum = Zero<V>();
   for (int k = 0; k < 64; k += kN) {
     const V level = Widen<std::int32_t>(Load<kN>(block + k));
     const V weight = weights ? Widen<std::int32_t>(Load<kN>(weights + k)) : Splat<V>(16);
-    const V value = Clamp(DivideByPowerOfTwo(numerator(level) * qp * weight, 5), Splat<V>(-2048), Splat<V>(2047));
+    const V value = Clamp(DivideByPowerOfTwo(numerator(level) * qp * weight, shift), Splat<V>(-2048), Splat<V>(2047));
     Store(block + k, SaturateToInt16(value));
     sum += value;
   }
@@ -115,13 +116,13 @@ ZelStatus zeliQuant_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const float* pQu
 
 ZelStatus zeliQuantInvIntra_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const int16_t* pQuantMatrix) {
   if (!pSrcDst || !pQuantMatrix) return StatusNullPointer;
-  // l * QP * W / 16, as (2 l) * QP * W / 32.
-  zel::mpeg12::Dequantise(pSrcDst, true, QP, pQuantMatrix, [](auto l) { return l + l; });
+  // l * QP * W / 16: doubling first would wrap where l * QP * W lies in 2^30..2^31.
+  zel::mpeg12::Dequantise(pSrcDst, true, QP, pQuantMatrix, 4, [](auto l) { return l; });
   return StatusOk;
 }
 
 ZelStatus zeliQuantInv_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const int16_t* pQuantMatrix) {
   if (!pSrcDst) return StatusNullPointer;
-  zel::mpeg12::Dequantise(pSrcDst, false, QP, pQuantMatrix, [](auto l) { return l + l + zel::mpeg12::Sign(l); });
+  zel::mpeg12::Dequantise(pSrcDst, false, QP, pQuantMatrix, 5, [](auto l) { return l + l + zel::mpeg12::Sign(l); });
   return StatusOk;
 }
