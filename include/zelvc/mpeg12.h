@@ -99,7 +99,8 @@ ZELVC_API ZelStatus zeliReconstructDCTBlock_MPEG2_32s(const uint32_t** ppStream,
  * out (inverse). Weight tables use the block's own indices; nothing is reordered. QP is the quantiser scale
  * value (not its code) and is not range-checked: a negative QP flips the signs of the levels.
  *
- * Forward with reciprocal weights (pQuantMatrixInv, 64 floats 1/W): level = (c * (16.0 / QP)) * (1/W)[k] in
+ * Forward with reciprocal weights (pQuantMatrixInv, 64 floats 1/W, all read; the intra form ignores entry 0
+ * whatever it holds): level = (c * (16.0 / QP)) * (1/W)[k] in
  * double precision in this order, clamped to -2047..2047 and then truncated toward zero; a NaN product gives
  * 0. The intra form quantises indices 1..63 only (the DC is left and not counted) and with a null
  * pQuantMatrixInv uses the reciprocals of the default intra matrix rounded to six decimals (1/19 as

@@ -36,23 +36,25 @@ V DivideByPowerOfTwo(V x, int shift) { return (x + ((x >> 31) & ((1 << shift) - 
 // -1, 0 or 1.
 V Sign(V x) { return (x >> 31) | ((Zero<V>() - x) >> 31 & 1); }
 
-// One level from a coefficient: (c * 16 / QP) * (1 / W) in double precision in this order, clamped to
-// -2047..2047 before the conversion, which truncates toward zero. A NaN weight gives 0.
-std::int16_t QuantiseOne(std::int16_t c, double q, float inverseWeight) {
-  const double level = (double(c) * q) * double(inverseWeight);
-  if (!(level == level)) return 0;
-  if (level >= kLevelLimit) return kLevelLimit;
-  if (level <= -kLevelLimit) return -kLevelLimit;
-  return std::int16_t(level);
-}
-
-// Levels of block[first..63]; returns how many are nonzero.
-std::int32_t QuantiseWithWeights(std::int16_t* block, int first, std::int32_t qp, const float* inverseWeights) {
+// The 64 levels of a block: (c * 16 / QP) * (1 / W) in double precision in this order, clamped to
+// -2047..2047 before the conversion, which truncates toward zero; a NaN product gives 0. Returns how many
+// levels are nonzero. With `keepDc` the DC is quantised with the rest, then put back and not counted.
+std::int32_t QuantiseWithWeights(std::int16_t* block, bool keepDc, std::int32_t qp, const float* inverseWeights) {
+  using D = Vec<double, kLanes<double>>;
+  constexpr int kD = D::kN;
   const double q = 16.0 / qp;
-  std::int32_t count = 0;
-  for (int k = first; k < 64; ++k) {
-    block[k] = QuantiseOne(block[k], q, inverseWeights[k]);
-    count += block[k] != 0;
+  const std::int16_t dc = block[0];
+  Vec<std::int32_t, kD> nonzero = Zero<Vec<std::int32_t, kD>>();
+  for (int k = 0; k < 64; k += kD) {
+    const D level = (ToDouble(Widen<std::int32_t>(Load<kD>(block + k))) * q) * ToDouble(Load<kD>(inverseWeights + k));
+    const auto levels = TruncateToInt32(ClampOrZero(level, -kLevelLimit, kLevelLimit));
+    Store(block + k, SaturateToInt16(levels));
+    nonzero -= ~(levels == Zero<Vec<std::int32_t, kD>>());  // a mask lane is -1
+  }
+  std::int32_t count = ReduceAdd(nonzero);
+  if (keepDc) {
+    count -= block[0] != 0;
+    block[0] = dc;
   }
   return count;
 }
@@ -101,7 +103,7 @@ void Dequantise(std::int16_t* block, bool keepDc, std::int32_t qp, const std::in
 ZelStatus zeliQuantIntra_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const float* pQuantMatrixInv, int32_t* pCount) {
   if (!pSrcDst || !pCount) return StatusNullPointer;
   if (QP == 0) return StatusZeroQuant;
-  *pCount = zel::mpeg12::QuantiseWithWeights(pSrcDst, 1, QP,
+  *pCount = zel::mpeg12::QuantiseWithWeights(pSrcDst, true, QP,
                                              pQuantMatrixInv ? pQuantMatrixInv : zel::mpeg12::kDefaultIntraInv);
   return StatusOk;
 }
@@ -109,7 +111,7 @@ ZelStatus zeliQuantIntra_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const float
 ZelStatus zeliQuant_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const float* pQuantMatrixInv, int32_t* pCount) {
   if (!pSrcDst || !pCount) return StatusNullPointer;
   if (QP == 0) return StatusZeroQuant;
-  *pCount = pQuantMatrixInv ? zel::mpeg12::QuantiseWithWeights(pSrcDst, 0, QP, pQuantMatrixInv)
+  *pCount = pQuantMatrixInv ? zel::mpeg12::QuantiseWithWeights(pSrcDst, false, QP, pQuantMatrixInv)
                             : zel::mpeg12::QuantiseFlat(pSrcDst, QP);
   return StatusOk;
 }
