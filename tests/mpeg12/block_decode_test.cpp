@@ -21,7 +21,8 @@ int Sign(int x) { return (x > 0) - (x < 0); }
 
 int16_t Dequantised(Form form, int level, int qp, int weight) {
   const int numerator = IsIntra(form) ? 2 * level : 2 * level + Sign(level);
-  int r = numerator * qp * weight / (IsMpeg1(form) ? 16 : 32);
+  const auto product = int32_t(uint32_t(numerator) * uint32_t(qp) * uint32_t(weight));  // wraps in 32 bits
+  int r = product / (IsMpeg1(form) ? 16 : 32);
   if (IsMpeg1(form) && r % 2 == 0) r -= Sign(r);
   return int16_t(std::clamp(r, -2048, 2047));
 }
@@ -155,6 +156,31 @@ TEST(ReconstructDCTBlock, Mpeg1EscapesTakeOneOrTwoLevelBytes) {
     ASSERT_EQ(d.status, StatusOk);
     EXPECT_EQ(d.lastPos, 5);
     EXPECT_EQ(d.coeffs[5], Dequantised(Form::kMpeg1Inter, c.level, 1, 16));
+  }
+}
+
+// QP and the weights are not checked: products beyond 32 bits wrap, as the rules' 32-bit arithmetic does.
+TEST(ReconstructDCTBlock, LargeQuantiserScalesWrapIn32Bits) {
+  const Table zero = CoefficientTable(kTableZero), dcSizes = DcSizeTable(12);
+  std::array<int32_t, 64> scan;
+  for (int i = 0; i < 64; ++i) scan[i] = i;
+  std::array<int16_t, 64> weights;
+  weights.fill(255);
+  for (Form form : {Form::kMpeg1Intra, Form::kMpeg2Intra, Form::kMpeg1Inter, Form::kMpeg2Inter}) {
+    for (int qp : {1 << 20, 2147483647, -123456789}) {
+      const int level = IsMpeg1(form) ? -255 : 2047;
+      Bits bits;
+      if (IsIntra(form)) bits.Put(kDcSizeLuma[0]);
+      PutCoefficient(bits, kTableZero, form, 2, level, true);
+      bits.Put("10");
+      const Stream stream(bits);
+      int16_t dcPred = 0;
+      const Decoded d =
+          Decode(form, stream, dcSizes.words, zero.words, zero.words, scan.data(), qp, weights.data(), &dcPred, 0);
+      ASSERT_EQ(d.status, StatusOk) << int(form) << " " << qp;
+      const int position = IsIntra(form) ? 3 : 2;
+      EXPECT_EQ(d.coeffs[position], Dequantised(form, level, qp, 255)) << int(form) << " " << qp;
+    }
   }
 }
 
