@@ -133,8 +133,10 @@ ZelStatus DecodeIntra(const std::uint32_t** ppStream, std::int32_t* pBitPos, con
   }
   WordReader reader(*ppStream, *pBitPos);
   if constexpr (F.standard == Standard::kMpeg2) {
-    size = std::int32_t(WalkVlc(reader, reinterpret_cast<const std::uint32_t*>(dcSizeTable))) >> 8;
+    const std::uint32_t leaf = WalkVlc(reader, reinterpret_cast<const std::uint32_t*>(dcSizeTable));
+    size = std::int32_t(leaf) >> 8;
     if (size == ZelVlcInvalidValue) {
+      reader.Skip(int(leaf & 0xFF));  // as in the MPEG-1 form, every looked-up bit stays consumed
       reader.Store(ppStream, pBitPos);
       return StatusBadCode;
     }

@@ -217,6 +217,7 @@ TEST(ReconstructDCTBlock, AnInvalidDcSizeLeavesThePredictor) {
   bits.Put("111111111");
   bits.Put(0, 23);
   const Stream stream(bits);
+  std::vector<size_t> consumed;
   for (Form form : {Form::kMpeg1Intra, Form::kMpeg2Intra}) {
     int16_t dcPred = 77;
     const Decoded d =
@@ -224,7 +225,10 @@ TEST(ReconstructDCTBlock, AnInvalidDcSizeLeavesThePredictor) {
     EXPECT_EQ(d.status, StatusBadCode);
     EXPECT_EQ(dcPred, 77);
     EXPECT_EQ(d.coeffs[0], 0);
+    consumed.push_back(d.consumed);
   }
+  // Both forms leave every bit that the size lookup looked at consumed, as the single-code decoder does.
+  EXPECT_EQ(consumed[1], consumed[0]);
 }
 
 TEST(ReconstructDCTBlock, NullPointers) {
