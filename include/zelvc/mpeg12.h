@@ -44,7 +44,8 @@ ZELVC_API ZelStatus zeliDCT8x8Inv_AANTransposed_16s_P2C2R(const int16_t* pSrcU, 
  *
  * Decodes the coefficients of one 8x8 block and dequantises them: pCoeffs (64 signed 16-bit values) is
  * cleared, then each coefficient is written at pScan[p] (64 element indices 0..63, the caller's scan and
- * orientation; a transposed scan gives the layout of the inverse DCT above) for its scan position p.
+ * orientation; a transposed scan gives the layout of the inverse DCT above; only the low 6 bits of an entry
+ * are used) for its scan position p.
  * *pLastPos receives the last position decoded (the MPEG-2 non-intra form writes 1 for a block whose only
  * coefficient is at position 0).
  *

@@ -66,9 +66,10 @@ struct Block {
   const std::int16_t* weights;  // null: 16 everywhere
   std::int16_t* coeffs;
 
+  // Scan entries use their low 6 bits, so that no scan table can place a coefficient outside the block.
   template <Form F>
   void Put(int position, int level) const {
-    const std::int32_t k = scan[position];
+    const std::int32_t k = scan[position] & 63;
     coeffs[k] = Dequantise<F>(level, qp, weights ? weights[k] : 16);
   }
 };

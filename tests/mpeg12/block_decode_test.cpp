@@ -184,6 +184,32 @@ TEST(ReconstructDCTBlock, LargeQuantiserScalesWrapIn32Bits) {
   }
 }
 
+// Scan entries use their low 6 bits: entries with higher bits set place every coefficient as their low bits
+// do, inside the block.
+TEST(ReconstructDCTBlock, ScanEntriesUseTheirLowSixBits) {
+  const Table zero = CoefficientTable(kTableZero), dcSizes = DcSizeTable(12);
+  std::array<int32_t, 64> scan, wide;
+  for (int i = 0; i < 64; ++i) scan[i] = 63 - i, wide[i] = (63 - i) | (i % 3 ? 64 << i % 20 : -64);
+  std::array<int16_t, 64> weights;
+  weights.fill(16);
+  for (Form form : {Form::kMpeg1Intra, Form::kMpeg2Intra, Form::kMpeg1Inter, Form::kMpeg2Inter}) {
+    Bits bits;
+    if (IsIntra(form)) bits.Put(kDcSizeLuma[0]);
+    for (int i = 0; i < 20; ++i) PutCoefficient(bits, kTableZero, form, i % 3, 1 + i % 5, i == 0);
+    bits.Put("10");
+    const Stream stream(bits);
+    int16_t dcPred = 0;
+    const Decoded plain =
+        Decode(form, stream, dcSizes.words, zero.words, zero.words, scan.data(), 3, weights.data(), &dcPred, 0);
+    dcPred = 0;
+    const Decoded masked =
+        Decode(form, stream, dcSizes.words, zero.words, zero.words, wide.data(), 3, weights.data(), &dcPred, 0);
+    ASSERT_EQ(plain.status, StatusOk) << int(form);
+    ASSERT_EQ(masked.status, StatusOk) << int(form);
+    EXPECT_EQ(masked.coeffs, plain.coeffs) << int(form);
+  }
+}
+
 // A run past position 63 fails with what was decoded before it in place and the last position untouched.
 TEST(ReconstructDCTBlock, APositionPast63IsABadCode) {
   const Table zero = CoefficientTable(kTableZero), dcSizes = DcSizeTable(12);
