@@ -127,6 +127,27 @@ void SingleBlock8x8(benchmark::State& state) {
   }
 }
 
+// The DC blocks and the SP/SI block, whose kernels are scalar, per call beside SingleBlock4x4 (16 coefficients,
+// vector code): Arg 0 luma DC with LevelScale, 1 flat luma DC, 2 chroma 2x2 DC with LevelScale, 3 SP/SI 4x4.
+void DcBlocks(benchmark::State& state) {
+  const auto levels = Levels<16>(16);
+  std::array<int16_t, 16> block;
+  const std::array<int16_t, 16> prediction = Levels<16>(4);
+  const int form = int(state.range(0));
+  for (auto _ : state) {
+    block = levels;
+    ZelStatus s = StatusOk;
+    if (form == 0) s = zeliTransformQuantInvLumaDC4x4_H264_16s_C1I(block.data(), 28, nullptr);
+    if (form == 1) s = zeliTransformDequantLumaDC_H264_16s_C1I(block.data(), 28);
+    if (form == 2) s = zeliTransformQuantInvChromaDC2x2_H264_16s_C1I(block.data(), 28, nullptr);
+    if (form == 3)
+      s = zeliDequantTransformResidual_SISP_H264_16s_C1I(block.data(), prediction.data(), nullptr, 1, 28, 30, 0);
+    benchmark::DoNotOptimize(s);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(DcBlocks)->DenseRange(0, 3);
+
 template <ZelStatus (*Predict)(uint8_t*, int32_t, int32_t, int32_t)>
 void PredictIntra(benchmark::State& state) {
   Picture picture;

@@ -69,6 +69,23 @@ void QuantiseInverse(benchmark::State& state) {
 }
 BENCHMARK(QuantiseInverse);
 
+// The forward quantisers, beside the inverse one above (64 coefficients a call each): with reciprocal weights
+// (the intra default table, Arg 0) and without weights (the 16.16 reciprocal of QP, Arg 1).
+void QuantiseForward(benchmark::State& state) {
+  std::array<int16_t, 64> coefficients, block;
+  std::mt19937 random(3);
+  for (auto& c : coefficients) c = int16_t(int(random() % 512) - 256);
+  const bool flat = state.range(0);
+  int32_t count;
+  for (auto _ : state) {
+    block = coefficients;
+    benchmark::DoNotOptimize(flat ? zeliQuant_MPEG2_16s_C1I(block.data(), 8, nullptr, &count)
+                                  : zeliQuantIntra_MPEG2_16s_C1I(block.data(), 8, nullptr, &count));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(QuantiseForward)->Arg(0)->Arg(1);
+
 // Block decoding of a stream of typical blocks: a few small levels near the start, an escape now and then.
 void DecodeBlocks(benchmark::State& state) {
   using namespace mpeg12_stream;

@@ -228,8 +228,9 @@ ZELVC_API ZelStatus zeliTransformQuantFwdLumaDC4x4_H264_32s_C1I(int32_t* pSrcDst
  *
  * The transforms and built-in-factor levels above, in 16 bits, for the chroma 2x2 DC block (QP 0..39, 2x2
  * transform on request, wrapping), the luma DC block (QP 0..51, intra rounding, 4x4 transform on request
- * with saturating 16-bit steps) and a 4x4 residual block (QP 0..51, transformed in place, wrapping; any
- * nonzero isIntra is intra rounding). A level's magnitude is (|x| factor + f) >> shift with |x| taken in 16
+ * with saturating 16-bit steps) and a 4x4 residual block (QP 0..51, transformed in place, wrapping). In the
+ * chroma and residual forms isIntra 0 selects inter rounding and any other value (not only 1) intra
+ * rounding. A level's magnitude is (|x| factor + f) >> shift with |x| taken in 16
  * bits (-32768 stays), the sum unsigned, saturated to 32767. Levels are made four at a time (a row); a level
  * above 2063 in magnitude (the largest CAVLC codes without an escape) gives StatusLevelTooLarge:
  *   chroma DC: the four levels and the count are written all the same;

@@ -44,7 +44,8 @@ ZELVC_API ZelStatus zeliDCT8x8Inv_AANTransposed_16s_P2C2R(const int16_t* pSrcU, 
  *
  * Decodes the coefficients of one 8x8 block and dequantises them: pCoeffs (64 signed 16-bit values) is
  * cleared, then each coefficient is written at pScan[p] (64 element indices 0..63, the caller's scan and
- * orientation; a transposed scan gives the layout of the inverse DCT above) for its scan position p.
+ * orientation; a transposed scan gives the layout of the inverse DCT above; only the low 6 bits of an entry
+ * are used) for its scan position p.
  * *pLastPos receives the last position decoded (the MPEG-2 non-intra form writes 1 for a block whose only
  * coefficient is at position 0).
  *
@@ -99,7 +100,8 @@ ZELVC_API ZelStatus zeliReconstructDCTBlock_MPEG2_32s(const uint32_t** ppStream,
  * out (inverse). Weight tables use the block's own indices; nothing is reordered. QP is the quantiser scale
  * value (not its code) and is not range-checked: a negative QP flips the signs of the levels.
  *
- * Forward with reciprocal weights (pQuantMatrixInv, 64 floats 1/W): level = (c * (16.0 / QP)) * (1/W)[k] in
+ * Forward with reciprocal weights (pQuantMatrixInv, 64 floats 1/W, all read; the intra form ignores entry 0
+ * whatever it holds): level = (c * (16.0 / QP)) * (1/W)[k] in
  * double precision in this order, clamped to -2047..2047 and then truncated toward zero; a NaN product gives
  * 0. The intra form quantises indices 1..63 only (the DC is left and not counted) and with a null
  * pQuantMatrixInv uses the reciprocals of the default intra matrix rounded to six decimals (1/19 as

@@ -66,9 +66,10 @@ struct Block {
   const std::int16_t* weights;  // null: 16 everywhere
   std::int16_t* coeffs;
 
+  // Scan entries use their low 6 bits, so that no scan table can place a coefficient outside the block.
   template <Form F>
   void Put(int position, int level) const {
-    const std::int32_t k = scan[position];
+    const std::int32_t k = scan[position] & 63;
     coeffs[k] = Dequantise<F>(level, qp, weights ? weights[k] : 16);
   }
 };
@@ -133,8 +134,10 @@ ZelStatus DecodeIntra(const std::uint32_t** ppStream, std::int32_t* pBitPos, con
   }
   WordReader reader(*ppStream, *pBitPos);
   if constexpr (F.standard == Standard::kMpeg2) {
-    size = std::int32_t(WalkVlc(reader, reinterpret_cast<const std::uint32_t*>(dcSizeTable))) >> 8;
+    const std::uint32_t leaf = WalkVlc(reader, reinterpret_cast<const std::uint32_t*>(dcSizeTable));
+    size = std::int32_t(leaf) >> 8;
     if (size == ZelVlcInvalidValue) {
+      reader.Skip(int(leaf & 0xFF));  // as in the MPEG-1 form, every looked-up bit stays consumed
       reader.Store(ppStream, pBitPos);
       return StatusBadCode;
     }

@@ -36,23 +36,25 @@ V DivideByPowerOfTwo(V x, int shift) { return (x + ((x >> 31) & ((1 << shift) - 
 // -1, 0 or 1.
 V Sign(V x) { return (x >> 31) | ((Zero<V>() - x) >> 31 & 1); }
 
-// One level from a coefficient: (c * 16 / QP) * (1 / W) in double precision in this order, clamped to
-// -2047..2047 before the conversion, which truncates toward zero. A NaN weight gives 0.
-std::int16_t QuantiseOne(std::int16_t c, double q, float inverseWeight) {
-  const double level = (double(c) * q) * double(inverseWeight);
-  if (!(level == level)) return 0;
-  if (level >= kLevelLimit) return kLevelLimit;
-  if (level <= -kLevelLimit) return -kLevelLimit;
-  return std::int16_t(level);
-}
-
-// Levels of block[first..63]; returns how many are nonzero.
-std::int32_t QuantiseWithWeights(std::int16_t* block, int first, std::int32_t qp, const float* inverseWeights) {
+// The 64 levels of a block: (c * 16 / QP) * (1 / W) in double precision in this order, clamped to
+// -2047..2047 before the conversion, which truncates toward zero; a NaN product gives 0. Returns how many
+// levels are nonzero. With `keepDc` the DC is quantised with the rest, then put back and not counted.
+std::int32_t QuantiseWithWeights(std::int16_t* block, bool keepDc, std::int32_t qp, const float* inverseWeights) {
+  using D = Vec<double, kLanes<double>>;
+  constexpr int kD = D::kN;
   const double q = 16.0 / qp;
-  std::int32_t count = 0;
-  for (int k = first; k < 64; ++k) {
-    block[k] = QuantiseOne(block[k], q, inverseWeights[k]);
-    count += block[k] != 0;
+  const std::int16_t dc = block[0];
+  Vec<std::int32_t, kD> nonzero = Zero<Vec<std::int32_t, kD>>();
+  for (int k = 0; k < 64; k += kD) {
+    const D level = (ToDouble(Widen<std::int32_t>(Load<kD>(block + k))) * q) * ToDouble(Load<kD>(inverseWeights + k));
+    const auto levels = TruncateToInt32(ClampOrZero(level, -kLevelLimit, kLevelLimit));
+    Store(block + k, SaturateToInt16(levels));
+    nonzero -= ~(levels == Zero<Vec<std::int32_t, kD>>());  // a mask lane is -1
+  }
+  std::int32_t count = ReduceAdd(nonzero);
+  if (keepDc) {
+    count -= block[0] != 0;
+    block[0] = dc;
   }
   return count;
 }
@@ -72,16 +74,17 @@ std::int32_t QuantiseFlat(std::int16_t* block, std::int32_t qp) {
   return ReduceAdd(nonzero);
 }
 
-// Inverse quantisation: each level l becomes (numerator(l) * QP * W) / 32, truncating, in 32-bit wrapping
+// Inverse quantisation: each level l becomes (numerator(l) * QP * W) / 2^shift, truncating, in 32-bit wrapping
 // arithmetic, saturated to -2048..2047; an intra block keeps its DC. Then mismatch control over all 64.
 template <class Numerator>
-void Dequantise(std::int16_t* block, bool keepDc, std::int32_t qp, const std::int16_t* weights, Numerator numerator) {
+void Dequantise(std::int16_t* block, bool keepDc, std::int32_t qp, const std::int16_t* weights, int shift,
+                Numerator numerator) {
   const std::int16_t dc = block[0];
   V sum = Zero<V>();
   for (int k = 0; k < 64; k += kN) {
     const V level = Widen<std::int32_t>(Load<kN>(block + k));
     const V weight = weights ? Widen<std::int32_t>(Load<kN>(weights + k)) : Splat<V>(16);
-    const V value = Clamp(DivideByPowerOfTwo(numerator(level) * qp * weight, 5), Splat<V>(-2048), Splat<V>(2047));
+    const V value = Clamp(DivideByPowerOfTwo(numerator(level) * qp * weight, shift), Splat<V>(-2048), Splat<V>(2047));
     Store(block + k, SaturateToInt16(value));
     sum += value;
   }
@@ -100,7 +103,7 @@ void Dequantise(std::int16_t* block, bool keepDc, std::int32_t qp, const std::in
 ZelStatus zeliQuantIntra_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const float* pQuantMatrixInv, int32_t* pCount) {
   if (!pSrcDst || !pCount) return StatusNullPointer;
   if (QP == 0) return StatusZeroQuant;
-  *pCount = zel::mpeg12::QuantiseWithWeights(pSrcDst, 1, QP,
+  *pCount = zel::mpeg12::QuantiseWithWeights(pSrcDst, true, QP,
                                              pQuantMatrixInv ? pQuantMatrixInv : zel::mpeg12::kDefaultIntraInv);
   return StatusOk;
 }
@@ -108,20 +111,20 @@ ZelStatus zeliQuantIntra_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const float
 ZelStatus zeliQuant_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const float* pQuantMatrixInv, int32_t* pCount) {
   if (!pSrcDst || !pCount) return StatusNullPointer;
   if (QP == 0) return StatusZeroQuant;
-  *pCount = pQuantMatrixInv ? zel::mpeg12::QuantiseWithWeights(pSrcDst, 0, QP, pQuantMatrixInv)
+  *pCount = pQuantMatrixInv ? zel::mpeg12::QuantiseWithWeights(pSrcDst, false, QP, pQuantMatrixInv)
                             : zel::mpeg12::QuantiseFlat(pSrcDst, QP);
   return StatusOk;
 }
 
 ZelStatus zeliQuantInvIntra_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const int16_t* pQuantMatrix) {
   if (!pSrcDst || !pQuantMatrix) return StatusNullPointer;
-  // l * QP * W / 16, as (2 l) * QP * W / 32.
-  zel::mpeg12::Dequantise(pSrcDst, true, QP, pQuantMatrix, [](auto l) { return l + l; });
+  // l * QP * W / 16: doubling first would wrap where l * QP * W lies in 2^30..2^31.
+  zel::mpeg12::Dequantise(pSrcDst, true, QP, pQuantMatrix, 4, [](auto l) { return l; });
   return StatusOk;
 }
 
 ZelStatus zeliQuantInv_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const int16_t* pQuantMatrix) {
   if (!pSrcDst) return StatusNullPointer;
-  zel::mpeg12::Dequantise(pSrcDst, false, QP, pQuantMatrix, [](auto l) { return l + l + zel::mpeg12::Sign(l); });
+  zel::mpeg12::Dequantise(pSrcDst, false, QP, pQuantMatrix, 5, [](auto l) { return l + l + zel::mpeg12::Sign(l); });
   return StatusOk;
 }

@@ -929,4 +929,38 @@ int CountTrue(Vec<T, N> mask) {
 #endif
 }
 
+// ---- Added for reviewB ----
+
+// The lanes of v (32-bit integers or floats) as doubles, exactly; N doubles fill at most a register.
+template <class T, int N>
+Vec<double, N> ToDouble(Vec<T, N> v) {
+  static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, float>);
+  using R = Vec<double, N>;
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return R{__builtin_convertvector(__builtin_shufflevector(v.raw, v.raw, int(I)...), typename R::Raw)};
+  }
+  (std::make_index_sequence<N>{});
+}
+
+// The lanes of v clamped to low..high, a NaN lane giving 0.
+template <int N>
+Vec<double, N> ClampOrZero(Vec<double, N> v, double low, double high) {
+  using Raw = typename Vec<double, N>::Raw;
+  const Raw lo = Raw{} + low, hi = Raw{} + high;
+  const Raw clamped = v.raw < lo ? lo : v.raw > hi ? hi : v.raw;
+  return {v.raw == v.raw ? clamped : Raw{}};
+}
+
+// The lanes of v truncated toward zero to 32-bit integers; each must lie in the 32-bit range.
+template <int N>
+Vec<int32_t, N> TruncateToInt32(Vec<double, N> v) {
+  using R = Vec<int32_t, N>;
+  typedef int32_t Exact __attribute__((vector_size(N * 4)));
+  const Exact t = __builtin_convertvector(v.raw, Exact);
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return R{__builtin_shufflevector(t, Exact{}, int(I < std::size_t(N) ? I : N)...)};
+  }
+  (std::make_index_sequence<R::kRawLanes>{});
+}
+
 }  // namespace zel::simd

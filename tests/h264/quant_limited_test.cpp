@@ -116,7 +116,8 @@ TEST(QuantLimited, AllThreeFormsMatchTheModel) {
     uint8_t last = 0x55;
     ZelStatus status;
     if (form == 0)
-      status = zeliTransformQuantChromaDC_H264_16s_C1I(srcDst.data(), transformed.data(), qp, &count, intra,
+      status = zeliTransformQuantChromaDC_H264_16s_C1I(srcDst.data(), transformed.data(), qp, &count,
+                                                       uint8_t(intra ? (trial % 2 ? 1 : 0x80) : 0),
                                                        uint8_t(doTransform ? 4 : 0));
     else if (form == 1)
       status = zeliTransformQuantLumaDC_H264_16s_C1I(srcDst.data(), transformed.data(), qp, &count,

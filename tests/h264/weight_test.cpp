@@ -154,6 +154,26 @@ TEST(Weight, HandWorkedRounding) {
   EXPECT_EQ(other[0], 24);  // ((50 + 0 + 1) >> 1) + ((-1 - 2 + 1) >> 1)
 }
 
+// The offset term (o1 + o2 + 1) >> 1 is a 32-bit sum like the others: far outside H.264's ranges it wraps.
+TEST(Weight, ExplicitOffsetSumWrapsIn32Bits) {
+  struct Case {
+    int32_t o1, o2;
+    int expected;  // 100 from the weights, plus the wrapped offset term
+  } cases[] = {
+      {INT32_MAX, INT32_MAX, 99}, {INT32_MIN, INT32_MIN, 100}, {INT32_MAX, 1, 0}, {INT32_MIN, INT32_MIN + 1, 101}};
+  for (const Case& c : cases) {
+    uint8_t a[4 * 4], d[4 * 4];
+    std::fill(a, a + 16, uint8_t(100));
+    ASSERT_EQ(zeliBiDirWeightBlock_H264_8u_P2P1R(a, a, d, 4, 4, 0, 1, c.o1, 1, c.o2, 4, 4), StatusOk);
+    EXPECT_EQ(d[15], c.expected) << c.o1 << " " << c.o2;
+    uint16_t a16[4 * 4], d16[4 * 4];
+    std::fill(a16, a16 + 16, uint16_t(100));
+    const ZelBidirParams_16u p{a16, 4, a16, 4, d16, 4, 4, 4, 8};
+    ASSERT_EQ(zeliBidirWeight_H264_16u_P2P1R(&p, 0, 1, c.o1, 1, c.o2), StatusOk);
+    EXPECT_EQ(d16[15], c.expected) << c.o1 << " " << c.o2;
+  }
+}
+
 TEST(Weight, StatusesInOrder) {
   uint8_t b[16 * 16] = {};
   EXPECT_EQ(zeliBiDirWeightBlock_H264_8u_P2P1R(b, nullptr, b, 16, 16, 0, 1, 0, 1, 0, 3, 3), StatusNullPointer);

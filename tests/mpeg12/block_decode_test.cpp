@@ -21,7 +21,8 @@ int Sign(int x) { return (x > 0) - (x < 0); }
 
 int16_t Dequantised(Form form, int level, int qp, int weight) {
   const int numerator = IsIntra(form) ? 2 * level : 2 * level + Sign(level);
-  int r = numerator * qp * weight / (IsMpeg1(form) ? 16 : 32);
+  const auto product = int32_t(uint32_t(numerator) * uint32_t(qp) * uint32_t(weight));  // wraps in 32 bits
+  int r = product / (IsMpeg1(form) ? 16 : 32);
   if (IsMpeg1(form) && r % 2 == 0) r -= Sign(r);
   return int16_t(std::clamp(r, -2048, 2047));
 }
@@ -158,6 +159,57 @@ TEST(ReconstructDCTBlock, Mpeg1EscapesTakeOneOrTwoLevelBytes) {
   }
 }
 
+// QP and the weights are not checked: products beyond 32 bits wrap, as the rules' 32-bit arithmetic does.
+TEST(ReconstructDCTBlock, LargeQuantiserScalesWrapIn32Bits) {
+  const Table zero = CoefficientTable(kTableZero), dcSizes = DcSizeTable(12);
+  std::array<int32_t, 64> scan;
+  for (int i = 0; i < 64; ++i) scan[i] = i;
+  std::array<int16_t, 64> weights;
+  weights.fill(255);
+  for (Form form : {Form::kMpeg1Intra, Form::kMpeg2Intra, Form::kMpeg1Inter, Form::kMpeg2Inter}) {
+    for (int qp : {1 << 20, 2147483647, -123456789}) {
+      const int level = IsMpeg1(form) ? -255 : 2047;
+      Bits bits;
+      if (IsIntra(form)) bits.Put(kDcSizeLuma[0]);
+      PutCoefficient(bits, kTableZero, form, 2, level, true);
+      bits.Put("10");
+      const Stream stream(bits);
+      int16_t dcPred = 0;
+      const Decoded d =
+          Decode(form, stream, dcSizes.words, zero.words, zero.words, scan.data(), qp, weights.data(), &dcPred, 0);
+      ASSERT_EQ(d.status, StatusOk) << int(form) << " " << qp;
+      const int position = IsIntra(form) ? 3 : 2;
+      EXPECT_EQ(d.coeffs[position], Dequantised(form, level, qp, 255)) << int(form) << " " << qp;
+    }
+  }
+}
+
+// Scan entries use their low 6 bits: entries with higher bits set place every coefficient as their low bits
+// do, inside the block.
+TEST(ReconstructDCTBlock, ScanEntriesUseTheirLowSixBits) {
+  const Table zero = CoefficientTable(kTableZero), dcSizes = DcSizeTable(12);
+  std::array<int32_t, 64> scan, wide;
+  for (int i = 0; i < 64; ++i) scan[i] = 63 - i, wide[i] = (63 - i) | (i % 3 ? 64 << i % 20 : -64);
+  std::array<int16_t, 64> weights;
+  weights.fill(16);
+  for (Form form : {Form::kMpeg1Intra, Form::kMpeg2Intra, Form::kMpeg1Inter, Form::kMpeg2Inter}) {
+    Bits bits;
+    if (IsIntra(form)) bits.Put(kDcSizeLuma[0]);
+    for (int i = 0; i < 20; ++i) PutCoefficient(bits, kTableZero, form, i % 3, 1 + i % 5, i == 0);
+    bits.Put("10");
+    const Stream stream(bits);
+    int16_t dcPred = 0;
+    const Decoded plain =
+        Decode(form, stream, dcSizes.words, zero.words, zero.words, scan.data(), 3, weights.data(), &dcPred, 0);
+    dcPred = 0;
+    const Decoded masked =
+        Decode(form, stream, dcSizes.words, zero.words, zero.words, wide.data(), 3, weights.data(), &dcPred, 0);
+    ASSERT_EQ(plain.status, StatusOk) << int(form);
+    ASSERT_EQ(masked.status, StatusOk) << int(form);
+    EXPECT_EQ(masked.coeffs, plain.coeffs) << int(form);
+  }
+}
+
 // A run past position 63 fails with what was decoded before it in place and the last position untouched.
 TEST(ReconstructDCTBlock, APositionPast63IsABadCode) {
   const Table zero = CoefficientTable(kTableZero), dcSizes = DcSizeTable(12);
@@ -191,6 +243,7 @@ TEST(ReconstructDCTBlock, AnInvalidDcSizeLeavesThePredictor) {
   bits.Put("111111111");
   bits.Put(0, 23);
   const Stream stream(bits);
+  std::vector<size_t> consumed;
   for (Form form : {Form::kMpeg1Intra, Form::kMpeg2Intra}) {
     int16_t dcPred = 77;
     const Decoded d =
@@ -198,7 +251,10 @@ TEST(ReconstructDCTBlock, AnInvalidDcSizeLeavesThePredictor) {
     EXPECT_EQ(d.status, StatusBadCode);
     EXPECT_EQ(dcPred, 77);
     EXPECT_EQ(d.coeffs[0], 0);
+    consumed.push_back(d.consumed);
   }
+  // Both forms leave every bit that the size lookup looked at consumed, as the single-code decoder does.
+  EXPECT_EQ(consumed[1], consumed[0]);
 }
 
 TEST(ReconstructDCTBlock, NullPointers) {

@@ -2,9 +2,9 @@
 #include <zelvc/zelvc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
-#include "general/prediction_model.hpp"
 #include "support/guarded.hpp"
 
 namespace {
@@ -36,10 +36,23 @@ const Shape kShapes[] = {
     {"2x2", zeliMC2x2_8u_C1, zeliMC2x2B_8u_C1, 2, 2, 1, true},
 };
 
+// Sums modulo 2^32, as the 32-bit arithmetic of the whole-roundMode forms.
+int32_t Wrap(int64_t x) { return int32_t(uint32_t(uint64_t(x))); }
+
 // The prediction at (x, y) for the position bits 3..2 of hpMode, rounding constant reduced by m, divisions
 // truncating toward zero.
 int Predict(const zt::GuardedPlane<uint8_t>& ref, int hpMode, int m, int d, int x, int y) {
-  return int(zt::HalfSamplePrediction(ref, x, y, hpMode & 8, hpMode & 4, 1 - int64_t(m), d));
+  const auto r = [&](int i, int j) { return int64_t(ref.Get(i, j)); };
+  switch (hpMode & 12) {
+    case 0:
+      return int(r(x, y));
+    case 4:
+      return Wrap(r(x, y) + r(x, y + 1) + 1 - m) / 2;
+    case 8:
+      return Wrap(r(x, y) + r(x + d, y) + 1 - m) / 2;
+    default:
+      return Wrap(r(x, y) + r(x + d, y) + r(x, y + 1) + r(x + d, y + 1) + 2 - m) / 4;
+  }
 }
 
 struct Reference {
@@ -53,10 +66,10 @@ struct Reference {
 int RoundingOf(const Shape& s, int roundMode) { return s.wholeRounding ? roundMode : roundMode & 1; }
 
 // Every shape, position pair and rounding, with reference areas of exactly what the positions read, residuals
-// shaped to saturate, odd and negative steps.
+// shaped to saturate, odd and negative steps. The extreme roundModes make the 2- and 4-wide sums wrap.
 TEST(MotionCompensation, MatchesTheFormulaForOneAndTwoReferences) {
   zt::Rng rng(31);
-  const int roundModes[] = {0, 1, 2, 3, -1};
+  const int roundModes[] = {0, 1, 2, 3, -1, INT32_MIN, INT32_MAX};
   for (const Shape& s : kShapes) {
     for (int hpF = 0; hpF < 16; hpF += 4) {
       for (int hpB = 0; hpB < 16; hpB += 4) {
@@ -87,8 +100,8 @@ TEST(MotionCompensation, MatchesTheFormulaForOneAndTwoReferences) {
               const int r = residual.Get(x, y);
               const int pf = Predict(forward.plane, hpF, m, s.distance, x, y);
               const int pb = Predict(backward.plane, hpB, m, s.distance, x, y);
-              ASSERT_EQ(one.Get(x, y), std::clamp(pf + r, 0, 255)) << x << "," << y;
-              ASSERT_EQ(two.Get(x, y), std::clamp((pf + pb + 2 * r + 1) >> 1, 0, 255)) << x << "," << y;
+              ASSERT_EQ(one.Get(x, y), std::clamp(Wrap(int64_t(pf) + r), 0, 255)) << x << "," << y;
+              ASSERT_EQ(two.Get(x, y), std::clamp(Wrap(int64_t(pf) + pb + 2 * r + 1) >> 1, 0, 255)) << x << "," << y;
             }
           }
           EXPECT_TRUE(one.GapsIntact());

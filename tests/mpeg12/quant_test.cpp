@@ -73,6 +73,32 @@ TEST(QuantInvMpeg2, HandWorkedFigures) {
   EXPECT_EQ(b[63], 1);
 }
 
+// Beyond MPEG-2's ranges the products wrap in 32 bits, and the intra rule divides l QP W itself by 16: doubling
+// first would wrap where l QP W lies in 2^30..2^31 (32767 x 129 x 255 gives 2047, not -2048).
+TEST(QuantInvMpeg2, ProductsWrapIn32Bits) {
+  const auto wrapped = [](int a, int b, int c) { return int32_t(uint32_t(a) * uint32_t(b) * uint32_t(c)); };
+  zt::Rng rng(53);
+  for (int trial = 0; trial < 2000; ++trial) {
+    Block levels, weights;
+    rng.Fill(levels.data(), 64, -32768, 32767);
+    rng.Fill(weights.data(), 64, trial % 2 ? 1 : -32768, trial % 2 ? 255 : 32767);
+    const int qp = trial == 0 ? 129 : int(rng.Shaped(-100000, 100000));
+    if (trial == 0) levels[1] = 32767, weights[1] = 255;
+    Block inter = levels, intra = levels, expectInter, expectIntra;
+    for (int k = 0; k < 64; ++k) {
+      const int l = levels[k];
+      expectInter[k] = int16_t(std::clamp(wrapped(2 * l + Sign(l), qp, weights[k]) / 32, -2048, 2047));
+      expectIntra[k] = k ? int16_t(std::clamp(wrapped(l, qp, weights[k]) / 16, -2048, 2047)) : levels[0];
+    }
+    ControlMismatch(expectInter);
+    ControlMismatch(expectIntra);
+    ASSERT_EQ(zeliQuantInv_MPEG2_16s_C1I(inter.data(), qp, weights.data()), StatusOk);
+    ASSERT_EQ(zeliQuantInvIntra_MPEG2_16s_C1I(intra.data(), qp, weights.data()), StatusOk);
+    ASSERT_EQ(inter, expectInter) << trial;
+    ASSERT_EQ(intra, expectIntra) << trial;
+  }
+}
+
 // The forward forms with weights evaluate (c * (16.0 / QP)) * (1/W) in double precision.
 TEST(QuantMpeg2, ReciprocalWeightsInDoublePrecision) {
   zt::Rng rng(52);

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <limits>
 
 #include "simd/vec.hpp"
 #include "support/random.hpp"
@@ -343,6 +345,40 @@ void ExpectPacksSaturated() {
 TEST(Vec, SaturateToInt16PairsJoinedAndInterleaved) {
   ExpectPacksSaturated<kLanes<int32_t>>();
   ExpectPacksSaturated<4>();
+}
+
+// ---- Added for reviewB ----
+
+template <int N>
+void ExpectDoubleLanes() {
+  zt::Rng rng(N + 7);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (int trial = 0; trial < 200; ++trial) {
+    const auto integers = Random<int32_t, N>(rng);
+    std::array<float, N> floats;
+    for (float& f : floats) f = float(rng.Shaped(-100000, 100000)) / 7.0f;
+    const auto exact = Lanes(ToDouble(integers)), widened = Lanes(ToDouble(Load<N>(floats.data())));
+    std::array<double, N> values;
+    for (int i = 0; i < N; ++i) {
+      ASSERT_EQ(exact[i], double(integers[i])) << i;
+      ASSERT_EQ(widened[i], double(floats[i])) << i;
+      const double special[] = {nan, inf, -inf, 2047.0, -2047.5, 0.999, -0.999};
+      values[size_t(i)] = trial % 3 ? double(integers[i]) / 65536.0 : special[rng.Uniform(0, 6)];
+    }
+    const auto clamped = Lanes(ClampOrZero(Load<N>(values.data()), -2047.0, 2047.0));
+    const auto truncated = Lanes(TruncateToInt32(ClampOrZero(Load<N>(values.data()), -2047.0, 2047.0)));
+    for (int i = 0; i < N; ++i) {
+      const double v = values[size_t(i)];
+      const double expected = v != v ? 0.0 : std::clamp(v, -2047.0, 2047.0);
+      ASSERT_EQ(clamped[i], expected) << v;
+      ASSERT_EQ(truncated[i], int32_t(expected)) << v;
+    }
+  }
+}
+
+TEST(Vec, DoubleLanesConvertClampAndTruncate) {
+  ExpectDoubleLanes<kLanes<double>>();
+  ExpectDoubleLanes<2>();
 }
 
 }  // namespace
