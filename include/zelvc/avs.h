@@ -23,7 +23,8 @@ extern "C" {
  * the pair is dropped. The position is advanced past the last code read. A block reads at most 65 codes of
  * at most 2 x 24 + 3 bits each, plus as many escape codes, so at most 205 words; the decoder reads a word only
  * when it takes a bit of it or when the next unread bit lies in it.
- * Statuses: StatusNullPointer if ppStream, *ppStream, pBitPos, pCoeffCount or pDest is null; StatusBadCode for
+ * Statuses: StatusNullPointer if ppStream, *ppStream, pBitPos, pCoeffCount or pDest is null; StatusBadMode if
+ * *pBitPos is outside 0..31 (nothing is read or written); StatusBadCode for
  * a code of more than 24 leading zero bits, which no valid block holds: nothing is written and the position
  * is left as it was; StatusOk. */
 enum { ZelAvsScanZigzag = 0, ZelAvsScanField = 1 };

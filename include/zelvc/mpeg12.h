@@ -71,10 +71,10 @@ ZELVC_API ZelStatus zeliDCT8x8Inv_AANTransposed_16s_P2C2R(const int16_t* pSrcU, 
  * lookup may reach up to T - 1 bits past a code's end, so the buffer must be readable up to the word after the
  * one that holds the block's last bit; nothing beyond that is read.
  * Statuses: StatusNullPointer if any pointer (or *ppStream) is null, pQuantMatrix only where required;
- * StatusBadCode for an invalid DC size code or a coefficient position past 63 (an overlong run, an invalid
- * code, or a first code of run above 63): the coefficients decoded so far stay, a decoded DC stays in
- * coefficient 0 and *pDcPred, *pLastPos is not written, no mismatch control is applied, and the position is
- * left where the failing code ended; StatusOk. */
+ * StatusBadMode if *pBitPos is outside 0..31 (nothing is read or written); StatusBadCode for an invalid DC size code or
+ * a coefficient position past 63 (an overlong run, an invalid code, or a first code of run above 63): the coefficients
+ * decoded so far stay, a decoded DC stays in coefficient 0 and *pDcPred, *pLastPos is not written, no mismatch control
+ * is applied, and the position is left where the failing code ended; StatusOk. */
 ZELVC_API ZelStatus zeliReconstructDCTBlockIntra_MPEG1_32s(const uint32_t** ppStream, int32_t* pBitPos,
                                                            const int32_t* pDcSizeTable, const int32_t* pAcTable,
                                                            const int32_t* pScan, int32_t QP,

@@ -125,6 +125,7 @@ bool ReadExpGolomb(WordReader& reader, int k, std::uint32_t* codeNum) {
 ZelStatus Decode(const Kind& kind, const std::uint32_t** ppStream, std::int32_t* pBitPos, std::int32_t* pCoeffCount,
                  std::int16_t* pDest, std::int32_t scanType) {
   if (!ppStream || !*ppStream || !pBitPos || !pCoeffCount || !pDest) return StatusNullPointer;
+  if (!IsBitOffset(*pBitPos)) return StatusBadMode;
   WordReader reader(*ppStream, *pBitPos);
   // The pairs in decoding order; at most 64 fit before the position passes 63.
   RunLevel pairs[64];

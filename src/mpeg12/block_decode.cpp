@@ -127,6 +127,7 @@ template <Form F>
 ZelStatus DecodeIntra(const std::uint32_t** ppStream, std::int32_t* pBitPos, const std::int32_t* dcSizeTable,
                       const std::int32_t* acTable, const Block& block, std::int16_t* dcPred, std::int32_t dcShift,
                       std::int32_t* pLastPos) {
+  if (!IsBitOffset(*pBitPos)) return StatusBadMode;
   std::memset(block.coeffs, 0, 64 * sizeof(std::int16_t));
   std::int32_t size;
   if constexpr (F.standard == Standard::kMpeg1) {
@@ -154,6 +155,7 @@ ZelStatus DecodeIntra(const std::uint32_t** ppStream, std::int32_t* pBitPos, con
 template <Form F>
 ZelStatus DecodeInter(const std::uint32_t** ppStream, std::int32_t* pBitPos, const std::int32_t* firstTable,
                       const std::int32_t* acTable, const Block& block, std::int32_t* pLastPos) {
+  if (!IsBitOffset(*pBitPos)) return StatusBadMode;
   std::memset(block.coeffs, 0, 64 * sizeof(std::int16_t));
   WordReader reader(*ppStream, *pBitPos);
   // The first coefficient: '1s' is run 0 and level +-1; otherwise a code of the first table.

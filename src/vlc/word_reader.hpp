@@ -10,6 +10,10 @@
 
 namespace zel {
 
+// A bit offset outside 31..0 names no bit of a word: every word-stream decoder refuses it, with StatusBadMode
+// after its null tests, before it reads or writes anything.
+inline bool IsBitOffset(std::int32_t bitPos) { return std::uint32_t(bitPos) <= 31; }
+
 class WordReader {
  public:
   // `word` holds the next unread bit, at offset `bitPos` (31..0, 31 the most significant).

@@ -4,6 +4,7 @@
 #include <zelvc/zelvc.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "avs/avs_stream.hpp"
@@ -252,6 +253,11 @@ TEST(AvsDecodeBlock, NullPointersChangeNothing) {
     EXPECT_EQ(kind->decode(&word, nullptr, &count, dest, 0), StatusNullPointer);
     EXPECT_EQ(kind->decode(&word, &bitPos, nullptr, dest, 0), StatusNullPointer);
     EXPECT_EQ(kind->decode(&word, &bitPos, &count, nullptr, 0), StatusNullPointer);
+    for (int32_t offset : {32, -1, INT32_MIN, INT32_MAX}) {
+      int32_t badPos = offset;
+      EXPECT_EQ(kind->decode(&word, &badPos, &count, dest, 0), StatusBadMode) << offset;
+      EXPECT_EQ(badPos, offset);
+    }
     EXPECT_EQ(word, words);
     EXPECT_EQ(bitPos, 31);
     EXPECT_EQ(count, -77);

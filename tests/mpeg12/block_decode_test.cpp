@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -275,6 +277,33 @@ TEST(ReconstructDCTBlock, NullPointers) {
             StatusNullPointer);
   EXPECT_EQ(zeliReconstructDCTBlock_MPEG2_32s(&word, nullptr, table, table, scan, 1, nullptr, coeffs, &lastPos),
             StatusNullPointer);
+}
+
+// An offset outside 0..31 names no bit: refused before anything is read or written.
+TEST(ReconstructDCTBlock, BitOffsetOutsideTheWord) {
+  uint32_t words[2] = {};
+  int32_t table[4] = {1}, scan[64] = {}, lastPos = -5;
+  int16_t weights[64] = {}, coeffs[64], pred = 7;
+  for (int32_t offset : {32, -1, INT32_MIN, INT32_MAX}) {
+    const uint32_t* word = words;
+    int32_t bitPos = offset;
+    std::fill(std::begin(coeffs), std::end(coeffs), int16_t(-3));
+    EXPECT_EQ(
+        zeliReconstructDCTBlockIntra_MPEG1_32s(&word, &bitPos, table, table, scan, 1, weights, &pred, coeffs, &lastPos),
+        StatusBadMode);
+    EXPECT_EQ(zeliReconstructDCTBlockIntra_MPEG2_32s(&word, &bitPos, table, table, scan, 1, weights, &pred, 0, coeffs,
+                                                     &lastPos),
+              StatusBadMode);
+    EXPECT_EQ(zeliReconstructDCTBlock_MPEG1_32s(&word, &bitPos, table, table, scan, 1, weights, coeffs, &lastPos),
+              StatusBadMode);
+    EXPECT_EQ(zeliReconstructDCTBlock_MPEG2_32s(&word, &bitPos, table, table, scan, 1, nullptr, coeffs, &lastPos),
+              StatusBadMode);
+    EXPECT_EQ(word, words);
+    EXPECT_EQ(bitPos, offset);
+    EXPECT_EQ(pred, 7);
+    EXPECT_EQ(lastPos, -5);
+    for (int16_t c : coeffs) EXPECT_EQ(c, -3);
+  }
 }
 
 }  // namespace
