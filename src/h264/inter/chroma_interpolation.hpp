@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include <zelvc/types.h>
+
 #include "frame/kernel_table.hpp"
 #include "frame/plane.hpp"
 #include "h264/inter/luma_interpolation.hpp"
@@ -113,14 +115,16 @@ template <class T, int Width>
 
 }  // namespace chroma
 
-// A Width x height block at eighth-sample position (dx, dy).
+// A Width x height block at eighth-sample position (dx, dy). Returns StatusOk, so that an export can end in
+// the call.
 template <class T, int Width>
-[[gnu::flatten]] void InterpolateChroma(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
+[[gnu::flatten]] ZelStatus InterpolateChroma(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
   chroma::Strips<T, Width>(src, dst, height, dx, dy);
+  return StatusOk;
 }
 
 template <class T>
-using ChromaKernel = void (*)(Plane<const T>, Plane<T>, int, int, int);
+using ChromaKernel = ZelStatus (*)(Plane<const T>, Plane<T>, int, int, int);
 
 // Indexed by ChromaKernelIndex.
 template <class T>
@@ -132,8 +136,8 @@ inline constexpr auto kChromaKernels = KernelTable<8>([]<int I> {
 inline int ChromaKernelIndex(int width) { return width / 2 - 1; }
 
 template <class T>
-void RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int dx, int dy) {
-  kChromaKernels<T>[ChromaKernelIndex(width)](src, dst, height, dx, dy);
+ZelStatus RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int dx, int dy) {
+  return kChromaKernels<T>[ChromaKernelIndex(width)](src, dst, height, dx, dy);
 }
 
 }  // namespace zel::h264
