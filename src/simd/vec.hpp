@@ -963,4 +963,107 @@ Vec<int32_t, N> TruncateToInt32(Vec<double, N> v) {
   (std::make_index_sequence<R::kRawLanes>{});
 }
 
+// ---- Added for h264mc ----
+
+namespace detail {
+
+// The lanes of one 16-byte block of a vector.
+template <class T>
+inline constexpr int kBlockLanes = 16 / int(sizeof(T));
+
+}  // namespace detail
+
+// Within each 16-byte block, the lower halves of the blocks of a and b interleaved: one instruction on every
+// target, where InterleaveLower of a 32-byte vector crosses blocks. The same as InterleaveLower up to 16 bytes.
+template <class T, int N>
+Vec<T, N> InterleaveLowerPerBlock(Vec<T, N> a, Vec<T, N> b) {
+  if constexpr (Vec<T, N>::kBytes <= 16) {
+    return InterleaveLower(a, b);
+  } else {
+#if defined(ZELVC_SIMD_X86)
+    using V = Vec<T, N>;
+    const auto x = detail::Reg(a), y = detail::Reg(b);
+    if constexpr (sizeof(T) == 1) return detail::FromReg<V>(_mm256_unpacklo_epi8(x, y));
+    if constexpr (sizeof(T) == 2) return detail::FromReg<V>(_mm256_unpacklo_epi16(x, y));
+    if constexpr (sizeof(T) == 4) return detail::FromReg<V>(_mm256_unpacklo_epi32(x, y));
+    if constexpr (sizeof(T) == 8) return detail::FromReg<V>(_mm256_unpacklo_epi64(x, y));
+#else
+    constexpr int lanes = Vec<T, N>::kRawLanes, block = detail::kBlockLanes<T>;
+    const auto pick = [](std::size_t i) {
+      const int start = int(i) / block * block, j = int(i) % block;
+      return start + j / 2 + (j % 2 ? lanes : 0);
+    };
+    return detail::Permute(a, b, pick);
+#endif
+  }
+}
+
+// Within each 16-byte block, the upper halves of the blocks of a and b interleaved.
+template <class T, int N>
+Vec<T, N> InterleaveUpperPerBlock(Vec<T, N> a, Vec<T, N> b) {
+  if constexpr (Vec<T, N>::kBytes <= 16) {
+    return InterleaveUpper(a, b);
+  } else {
+#if defined(ZELVC_SIMD_X86)
+    using V = Vec<T, N>;
+    const auto x = detail::Reg(a), y = detail::Reg(b);
+    if constexpr (sizeof(T) == 1) return detail::FromReg<V>(_mm256_unpackhi_epi8(x, y));
+    if constexpr (sizeof(T) == 2) return detail::FromReg<V>(_mm256_unpackhi_epi16(x, y));
+    if constexpr (sizeof(T) == 4) return detail::FromReg<V>(_mm256_unpackhi_epi32(x, y));
+    if constexpr (sizeof(T) == 8) return detail::FromReg<V>(_mm256_unpackhi_epi64(x, y));
+#else
+    constexpr int lanes = Vec<T, N>::kRawLanes, block = detail::kBlockLanes<T>;
+    const auto pick = [](std::size_t i) {
+      const int start = int(i) / block * block, j = int(i) % block;
+      return start + block / 2 + j / 2 + (j % 2 ? lanes : 0);
+    };
+    return detail::Permute(a, b, pick);
+#endif
+  }
+}
+
+// Signed 16-bit lanes clamped to 0..255 as bytes: within each 16-byte block, the block of a, then the block of
+// b. It undoes InterleaveLowerPerBlock and InterleaveUpperPerBlock of bytes, given the lower interleave as a.
+// Up to 16 bytes, the lanes of a, then of b.
+template <int N>
+Vec<uint8_t, 2 * N> ClampToBytesPerBlock(Vec<int16_t, N> a, Vec<int16_t, N> b) {
+  using R = Vec<uint8_t, 2 * N>;
+  if constexpr (Vec<int16_t, N>::kBytes < 16) {
+    return ClampToBytes(Combine(a, b));
+  } else {
+#if defined(ZELVC_SIMD_X86)
+    if constexpr (R::kRawBytes == 32)
+      return detail::FromReg<R>(_mm256_packus_epi16(detail::Reg(a), detail::Reg(b)));
+    else
+      return detail::FromReg<R>(_mm_packus_epi16(detail::Reg(a), detail::Reg(b)));
+#else
+    using V = Vec<int16_t, N>;
+    const auto x = BitCast<uint8_t>(Clamp(a, Zero<V>(), Splat<V>(255)));
+    const auto y = BitCast<uint8_t>(Clamp(b, Zero<V>(), Splat<V>(255)));
+    constexpr int lanes = R::kRawLanes;
+    // Lane i: block i / 16, byte i % 16 of it; the first eight from a's words, the rest from b's.
+    const auto pick = [](std::size_t i) {
+      const int start = int(i) / 16 * 16, j = int(i) % 16;
+      return start + 2 * (j % 8) + (j < 8 ? 0 : lanes);
+    };
+    return {typename R::Raw(detail::Shuffle(x.raw, y.raw, pick, std::make_index_sequence<lanes>{}))};
+#endif
+  }
+}
+
+// (x + 2^(k - 1)) >> k of signed 16-bit lanes, for a count k in 1..15 known only at run time; exact where the
+// sum stays within 16 bits (avx2: for every x, by one rounding multiply with 2^(15 - k)).
+template <int N>
+Vec<int16_t, N> RoundingShiftRight(Vec<int16_t, N> x, int k) {
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  using V = Vec<int16_t, N>;
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_mulhrs_epi16(detail::Reg(x), _mm256_set1_epi16(int16_t(1 << (15 - k)))));
+  else
+    return detail::FromReg<V>(_mm_mulhrs_epi16(detail::Reg(x), _mm_set1_epi16(int16_t(1 << (15 - k)))));
+#else
+  return (x + int16_t(1 << (k - 1))) >> k;
+#endif
+}
+
 }  // namespace zel::simd

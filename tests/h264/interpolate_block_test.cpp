@@ -139,7 +139,7 @@ TEST(InterpolateLumaEdge, RepeatsTheEdgeRowForAnyOutsideRows) {
     const Size size = sizes[trial % 6];
     const bool top = trial % 2, deep = trial % 3 == 0;
     const int dx = int(rng.Uniform(0, 3)), dy = int(rng.Uniform(0, 3));
-    const int32_t outside = trial % 13 == 0 ? (trial % 26 ? INT32_MIN : INT32_MAX) : int32_t(rng.Uniform(-4, 24));
+    const int32_t outside = model::OutsideRows(rng, trial, -4, 24);
     const int left = dx ? 2 : 0, above = dy ? 2 : 0, rows = size.height + (dy ? 5 : 0);
     const int columns = size.width + (dx ? 5 : 0);
     SCOPED_TRACE(testing::Message() << (top ? "top " : "bottom ") << size.width << "x" << size.height << " at " << dx
@@ -147,9 +147,7 @@ TEST(InterpolateLumaEdge, RepeatsTheEdgeRowForAnyOutsideRows) {
     const zt::Guard guard = trial % 4 < 2 ? zt::Guard::Before : zt::Guard::After;
     const int max = deep ? 4095 : 255;
     // Source rows of the area, by block row, and the row each reads as.
-    const long e64 = top ? long(outside) : size.height - 1 - long(outside);
-    const int e = int(std::clamp<long>(e64, -above, rows - above - 1));
-    const auto readRow = [&](int r) { return top ? std::max(r, e) : std::min(r, e); };
+    const model::EdgeRows readRow(top, outside, size.height, -above, rows - above - 1);
     const auto run = [&](auto sample) {
       using T = decltype(sample);
       zt::GuardedPlane<T> src(columns, rows, std::ptrdiff_t(sizeof(T)) * (columns + 3), guard);
@@ -161,15 +159,9 @@ TEST(InterpolateLumaEdge, RepeatsTheEdgeRowForAnyOutsideRows) {
         for (int x = 0; x < size.width; ++x)
           expected.push_back(
               T(model::Luma([&](int u, int v) { return src.Get(u + left, readRow(v) + above); }, x, y, dx, dy, max)));
-      if constexpr (sizeof(T) == 1) {
-        const auto f = top ? zeliInterpolateLumaTop_H264_8u_C1R : zeliInterpolateLumaBottom_H264_8u_C1R;
-        ASSERT_EQ(f(block, src.step(), dst.origin(), dst.step(), dx, dy, outside, size), StatusOk);
-      } else {
-        const ZelInterpolateParams_16u p{
-            block, src.step() / 2, dst.origin(), dst.step() / 2, dx, dy, size.width, size.height, 12};
-        const auto f = top ? zeliInterpolateLumaTop_H264_16u_C1R : zeliInterpolateLumaBottom_H264_16u_C1R;
-        ASSERT_EQ(f(&p, outside), StatusOk);
-      }
+      constexpr model::EdgeForms kForms{zeliInterpolateLumaTop_H264_8u_C1R, zeliInterpolateLumaBottom_H264_8u_C1R,
+                                        zeliInterpolateLumaTop_H264_16u_C1R, zeliInterpolateLumaBottom_H264_16u_C1R};
+      ASSERT_EQ(kForms.Run(top, block, src.step(), dst.origin(), dst.step(), dx, dy, outside, size, 12), StatusOk);
       EXPECT_EQ(dst.Samples(), expected);
     };
     if (deep)

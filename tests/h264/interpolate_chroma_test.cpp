@@ -115,11 +115,8 @@ TEST(InterpolateChromaEdge, RepeatsTheEdgeRowForAnyOutsideRows) {
     const Size size = sizes[trial % 6];
     const bool top = trial % 2, deep = trial % 3 == 0;
     const int dx = int(rng.Uniform(0, 7)), dy = int(rng.Uniform(0, 7));
-    const int32_t outside = trial % 13 == 0 ? (trial % 26 ? INT32_MIN : INT32_MAX) : int32_t(rng.Uniform(-3, 20));
-    const int rows = size.height + (dy != 0);
-    const long e64 = top ? long(outside) : size.height - 1 - long(outside);
-    const int e = int(std::clamp<long>(e64, 0, rows - 1));
-    const auto readRow = [&](int r) { return top ? std::max(r, e) : std::min(r, e); };
+    const int32_t outside = model::OutsideRows(rng, trial, -3, 20);
+    const model::EdgeRows readRow(top, outside, size.height, 0, size.height + (dy != 0) - 1);
     SCOPED_TRACE(testing::Message() << (top ? "top " : "bottom ") << size.width << "x" << size.height << " at " << dx
                                     << "," << dy << " outside " << outside << (deep ? " 16u" : " 8u"));
     const zt::Guard guard = trial % 4 < 2 ? zt::Guard::Before : zt::Guard::After;
@@ -129,15 +126,11 @@ TEST(InterpolateChromaEdge, RepeatsTheEdgeRowForAnyOutsideRows) {
       zt::GuardedPlane<T> dst(size.width, size.height, std::ptrdiff_t(sizeof(T)) * 8, guard);
       src.Fill(rng, 0, deep ? 65535 : 255);
       const auto expected = Expected<T>(size, dx, dy, [&](int x, int y) { return src.Get(x, readRow(y)); });
-      if constexpr (sizeof(T) == 1) {
-        const auto f = top ? zeliInterpolateChromaTop_H264_8u_C1R : zeliInterpolateChromaBottom_H264_8u_C1R;
-        ASSERT_EQ(f(src.origin(), src.step(), dst.origin(), dst.step(), dx, dy, outside, size), StatusOk);
-      } else {
-        const ZelInterpolateParams_16u p{
-            src.origin(), src.step() / 2, dst.origin(), dst.step() / 2, dx, dy, size.width, size.height, 10};
-        const auto f = top ? zeliInterpolateChromaTop_H264_16u_C1R : zeliInterpolateChromaBottom_H264_16u_C1R;
-        ASSERT_EQ(f(&p, outside), StatusOk);
-      }
+      constexpr model::EdgeForms kForms{zeliInterpolateChromaTop_H264_8u_C1R, zeliInterpolateChromaBottom_H264_8u_C1R,
+                                        zeliInterpolateChromaTop_H264_16u_C1R,
+                                        zeliInterpolateChromaBottom_H264_16u_C1R};
+      ASSERT_EQ(kForms.Run(top, src.origin(), src.step(), dst.origin(), dst.step(), dx, dy, outside, size, 10),
+                StatusOk);
       EXPECT_EQ(dst.Samples(), expected);
     };
     if (deep)

@@ -1,8 +1,12 @@
 // Plain models of H.264 luma and chroma interpolation, a sample at a time, from the formulas of 8.4.2.2.
 #pragma once
 
+#include <zelvc/zelvc.h>
+
 #include <algorithm>
 #include <cstdint>
+
+#include "support/random.hpp"
 
 namespace model {
 
@@ -67,5 +71,47 @@ int Chroma(Get s, int x, int y, int dx, int dy) {
   const auto at = [&](int u, int v, int w) { return w ? w * s(u, v) : 0; };  // weight 0: not read
   return (at(x, y, w00) + at(x + 1, y, w10) + at(x, y + 1, w01) + at(x + 1, y + 1, w11) + 32) >> 6;
 }
+
+// ---- The picture-edge forms ----
+
+// outsideRows for trial `trial`: now and then the ends of its range, else low..high.
+inline std::int32_t OutsideRows(zt::Rng& rng, int trial, int low, int high) {
+  return trial % 13 == 0 ? (trial % 26 ? INT32_MIN : INT32_MAX) : std::int32_t(rng.Uniform(low, high));
+}
+
+// The block row a picture-edge form reads for block row r: rows beyond the edge read the edge row (block row
+// outsideRows at the top, height - 1 - outsideRows at the bottom), kept within the rows first..last that the
+// plain form reads.
+struct EdgeRows {
+  bool top;
+  int edge;
+
+  EdgeRows(bool top, std::int32_t outsideRows, int height, int first, int last)
+      : top(top),
+        edge(int(std::clamp<std::int64_t>(top ? std::int64_t(outsideRows) : height - 1 - std::int64_t(outsideRows),
+                                          first, last))) {}
+  int operator()(int r) const { return top ? std::max(r, edge) : std::min(r, edge); }
+};
+
+// The top and bottom forms of one family, 8- and 16-bit.
+struct EdgeForms {
+  ZelStatus (*top8)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t, int32_t, Size);
+  ZelStatus (*bottom8)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t, int32_t, Size);
+  ZelStatus (*top16)(const ZelInterpolateParams_16u*, int32_t);
+  ZelStatus (*bottom16)(const ZelInterpolateParams_16u*, int32_t);
+
+  // Steps in bytes; depth is for the 16-bit forms.
+  template <class T>
+  ZelStatus Run(bool top, const T* src, std::ptrdiff_t srcStep, T* dst, std::ptrdiff_t dstStep, int dx, int dy,
+                std::int32_t outsideRows, Size size, int depth) const {
+    if constexpr (sizeof(T) == 1) {
+      return (top ? top8 : bottom8)(src, int32_t(srcStep), dst, int32_t(dstStep), dx, dy, outsideRows, size);
+    } else {
+      const ZelInterpolateParams_16u p{src,        int32_t(srcStep / 2), dst,  int32_t(dstStep / 2), dx, dy,
+                                       size.width, size.height,          depth};
+      return (top ? top16 : bottom16)(&p, outsideRows);
+    }
+  }
+};
 
 }  // namespace model

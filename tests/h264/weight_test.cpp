@@ -127,7 +127,7 @@ TEST(Weight, SixteenBitFormsClampToTheDepth) {
 // Any size for the implicit P3P1R form and the 16-bit average, odd ones included.
 TEST(Weight, OddSizesWhereServed) {
   zt::Rng rng(53);
-  for (const Size size : {Size{3, 5}, Size{1, 1}, Size{17, 2}, Size{15, 16}}) {
+  for (const Size size : {Size{3, 5}, Size{1, 1}, Size{17, 2}, Size{15, 16}, Size{16, 5}, Size{8, 3}, Size{2, 1}}) {
     zt::GuardedPlane<uint8_t> a(size.width, size.height, size.width), b(size.width, size.height, size.width + 4);
     zt::GuardedPlane<uint8_t> d(size.width, size.height, size.width + 3);
     a.Fill(rng, 0, 255);

@@ -376,9 +376,51 @@ void ExpectDoubleLanes() {
   }
 }
 
+// ---- Added for h264mc ----
+
+// Interleaving within 16-byte blocks, and the pack that restores the order, on whole and narrow vectors.
+template <int N>
+void ExpectPerBlockRoundTrip() {
+  zt::Rng rng(N + 3);
+  constexpr int kBlock = N < 16 ? N : 16;
+  for (int trial = 0; trial < 100; ++trial) {
+    const auto a = Random<uint8_t, N>(rng), b = Random<uint8_t, N>(rng);
+    const auto low = Lanes(InterleaveLowerPerBlock(a, b)), high = Lanes(InterleaveUpperPerBlock(a, b));
+    for (int i = 0; i < N; ++i) {
+      const int start = i / kBlock * kBlock, j = i % kBlock, from = start + j / 2;
+      ASSERT_EQ(low[i], (j % 2 ? b : a)[from]) << i;
+      ASSERT_EQ(high[i], (j % 2 ? b : a)[from + kBlock / 2]) << i;
+    }
+    // Within each block: a's words, then b's, clamped to bytes.
+    const auto x = Random<int16_t, N / 2>(rng) >> int(rng.Uniform(0, 8)), y = Random<int16_t, N / 2>(rng);
+    const auto packed = Lanes(ClampToBytesPerBlock(x, y));
+    for (int i = 0; i < N; ++i) {
+      const int start = i / kBlock * (kBlock / 2), j = i % kBlock, half = kBlock / 2;
+      ASSERT_EQ(packed[i], std::clamp<int>(j < half ? x[start + j] : y[start + j - half], 0, 255)) << i;
+    }
+  }
+}
+
 TEST(Vec, DoubleLanesConvertClampAndTruncate) {
   ExpectDoubleLanes<kLanes<double>>();
   ExpectDoubleLanes<2>();
+}
+
+TEST(Vec, PerBlockInterleaveAndPack) {
+  ExpectPerBlockRoundTrip<kLanes<uint8_t>>();
+  ExpectPerBlockRoundTrip<16>();
+  ExpectPerBlockRoundTrip<8>();
+  ExpectPerBlockRoundTrip<4>();
+}
+
+TEST(Vec, RoundingShiftRightByACountOfEveryValue) {
+  for (int k = 1; k <= 15; ++k)
+    for (int base = -32768; base < 32768 - (1 << (k - 1)); base += kLanes<int16_t>) {
+      Vec<int16_t, kLanes<int16_t>> v;
+      for (int i = 0; i < kLanes<int16_t>; ++i) v.raw[i] = int16_t(std::min(base + i, 32767 - (1 << (k - 1))));
+      const auto got = Lanes(RoundingShiftRight(v, k));
+      for (int i = 0; i < kLanes<int16_t>; ++i) ASSERT_EQ(got[i], (v[i] + (1 << (k - 1))) >> k) << k << " " << v[i];
+    }
 }
 
 }  // namespace

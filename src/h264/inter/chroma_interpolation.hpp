@@ -2,7 +2,10 @@
 // samples at an eighth-sample position, for even block widths 2..16 from one template.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include <zelvc/types.h>
 
 #include "frame/kernel_table.hpp"
 #include "frame/plane.hpp"
@@ -49,6 +52,40 @@ template <class T, int N>
       Store(dst.Row(y), Narrow((sum + std::int16_t(32)) >> 6));
       above = down ? below : pairs(y + 1 < height ? y + 1 : y);
     }
+  } else if constexpr (sizeof(T) == 2 && N >= 2 && N <= 8) {
+    // Samples moved to signed words by -32768 and interleaved with their right neighbours, weighted in word
+    // pairs into 32-bit sums. The weights sum to 64, so every sum is 64 times -32768 below the true one and
+    // the shifted result 32768 below: it fits a signed word, and moving it back is exact.
+    using Words = Vec<std::int16_t, N>;
+    using Pairs = Vec<std::int16_t, N == 8 ? 8 : 2 * N>;  // one register of pairs
+    const auto weights = [](int left, int right) {
+      return BitCast<std::int16_t>(Splat<Vec<std::int32_t, Pairs::kN / 2>>(left | right << 16));
+    };
+    const auto upper = weights((8 - dx) * (8 - dy), dx * (8 - dy)), lower = weights((8 - dx) * dy, dx * dy);
+    const auto word = [](const T* p) { return BitCast<std::int16_t>(Load<N>(p) ^ T(0x8000)); };
+    const auto pairs = [&](int y) {
+      const Words left = word(src.Row(y)), right = word(src.Row(y) + next);
+      if constexpr (N == 8) {
+        return std::array{InterleaveLower(left, right), InterleaveUpper(left, right)};
+      } else {
+        const auto wide = [](Words v) { return Pairs{typename Pairs::Raw(v.raw)}; };
+        return std::array{InterleaveLower(wide(left), wide(right))};
+      }
+    };
+    const auto weigh = [&](const auto& above, const auto& below, int i) {
+      return (MulAddPairs(above[i], upper) + MulAddPairs(below[i], lower) + std::int32_t(32)) >> 6;
+    };
+    auto above = pairs(0);
+    for (int y = 0; y < height; ++y) {
+      const auto below = down ? pairs(y + 1) : above;
+      Words out;
+      if constexpr (N == 8)
+        out = SaturateToInt16(weigh(above, below, 0), weigh(above, below, 1));
+      else
+        out = SaturateToInt16(weigh(above, below, 0));
+      Store(dst.Row(y), BitCast<T>(out) ^ T(0x8000));
+      if (y + 1 < height) above = down ? below : pairs(y + 1);
+    }
   } else {
     using V = Vec<TapLane<T>, N>;
     using W = typename V::Lane;
@@ -69,7 +106,8 @@ template <class T, int N>
 
 template <class T, int Width>
 [[gnu::always_inline]] inline void Strips(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
-  constexpr int kMost = kLanes<TapLane<T>>;
+  // 16-bit samples go eight to a 16-byte register of word pairs.
+  constexpr int kMost = sizeof(T) == 2 ? 8 : kLanes<TapLane<T>>;
   constexpr int kStrip = Width >= kMost ? kMost : Width >= 8 ? 8 : Width >= 4 ? 4 : 2;
   Strip<T, kStrip>(src, dst, height, dx, dy);
   if constexpr (Width > kStrip) Strips<T, Width - kStrip>(src.At(kStrip, 0), dst.At(kStrip, 0), height, dx, dy);
@@ -77,14 +115,16 @@ template <class T, int Width>
 
 }  // namespace chroma
 
-// A Width x height block at eighth-sample position (dx, dy).
+// A Width x height block at eighth-sample position (dx, dy). Returns StatusOk, so that an export can end in
+// the call.
 template <class T, int Width>
-[[gnu::flatten]] void InterpolateChroma(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
+[[gnu::flatten]] ZelStatus InterpolateChroma(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
   chroma::Strips<T, Width>(src, dst, height, dx, dy);
+  return StatusOk;
 }
 
 template <class T>
-using ChromaKernel = void (*)(Plane<const T>, Plane<T>, int, int, int);
+using ChromaKernel = ZelStatus (*)(Plane<const T>, Plane<T>, int, int, int);
 
 // Indexed by ChromaKernelIndex.
 template <class T>
@@ -96,8 +136,8 @@ inline constexpr auto kChromaKernels = KernelTable<8>([]<int I> {
 inline int ChromaKernelIndex(int width) { return width / 2 - 1; }
 
 template <class T>
-void RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int dx, int dy) {
-  kChromaKernels<T>[ChromaKernelIndex(width)](src, dst, height, dx, dy);
+ZelStatus RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int dx, int dy) {
+  return kChromaKernels<T>[ChromaKernelIndex(width)](src, dst, height, dx, dy);
 }
 
 }  // namespace zel::h264

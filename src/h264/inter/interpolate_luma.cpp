@@ -14,8 +14,8 @@ namespace zel::h264 {
 namespace {
 
 template <class T>
-void RunLuma(Plane<const T> src, Plane<T> dst, int width, int height, int dx, int dy, int maxValue) {
-  kLumaKernels<T>[LumaKernelIndex<T>(width, dx, dy, maxValue)](src, dst, height, maxValue);
+ZelStatus RunLuma(Plane<const T> src, Plane<T> dst, int width, int height, int dx, int dy, int maxValue) {
+  return kLumaKernels<T>[LumaKernelIndex<T>(width, dx, dy, maxValue)](src, dst, height, maxValue);
 }
 
 bool IsLumaSide(std::int32_t side) { return side == 4 || side == 8 || side == 16; }
@@ -92,18 +92,16 @@ using zel::h264::PictureEdge;
 ZelStatus zeliInterpolateLuma_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                                           int32_t dx, int32_t dy, Size blockSize) {
   if (const ZelStatus status = zel::h264::CheckLuma8u(pSrc, pDst, dx, dy, blockSize)) return status;
-  zel::h264::RunLuma<uint8_t>(Plane<const uint8_t>::Bytes(pSrc, srcStep), Plane<uint8_t>::Bytes(pDst, dstStep),
-                              blockSize.width, blockSize.height, dx, dy, 255);
-  return StatusOk;
+  return zel::h264::RunLuma<uint8_t>(Plane<const uint8_t>::Bytes(pSrc, srcStep), Plane<uint8_t>::Bytes(pDst, dstStep),
+                                     blockSize.width, blockSize.height, dx, dy, 255);
 }
 
 ZelStatus zeliInterpolateLuma_H264_16u_C1R(const ZelInterpolateParams_16u* pParams) {
   if (const ZelStatus status = zel::h264::CheckLuma16u(pParams)) return status;
   const ZelInterpolateParams_16u& p = *pParams;
-  zel::h264::RunLuma<uint16_t>(Plane<const uint16_t>::Samples(p.pSrc, p.srcStep),
-                               Plane<uint16_t>::Samples(p.pDst, p.dstStep), p.width, p.height, p.dx, p.dy,
-                               zel::h264::MaxSampleOfDepth(p.bitDepth));
-  return StatusOk;
+  return zel::h264::RunLuma<uint16_t>(Plane<const uint16_t>::Samples(p.pSrc, p.srcStep),
+                                      Plane<uint16_t>::Samples(p.pDst, p.dstStep), p.width, p.height, p.dx, p.dy,
+                                      zel::h264::MaxSampleOfDepth(p.bitDepth));
 }
 
 namespace {

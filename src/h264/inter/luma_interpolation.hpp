@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include <zelvc/types.h>
+
 #include "frame/kernel_table.hpp"
 #include "frame/plane.hpp"
 #include "simd/vec.hpp"
@@ -151,14 +153,16 @@ using LanesOf = std::conditional_t<sizeof(T) == 1 || (Narrow && Dx != 2 && Dy !=
 
 // A Width x height block (height 1..16) at quarter-sample position (Dx, Dy), clamped to 0..maxValue (8-bit:
 // to 0..255, maxValue unused). src is the reference sample of the block's first output; the source and
-// destination must not overlap. Narrow: samples are at most luma::kNarrowMax.
+// destination must not overlap. Narrow: samples are at most luma::kNarrowMax. Returns StatusOk, so that an
+// export can end in the call.
 template <class T, int Width, int Dx, int Dy, bool Narrow = false>
-[[gnu::flatten]] void InterpolateLuma(Plane<const T> src, Plane<T> dst, int height, int maxValue) {
+[[gnu::flatten]] ZelStatus InterpolateLuma(Plane<const T> src, Plane<T> dst, int height, int maxValue) {
   luma::Strips<T, luma::LanesOf<T, Narrow, Dx, Dy>, Width, Dx, Dy>(src, dst, height, maxValue);
+  return StatusOk;
 }
 
 template <class T>
-using LumaKernel = void (*)(Plane<const T>, Plane<T>, int, int);
+using LumaKernel = ZelStatus (*)(Plane<const T>, Plane<T>, int, int);
 
 // Indexed by LumaKernelIndex: 64 kernels, and for 16-bit samples 64 more for samples of at most 10 bits.
 template <class T>

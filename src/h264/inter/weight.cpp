@@ -3,7 +3,6 @@
 #include <zelvc/h264_inter.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "h264/inter/luma_interpolation.hpp"
 #include "h264/inter/weighted_prediction.hpp"
@@ -18,18 +17,14 @@ bool IsWeightSide(std::int32_t side) { return side == 2 || side == 4 || side == 
 // Steps below the width, compared as unsigned (so a negative step passes) or signed.
 bool ShortStep(std::int32_t step, std::int32_t width) { return std::uint32_t(step) < std::uint32_t(width); }
 
-// For 8-bit samples, whether 16-bit lanes hold every intermediate of a w1 + b w2, its rounding by at most
-// 2^7 and an offset: the products of 255 by weights of at most 127 together stay within 32385.
-bool FitsSixteenBits(std::int64_t w1, std::int64_t w2, int shift, std::int64_t offset) {
-  return std::abs(w1) + std::abs(w2) <= 127 && shift <= 7 && std::abs(offset) <= 255;
-}
-
-// Runs combine in 16-bit lanes where they hold it, else in 32-bit lanes.
+// ((a w1 + b w2 + round) >> shift) + offset: 8-bit samples in byte pairs where they give the same value,
+// everything else in 32-bit lanes with combine.
 template <class T, class Combine>
-void Combine8Or32(bool fits, Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height, int maxValue,
-                  Combine combine) {
+void Weigh(std::int32_t w1, std::int32_t w2, std::int32_t round, std::int32_t shift, std::int32_t offset,
+           Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height, int maxValue, Combine combine) {
   if constexpr (sizeof(T) == 1) {
-    if (fits) return CombineBlocks<std::int16_t>(a, b, dst, width, height, maxValue, combine);
+    const BytePairWeights pairs = BytePairsOf(w1, w2, round, shift, offset);
+    if (pairs.shift > 0) return WeighBytePairs(a, b, dst, width, height, pairs);
   }
   CombineBlocks<std::int32_t>(a, b, dst, width, height, maxValue, combine);
 }
@@ -38,7 +33,7 @@ void Combine8Or32(bool fits, Plane<const T> a, Plane<const T> b, Plane<T> dst, i
 template <class T>
 void Implicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height, std::int32_t w1, std::int32_t w2,
               int maxValue) {
-  Combine8Or32(FitsSixteenBits(w1, w2, 6, 0), a, b, dst, width, height, maxValue, [=](auto x, auto y) {
+  Weigh(w1, w2, 32, 6, 0, a, b, dst, width, height, maxValue, [=](auto x, auto y) {
     using W = typename decltype(x)::Lane;
     return (x * W(w1) + y * W(w2) + W(32)) >> 6;
   });
@@ -50,7 +45,7 @@ void Explicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int h
               std::int32_t w1, std::int32_t o1, std::int32_t w2, std::int32_t o2, int maxValue) {
   const int shift = std::min(ShiftCount(logWD), 30);
   const std::int32_t round = std::int32_t(1) << shift, offset = (o1 + o2 + 1) >> 1;
-  Combine8Or32(FitsSixteenBits(w1, w2, shift, offset), a, b, dst, width, height, maxValue, [=](auto x, auto y) {
+  Weigh(w1, w2, round, shift + 1, offset, a, b, dst, width, height, maxValue, [=](auto x, auto y) {
     using W = typename decltype(x)::Lane;
     return ((x * W(w1) + y * W(w2) + W(round)) >> (shift + 1)) + W(offset);
   });
@@ -63,7 +58,7 @@ void Weighted(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int h
               std::int32_t w1, std::int32_t w2, std::int32_t offset, int maxValue) {
   const int shift = ShiftCount(shiftBits);
   const std::int32_t round = shift ? std::int32_t(1) << (shift - 1) : 0;
-  Combine8Or32(FitsSixteenBits(w1, w2, shift, offset), a, b, dst, width, height, maxValue, [=](auto x, auto y) {
+  Weigh(w1, w2, round, shift, offset, a, b, dst, width, height, maxValue, [=](auto x, auto y) {
     using W = typename decltype(x)::Lane;
     return ((x * W(w1) + y * W(w2) + W(round)) >> shift) + W(offset);
   });

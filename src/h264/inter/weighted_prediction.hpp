@@ -1,5 +1,6 @@
 // Sample-wise combinations of one or two prediction blocks: rounded averages and H.264 weighted
-// prediction (8.4.2.3), over the sample type, in 32-bit lanes as the standard's arithmetic is.
+// prediction (8.4.2.3), over the sample type: in 32-bit lanes as the standard's arithmetic is, and 8-bit
+// samples in byte pairs where 16-bit lanes give the same values.
 #pragma once
 
 #include <algorithm>
@@ -26,9 +27,7 @@ Vec<W, N> Wide(const T* p) {
 // 0..max, narrowed to the sample type.
 template <class T, class W, int N>
 auto Clamped(Vec<W, N> v, Vec<W, N> max) {
-  if constexpr (sizeof(T) == 1 && sizeof(W) == 2)
-    return ClampToBytes(v);
-  else if constexpr (sizeof(T) == 1)
+  if constexpr (sizeof(T) == 1)
     return ClampToBytes(SaturateToInt16(v));
   else
     return ClampToUint16(Min(v, max));
@@ -53,8 +52,8 @@ template <class W, class F>
 }  // namespace weight
 
 // dst(x, y) = combine(a(x, y), b(x, y)) clamped to 0..maxValue, combine taking and giving lanes of W: 32-bit
-// lanes hold the standard's arithmetic for any argument, 16-bit lanes where the caller has shown that every
-// intermediate fits them. dst may be a or b: each row is read before it is written.
+// lanes hold the standard's arithmetic for any argument. dst may be a or b: each row is read before it is
+// written.
 template <class W, class T, class Combine>
 [[gnu::always_inline]] inline void CombineBlocks(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width,
                                                  int height, int maxValue, Combine combine) {
@@ -78,6 +77,89 @@ template <class W, class T, class Combine>
   if (width == 8) return fixed.template operator()<8>();
   if (width == 4) return fixed.template operator()<4>();
   rows([width](auto strip) { weight::AcrossRow<W>(width, strip); });
+}
+
+// ((a w1 + b w2 + 2^(shift - 1)) >> shift) + offset for 8-bit samples in 16-bit lanes, each pair of samples
+// multiplied and summed in one step.
+struct BytePairWeights {
+  std::int32_t w1, w2, shift, offset;
+};
+
+// The byte-pair form of ((a w1 + b w2 + round) >> shift) + offset where it gives the same value for all 8-bit
+// samples: round is 2^(shift - 1), or 0 with a shift of 0 (made a shift of 1 of doubled weights); the weights
+// are signed bytes; every sum, rounded, shifted and offset, stays within 16 bits. Else a shift of 0.
+inline BytePairWeights BytePairsOf(std::int32_t w1, std::int32_t w2, std::int32_t round, std::int32_t shift,
+                                   std::int32_t offset) {
+  using I = std::int64_t;
+  I v1 = w1, v2 = w2;
+  if (shift == 0 && round == 0) v1 *= 2, v2 *= 2, shift = 1, round = 1;
+  const auto within = [](I v, I low, I high) { return v >= low && v <= high; };
+  if (shift < 1 || shift > 15 || round != std::int32_t(1) << (shift - 1)) return {};
+  if (!within(v1, INT8_MIN, INT8_MAX) || !within(v2, INT8_MIN, INT8_MAX)) return {};
+  const I low = 255 * (std::min<I>(v1, 0) + std::min<I>(v2, 0)), high = 255 * (std::max<I>(v1, 0) + std::max<I>(v2, 0));
+  if (!within(low, INT16_MIN, INT16_MAX) || !within(high + round, INT16_MIN, INT16_MAX)) return {};
+  if (!within((low >> shift) + offset, INT16_MIN, INT16_MAX) ||
+      !within(((high + round) >> shift) + offset, INT16_MIN, INT16_MAX))
+    return {};
+  return {std::int32_t(v1), std::int32_t(v2), shift, offset};
+}
+
+namespace weight {
+
+// Rows rows of N columns from column x: a's and b's samples interleaved into pairs, weighted in one step each,
+// and packed back in order.
+template <int N, int Rows>
+[[gnu::always_inline]] inline void BytePairStrip(Plane<const std::uint8_t> a, Plane<const std::uint8_t> b,
+                                                 Plane<std::uint8_t> dst, int x, BytePairWeights w) {
+  using Bytes = Vec<std::uint8_t, N * Rows>;
+  using Sums = Vec<std::int16_t, N * Rows / 2>;
+  const auto rows = [x](Plane<const std::uint8_t> p) {
+    if constexpr (Rows == 1)
+      return Load<N>(p.Row(0) + x);
+    else
+      return Combine(Load<N>(p.Row(0) + x), Load<N>(p.Row(1) + x));
+  };
+  const auto weights = BitCast<std::int8_t>(Splat<Sums>(std::int16_t((w.w1 & 0xFF) | (w.w2 << 8))));
+  const auto weigh = [&](Bytes pairs) {
+    return RoundingShiftRight(MulAddBytePairs(pairs, weights), w.shift) + std::int16_t(w.offset);
+  };
+  const Bytes p = rows(a), q = rows(b);
+  const Bytes out = ClampToBytesPerBlock(weigh(InterleaveLowerPerBlock(p, q)), weigh(InterleaveUpperPerBlock(p, q)));
+  if constexpr (Rows == 1) {
+    Store(dst.Row(0) + x, out);
+  } else {
+    Store(dst.Row(0) + x, LowerHalf(out));
+    Store(dst.Row(1) + x, UpperHalf(out));
+  }
+}
+
+}  // namespace weight
+
+// dst = BytePairWeights of a and b, clamped to 0..255, for weights made by BytePairsOf. The H.264 partition widths
+// go two rows a register where a register holds them; dst may be a or b.
+[[gnu::always_inline]] inline void WeighBytePairs(Plane<const std::uint8_t> a, Plane<const std::uint8_t> b,
+                                                  Plane<std::uint8_t> dst, int width, int height, BytePairWeights w) {
+  using namespace simd;
+  const auto fixed = [&]<int Width>() {
+    constexpr int kRows = 2 * Width <= kRegisterBytes ? 2 : 1;
+    int y = 0;
+    for (; y + kRows <= height; y += kRows, a = a.At(0, kRows), b = b.At(0, kRows), dst = dst.At(0, kRows))
+      weight::BytePairStrip<Width, kRows>(a, b, dst, 0, w);
+    if (y < height) weight::BytePairStrip<Width, 1>(a, b, dst, 0, w);
+  };
+  if (width == 16) return fixed.template operator()<16>();
+  if (width == 8) return fixed.template operator()<8>();
+  if (width == 4) return fixed.template operator()<4>();
+  if (width == 2) return fixed.template operator()<2>();
+  for (int y = 0; y < height; ++y, a = a.At(0, 1), b = b.At(0, 1), dst = dst.At(0, 1))
+    weight::AcrossRow<std::int16_t>(width, [&]<int N>(int x) {
+      if constexpr (N == 1) {
+        const int v = ((a.Row(0)[x] * w.w1 + b.Row(0)[x] * w.w2 + (1 << (w.shift - 1))) >> w.shift) + w.offset;
+        dst.Row(0)[x] = std::uint8_t(std::clamp(v, 0, 255));
+      } else {
+        weight::BytePairStrip<N, 1>(a, b, dst, x, w);
+      }
+    });
 }
 
 // A shift count made safe: 0..31.
