@@ -10,8 +10,6 @@
 namespace zel::h264 {
 namespace {
 
-using deblock::Edge;
-
 // When a group of lines gets the bS 4 filter. The operations differ here, and each keeps its own rule.
 enum class StrongWhen {
   Never,     // every non-zero bS gets the bS-below-4 filter
@@ -22,8 +20,9 @@ enum class StrongWhen {
 
 // An edge from its four bS bytes and tc0 values.
 template <class Threshold>
-[[gnu::always_inline]] inline Edge ChromaEdge(const std::uint8_t* bs, const Threshold* tc0, std::int64_t alpha,
-                                              std::int64_t beta, StrongWhen when) {
+[[gnu::always_inline]] inline deblock::Edge<Threshold> ChromaEdge(const std::uint8_t* bs, const Threshold* tc0,
+                                                                  std::int64_t alpha, std::int64_t beta,
+                                                                  StrongWhen when) {
   const bool all4 = bs[0] == 4 && bs[1] == 4 && bs[2] == 4 && bs[3] == 4;
   const bool everywhere = when == StrongWhen::AllBs4 ? all4 : when == StrongWhen::FirstBs4 ? bs[0] == 4 : false;
   return deblock::MakeEdge(bs, tc0, alpha, beta, when == StrongWhen::OwnBs4, everywhere);
@@ -39,8 +38,9 @@ template <class T, class Threshold>
 [[gnu::always_inline]] inline void Horizontal420(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
                                                  const Threshold* alpha, const Threshold* beta,
                                                  StrongWhen macroblockEdge, int maxValue) {
-  const std::array<Edge, 2> edges{ChromaEdge(bs, tc0, alpha[0], beta[0], macroblockEdge),
-                                  ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::Never)};
+  const std::array<deblock::Edge<Threshold>, 2> edges{
+      ChromaEdge(bs, tc0, alpha[0], beta[0], macroblockEdge),
+      ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::Never)};
   deblock::FilterTwoHorizontalChromaEdges<T, 8>(block, edges, maxValue);
 }
 
@@ -50,8 +50,9 @@ template <class T, class Threshold>
 template <int Rows, class T, class Threshold>
 [[gnu::always_inline]] inline void VerticalEdges(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
                                                  const Threshold* alpha, const Threshold* beta, int maxValue) {
-  const std::array<Edge, 2> edges{ChromaEdge(bs, tc0, alpha[0], beta[0], StrongWhen::OwnBs4),
-                                  ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::OwnBs4)};
+  const std::array<deblock::Edge<Threshold>, 2> edges{
+      ChromaEdge(bs, tc0, alpha[0], beta[0], StrongWhen::OwnBs4),
+      ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::OwnBs4)};
   deblock::FilterTwoVerticalChromaEdges<T, Rows>(block, block.At(4, 0), edges, maxValue);
 }
 
@@ -64,7 +65,7 @@ template <class T, class Threshold>
     const auto edge = [&](int e) {
       return ChromaEdge(bs + 4 * e, tc0 + 4 * e, alpha[e > 0], beta[e > 0], StrongWhen::FirstBs4);
     };
-    deblock::FilterTwoHorizontalChromaEdges<T, 8>(block.At(0, 8 * pair), {edge(2 * pair), edge(2 * pair + 1)},
+    deblock::FilterTwoHorizontalChromaEdges<T, 8>(block.At(0, 8 * pair), std::array{edge(2 * pair), edge(2 * pair + 1)},
                                                   maxValue);
   }
 }

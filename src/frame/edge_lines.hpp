@@ -1,0 +1,139 @@
+// The samples across a block edge as vectors whose lanes are the lines along it: the transposing adapter that
+// lets one edge filter, written for such lines, serve horizontal edges (a line is a column, its samples lie in
+// successive rows) and vertical ones (a line is a row, its samples are transposed out of it).
+//
+// Across<K, L, T>: sample k across the edge of line i is lane i of vector k, for K samples (4 or 8) and L
+// lines (a multiple of K). The samples stay in their own type; the filter widens them as it needs.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/plane.hpp"
+#include "simd/vec.hpp"
+
+namespace zel::edge {
+
+template <int K, int L, class T>
+using Across = std::array<simd::Vec<T, L>, K>;
+
+// The lanes of parts, in order.
+template <class T, int N, std::size_t P>
+[[gnu::always_inline]] inline auto Joined(const std::array<simd::Vec<T, N>, P>& parts) {
+  if constexpr (P == 1) {
+    return parts[0];
+  } else {
+    std::array<simd::Vec<T, 2 * N>, P / 2> pairs;
+    for (std::size_t i = 0; i < P / 2; ++i) pairs[i] = simd::Combine(parts[2 * i], parts[2 * i + 1]);
+    return Joined(pairs);
+  }
+}
+
+// Lanes part * N .. of v, as a vector of N lanes.
+template <int N, class T, int M>
+[[gnu::always_inline]] inline simd::Vec<T, N> Part(simd::Vec<T, M> v, int part) {
+  if constexpr (N == M)
+    return v;
+  else if (part < M / N / 2)
+    return Part<N>(simd::LowerHalf(v), part);
+  else
+    return Part<N>(simd::UpperHalf(v), part - M / N / 2);
+}
+
+// A horizontal edge: sample k of line i is sample i of row k of `first`.
+template <int K, int L, class T>
+[[gnu::always_inline]] inline Across<K, L, T> ReadRows(Plane<const T> first) {
+  Across<K, L, T> across;
+  for (int k = 0; k < K; ++k) across[k] = simd::Load<L>(first.Row(k));
+  return across;
+}
+
+// Writes samples First .. First + Count - 1 of every line back to their rows.
+template <int First, int Count, class T, int L, std::size_t K>
+[[gnu::always_inline]] inline void WriteRows(Plane<T> first, const std::array<simd::Vec<T, L>, K>& across) {
+  static_assert(First >= 0 && First + Count <= int(K));
+  for (int k = First; k < First + Count; ++k) simd::Store(first.Row(k), across[k]);
+}
+
+// L rows of 8 bytes at line(0..L-1) (L 8 or 16) turned into their 8 columns of L bytes: pairs of rows are
+// interleaved by bytes, then by 2, 4 and 8 bytes.
+template <int L, class Line>
+[[gnu::always_inline]] inline Across<8, L, std::uint8_t> TransposeByteRows(Line line) {
+  using namespace simd;
+  using Bytes = Vec<std::uint8_t, 16>;
+  const auto row = [&](int r) { return Bytes{Bytes::Raw(Load<8>(static_cast<const std::uint8_t*>(line(r))).raw)}; };
+  // Rows 2j and 2j + 1, column by column.
+  std::array<Bytes, L / 2> pairs;
+  for (int j = 0; j < L / 2; ++j) pairs[j] = InterleaveLower(row(2 * j), row(2 * j + 1));
+  // Rows 4j .. 4j + 3, columns 0 .. 3 in quads[2j] and 4 .. 7 in quads[2j + 1].
+  std::array<Vec<std::uint16_t, 8>, L / 2> quads;
+  for (int j = 0; j < L / 4; ++j) {
+    const auto a = BitCast<std::uint16_t>(pairs[2 * j]), b = BitCast<std::uint16_t>(pairs[2 * j + 1]);
+    quads[2 * j] = InterleaveLower(a, b);
+    quads[2 * j + 1] = InterleaveUpper(a, b);
+  }
+  // Rows 8g .. 8g + 7 of columns 2c and 2c + 1 in octets[g][c].
+  std::array<std::array<Vec<std::uint32_t, 4>, 4>, L / 8> octets;
+  for (int g = 0; g < L / 8; ++g)
+    for (int h = 0; h < 2; ++h) {
+      const auto a = BitCast<std::uint32_t>(quads[4 * g + h]), b = BitCast<std::uint32_t>(quads[4 * g + 2 + h]);
+      octets[g][2 * h] = InterleaveLower(a, b);
+      octets[g][2 * h + 1] = InterleaveUpper(a, b);
+    }
+  Across<8, L, std::uint8_t> columns;
+  for (int c = 0; c < 4; ++c) {
+    if constexpr (L == 8) {
+      const auto both = BitCast<std::uint8_t>(octets[0][c]);
+      columns[2 * c] = LowerHalf(both);
+      columns[2 * c + 1] = UpperHalf(both);
+    } else {
+      const auto a = BitCast<std::uint64_t>(octets[0][c]), b = BitCast<std::uint64_t>(octets[1][c]);
+      columns[2 * c] = BitCast<std::uint8_t>(InterleaveLower(a, b));
+      columns[2 * c + 1] = BitCast<std::uint8_t>(InterleaveUpper(a, b));
+    }
+  }
+  return columns;
+}
+
+// A vertical edge: sample k of line i is sample k of the row at line(i). The rows go in squares of K rows of
+// K samples, each transposed in registers.
+template <int K, int L, class T, class Line>
+[[gnu::always_inline]] inline Across<K, L, T> ReadColumns(Line line) {
+  static_assert(L % K == 0);
+  if constexpr (sizeof(T) == 1 && K == 8 && (L == 8 || L == 16)) return TransposeByteRows<L>(line);
+  std::array<std::array<simd::Vec<T, K>, L / K>, K> squares;  // [k][square]
+  for (int s = 0; s < L / K; ++s) {
+    std::array<simd::Vec<T, K>, K> rows;
+    for (int r = 0; r < K; ++r) rows[r] = simd::Load<K>(static_cast<const T*>(line(K * s + r)));
+    simd::Transpose(rows);
+    for (int k = 0; k < K; ++k) squares[k][s] = rows[k];
+  }
+  Across<K, L, T> across;
+  for (int k = 0; k < K; ++k) across[k] = Joined(squares[k]);
+  return across;
+}
+
+// Writes the K samples of every line back to its row.
+template <class Line, class T, int L, std::size_t K>
+[[gnu::always_inline]] inline void WriteColumns(Line line, const std::array<simd::Vec<T, L>, K>& across) {
+  for (int s = 0; s < L / int(K); ++s) {
+    std::array<simd::Vec<T, K>, K> rows;
+    for (std::size_t k = 0; k < K; ++k) rows[k] = Part<K>(across[k], s);
+    simd::Transpose(rows);
+    for (int r = 0; r < int(K); ++r) simd::Store(line(int(K) * s + r), rows[r]);
+  }
+}
+
+// The same for the L rows of `first`.
+template <int K, int L, class T>
+[[gnu::always_inline]] inline Across<K, L, T> ReadColumns(Plane<const T> first) {
+  return ReadColumns<K, L, T>([first](int i) { return first.Row(i); });
+}
+
+template <class T, int L, std::size_t K>
+[[gnu::always_inline]] inline void WriteColumns(Plane<T> first, const std::array<simd::Vec<T, L>, K>& across) {
+  WriteColumns([first](int i) { return first.Row(i); }, across);
+}
+
+}  // namespace zel::edge
