@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "frame/plane.hpp"
 #include "simd/vec.hpp"
@@ -96,12 +98,60 @@ template <int L, class Line>
   return columns;
 }
 
+// L rows of 4 bytes at line(0..L-1) (L 4, 8 or 16) turned into their 4 columns of L bytes: each square of
+// four rows becomes one register whose 32-bit lanes are its columns, and the squares' lanes are transposed.
+template <int L, class Line>
+[[gnu::always_inline]] inline Across<4, L, std::uint8_t> TransposeFourByteRows(Line line) {
+  using namespace simd;
+  using Bytes = Vec<std::uint8_t, 16>;
+  const auto row = [&](int r) { return Bytes{Bytes::Raw(Load<4>(static_cast<const std::uint8_t*>(line(r))).raw)}; };
+  std::array<Vec<std::uint32_t, 4>, 4> squares{};
+  for (int q = 0; q < L / 4; ++q) {
+    const auto upper = BitCast<std::uint16_t>(InterleaveLower(row(4 * q), row(4 * q + 1)));
+    const auto lower = BitCast<std::uint16_t>(InterleaveLower(row(4 * q + 2), row(4 * q + 3)));
+    squares[q] = BitCast<std::uint32_t>(InterleaveLower(upper, lower));
+  }
+  Transpose(squares);
+  Across<4, L, std::uint8_t> columns;
+  for (int k = 0; k < 4; ++k) columns[k] = Part<L>(BitCast<std::uint8_t>(squares[k]), 0);
+  return columns;
+}
+
+// Rows of one register's half, K of them in each half (rows i and K + i in vector i), transposed within the
+// halves: what the rounds of Transpose do, without crossing halves.
+template <class T, int N, std::size_t K>
+[[gnu::always_inline]] inline void TransposeHalves(std::array<simd::Vec<T, N>, K>& rows) {
+  for (std::size_t round = 1; round < K; round *= 2) {
+    std::array<simd::Vec<T, N>, K> next;
+    for (std::size_t i = 0; i < K / 2; ++i) {
+      next[2 * i] = simd::InterleaveLowerInHalves(rows[i], rows[i + K / 2]);
+      next[2 * i + 1] = simd::InterleaveUpperInHalves(rows[i], rows[i + K / 2]);
+    }
+    rows = next;
+  }
+}
+
+// Whether L lines of K samples go as two squares, one in each half of a register.
+template <int K, int L, class T>
+inline constexpr bool kSquaresInHalves = simd::kRegisterBytes == 32 && L == 2 * K&& K* int(sizeof(T)) == 16;
+
 // A vertical edge: sample k of line i is sample k of the row at line(i). The rows go in squares of K rows of
 // K samples, each transposed in registers.
 template <int K, int L, class T, class Line>
 [[gnu::always_inline]] inline Across<K, L, T> ReadColumns(Line line) {
   static_assert(L % K == 0);
-  if constexpr (sizeof(T) == 1 && K == 8 && (L == 8 || L == 16)) return TransposeByteRows<L>(line);
+  if constexpr (sizeof(T) == 1 && K == 8 && (L == 8 || L == 16))
+    return TransposeByteRows<L>(line);
+  else if constexpr (sizeof(T) == 1 && K == 4 && L <= 16)
+    return TransposeFourByteRows<L>(line);
+  else if constexpr (kSquaresInHalves<K, L, T>) {
+    Across<K, L, T> rows;
+    for (int r = 0; r < K; ++r)
+      rows[r] = simd::Combine(simd::Load<K>(static_cast<const T*>(line(r))),
+                              simd::Load<K>(static_cast<const T*>(line(K + r))));
+    TransposeHalves(rows);
+    return rows;
+  }
   std::array<std::array<simd::Vec<T, K>, L / K>, K> squares;  // [k][square]
   for (int s = 0; s < L / K; ++s) {
     std::array<simd::Vec<T, K>, K> rows;
@@ -116,12 +166,53 @@ template <int K, int L, class T, class Line>
 
 // Writes the K samples of every line back to its row.
 template <class Line, class T, int L, std::size_t K>
-[[gnu::always_inline]] inline void WriteColumns(Line line, const std::array<simd::Vec<T, L>, K>& across) {
+[[gnu::always_inline]] inline void WriteWholeColumns(Line line, const std::array<simd::Vec<T, L>, K>& across) {
+  if constexpr (kSquaresInHalves<int(K), L, T>) {
+    auto rows = across;
+    TransposeHalves(rows);
+    for (int r = 0; r < int(K); ++r) {
+      simd::Store(line(r), simd::LowerHalf(rows[r]));
+      simd::Store(line(int(K) + r), simd::UpperHalf(rows[r]));
+    }
+    return;
+  }
   for (int s = 0; s < L / int(K); ++s) {
     std::array<simd::Vec<T, K>, K> rows;
     for (std::size_t k = 0; k < K; ++k) rows[k] = Part<K>(across[k], s);
     simd::Transpose(rows);
     for (int r = 0; r < int(K); ++r) simd::Store(line(int(K) * s + r), rows[r]);
+  }
+}
+
+// Writes samples First .. First + Count - 1 of every line back to the row at line(i). Two or four samples go
+// as interleaved pairs or quads, a row at a time; others as whole rows of K samples, transposed back.
+template <int First, int Count, class Line, class T, int L, std::size_t K>
+[[gnu::always_inline]] inline void WriteColumns(Line line, const std::array<simd::Vec<T, L>, K>& across) {
+  using namespace simd;
+  static_assert(First >= 0 && First + Count <= int(K));
+  using Pair = std::conditional_t<sizeof(T) == 1, std::uint16_t, std::uint32_t>;
+  using Quad = std::conditional_t<sizeof(T) == 1, std::uint32_t, std::uint64_t>;
+  // Lane j of `lanes`: the samples of line first + j.
+  const auto put = [&](int first, auto lanes) {
+    for (int j = 0; j < decltype(lanes)::kN; ++j) {
+      const auto samples = lanes[j];
+      std::memcpy(line(first + j) + First, &samples, sizeof samples);
+    }
+  };
+  if constexpr (Count == 2 && L >= 2) {
+    put(0, BitCast<Pair>(InterleaveLower(across[First], across[First + 1])));
+    put(L / 2, BitCast<Pair>(InterleaveUpper(across[First], across[First + 1])));
+  } else if constexpr (Count == 4 && L >= 4) {
+    const auto a = BitCast<Pair>(InterleaveLower(across[First], across[First + 1]));
+    const auto b = BitCast<Pair>(InterleaveUpper(across[First], across[First + 1]));
+    const auto c = BitCast<Pair>(InterleaveLower(across[First + 2], across[First + 3]));
+    const auto d = BitCast<Pair>(InterleaveUpper(across[First + 2], across[First + 3]));
+    put(0, BitCast<Quad>(InterleaveLower(a, c)));
+    put(L / 4, BitCast<Quad>(InterleaveUpper(a, c)));
+    put(L / 2, BitCast<Quad>(InterleaveLower(b, d)));
+    put(3 * L / 4, BitCast<Quad>(InterleaveUpper(b, d)));
+  } else {
+    WriteWholeColumns(line, across);
   }
 }
 
@@ -133,7 +224,7 @@ template <int K, int L, class T>
 
 template <class T, int L, std::size_t K>
 [[gnu::always_inline]] inline void WriteColumns(Plane<T> first, const std::array<simd::Vec<T, L>, K>& across) {
-  WriteColumns([first](int i) { return first.Row(i); }, across);
+  WriteWholeColumns([first](int i) { return first.Row(i); }, across);
 }
 
 }  // namespace zel::edge

@@ -867,4 +867,32 @@ Vec<int16_t, 2 * N> SaturateToInt16Interleaved(Vec<int32_t, N> a, Vec<int32_t, N
 #endif
 }
 
+// ---- Added for h264dbk ----
+
+// InterleaveLower and InterleaveUpper of each 16-byte half of a and b on its own, as one instruction does on
+// avx2 where the whole-vector forms cross the halves. On vectors of up to 16 bytes the same as those.
+template <class T, int N>
+Vec<T, N> InterleaveLowerInHalves(Vec<T, N> a, Vec<T, N> b) {
+  constexpr int lanes = Vec<T, N>::kRawLanes, half = 16 / int(sizeof(T));
+  if constexpr (Vec<T, N>::kRawBytes < 32) {
+    return InterleaveLower(a, b);
+  } else {
+    const auto pick = [](std::size_t i) { return int(i / half * half + (i % 2 ? lanes : 0) + i % half / 2); };
+    return detail::Permute(a, b, pick);
+  }
+}
+
+template <class T, int N>
+Vec<T, N> InterleaveUpperInHalves(Vec<T, N> a, Vec<T, N> b) {
+  constexpr int lanes = Vec<T, N>::kRawLanes, half = 16 / int(sizeof(T));
+  if constexpr (Vec<T, N>::kRawBytes < 32) {
+    return InterleaveUpper(a, b);
+  } else {
+    const auto pick = [](std::size_t i) {
+      return int(i / half * half + (i % 2 ? lanes : 0) + half / 2 + i % half / 2);
+    };
+    return detail::Permute(a, b, pick);
+  }
+}
+
 }  // namespace zel::simd

@@ -344,4 +344,27 @@ TEST(Vec, SaturateToInt16PairsJoinedAndInterleaved) {
   ExpectPacksSaturated<4>();
 }
 
+// ---- Added for h264dbk ----
+
+template <class T, int N>
+void ExpectInterleavedInHalves() {
+  using V = Vec<T, N>;
+  const V a = Iota<V>(), b = Iota<V>() + T(N);
+  const auto lower = Lanes(InterleaveLowerInHalves(a, b)), upper = Lanes(InterleaveUpperInHalves(a, b));
+  // Halves of 16 bytes, or the whole of a shorter vector.
+  constexpr int kHalf = std::min(N, 16 / int(sizeof(T)));
+  for (int i = 0; i < N; ++i) {
+    const int base = i / kHalf * kHalf, j = i % kHalf / 2;
+    ASSERT_EQ(int(lower[i]), int(base + j + (i % 2 ? N : 0))) << i;
+    ASSERT_EQ(int(upper[i]), int(base + kHalf / 2 + j + (i % 2 ? N : 0))) << i;
+  }
+}
+
+TEST(Vec, InterleaveInHalves) {
+  ExpectInterleavedInHalves<uint16_t, kLanes<uint16_t>>();
+  ExpectInterleavedInHalves<uint32_t, kLanes<uint32_t>>();
+  ExpectInterleavedInHalves<uint8_t, kLanes<uint8_t>>();
+  ExpectInterleavedInHalves<uint16_t, 4>();
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "h264/inter/deblock_filter.hpp"
 
@@ -23,7 +24,9 @@ template <class Threshold>
 [[gnu::always_inline]] inline deblock::Edge<Threshold> ChromaEdge(const std::uint8_t* bs, const Threshold* tc0,
                                                                   std::int64_t alpha, std::int64_t beta,
                                                                   StrongWhen when) {
-  const bool all4 = bs[0] == 4 && bs[1] == 4 && bs[2] == 4 && bs[3] == 4;
+  std::uint32_t strengths;
+  std::memcpy(&strengths, bs, sizeof strengths);
+  const bool all4 = strengths == 0x04040404;
   const bool everywhere = when == StrongWhen::AllBs4 ? all4 : when == StrongWhen::FirstBs4 ? bs[0] == 4 : false;
   return deblock::MakeEdge(bs, tc0, alpha, beta, when == StrongWhen::OwnBs4, everywhere);
 }

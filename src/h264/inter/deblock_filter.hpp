@@ -121,7 +121,8 @@ template <bool HighClamp, class V>
 [[gnu::always_inline]] inline void FilterChroma(ChromaLines<V>& l, const Control<V>& c) {
   const auto [p1, p0, q0, q1] = l;
   const V decide = Decide(p1, p0, q0, q1, c);
-  if (c.anyNormal) ApplyDelta<HighClamp>(l.p0, l.q0, p1, q1, (c.tc0 + 1) & c.tcWrap, decide & c.normal, c);
+  // Cheaper than a branch that may go either way.
+  ApplyDelta<HighClamp>(l.p0, l.q0, p1, q1, (c.tc0 + 1) & c.tcWrap, decide & c.normal, c);
   if (c.anyStrong) {
     const V on = decide & c.strong;
     l.p0 = Blend(on, ((p1 << 1) + p0 + q1 + 2) >> 2, l.p0);
@@ -237,16 +238,18 @@ template <class V, int PerEdge, int E, class Threshold>
 // 4 for chroma; p3 first) and writes back a range of them.
 template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class Adapter, class Threshold>
 [[gnu::always_inline]] inline void FilterEdges(const Adapter& lines, const Edge<Threshold>* edges, int maxValue) {
-  // Worth a test where 32-bit lanes would take more than one pass.
-  if constexpr (sizeof(T) == 2 && !NarrowLanes && Lines > kLanes<std::int32_t>) {
+  // 16-bit lanes need half the registers of 32-bit ones, and no widening or narrowing of the samples.
+  if constexpr (sizeof(T) == 2 && !NarrowLanes) {
     bool small = maxValue <= kNarrowMax;
     for (int e = 0; e < E; ++e)
       for (int g = 0; g < 4; ++g) small &= edges[e].tc0[g] <= kNarrowMax;
     if (small) return FilterEdges<T, Luma, Lines, E, true>(lines, edges, maxValue);
   }
   using W = EdgeLane<T, NarrowLanes>;
-  // Chunks of lines that fill a register of samples, in passes that fill one of lanes.
-  constexpr int kChunk = std::min(Lines, kLanes<T>), kL = std::min(kChunk, kLanes<W>), kParts = kChunk / kL;
+  // Passes of lines that fill a register of lanes, within chunks of lines read at once: a pass where rows are
+  // read as they lie, a register of samples where they are transposed.
+  constexpr int kL = std::min(Lines, kLanes<W>);
+  constexpr int kChunk = Adapter::kTransposes ? std::min(Lines, kLanes<T>) : kL, kParts = kChunk / kL;
   constexpr int kRead = Luma ? 8 : 4;
   constexpr bool kDeep = sizeof(T) == 2;
   using V = Vec<W, kL>;
@@ -299,6 +302,7 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
 // The lines of one horizontal edge whose q0 row is `q0`: line i is column i.
 template <class T>
 struct RowsOfEdge {
+  static constexpr bool kTransposes = false;
   Plane<T> q0;
 
   template <int K, int L>
@@ -315,6 +319,7 @@ struct RowsOfEdge {
 // whose q0 row is `q0`, the others those of the one below.
 template <class T, int Width, int Apart>
 struct RowsOfTwoEdges {
+  static constexpr bool kTransposes = false;
   Plane<T> q0;
 
   Plane<T> At(int first, int k) const { return q0.At(first % Width, (first >= Width ? Apart : 0) - k); }
@@ -344,9 +349,10 @@ struct RowsOfTwoEdges {
 };
 
 // The lines of E vertical edges of Rows rows each, whose q0 columns are q0[0..E-1]: line i is row i % Rows of
-// edge i / Rows. All the samples a line reads are written back.
+// edge i / Rows.
 template <class T, int Rows, int E>
 struct ColumnsOfEdges {
+  static constexpr bool kTransposes = true;
   std::array<Plane<T>, E> q0;
 
   template <int K>
@@ -359,7 +365,7 @@ struct ColumnsOfEdges {
   }
   template <int First, int Count, std::size_t K, int L>
   void Write(int first, const std::array<Vec<T, L>, K>& across) const {
-    edge::WriteColumns([this, first](int i) { return Line<int(K)>(first + i); }, across);
+    edge::WriteColumns<First, Count>([this, first](int i) { return Line<int(K)>(first + i); }, across);
   }
 };
 
