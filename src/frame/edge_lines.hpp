@@ -131,15 +131,80 @@ template <class T, int N, std::size_t K>
   }
 }
 
+// The side of the squares that K samples across an edge are transposed in: K itself up to 8 where it is a
+// power of two, else 8, with a last square only partly filled.
+template <int K>
+inline constexpr int kSquare = K < 8 && (K & (K - 1)) == 0 ? K : 8;
+
+// Exactly Count samples from p, in the low lanes of N.
+template <int N, int Count, class T>
+[[gnu::always_inline]] inline simd::Vec<T, N> LoadFirst(const T* p) {
+  static_assert(Count >= 1 && Count <= N);
+  using V = simd::Vec<T, N>;
+  if constexpr (Count == N) {
+    return simd::Load<N>(p);
+  } else if constexpr ((Count & (Count - 1)) == 0 && V::kRawBytes == simd::Vec<T, Count>::kRawBytes) {
+    return V{typename V::Raw(simd::Load<Count>(p).raw)};  // the lanes above Count are zero
+  } else {
+    alignas(16) T samples[N] = {};
+    std::memcpy(samples, p, Count * sizeof(T));
+    return simd::Load<N>(samples);
+  }
+}
+
+// Lanes From .. From + Count - 1 of v to p.
+template <int From, int Count, class T, int N>
+[[gnu::always_inline]] inline void StoreLanes(T* p, simd::Vec<T, N> v) {
+  if constexpr (From == 0 && (Count & (Count - 1)) == 0) {
+    simd::Store(p, Part<Count>(v, 0));
+  } else {
+    alignas(16) T samples[N];
+    simd::Store(samples, v);
+    std::memcpy(p, samples + From, Count * sizeof(T));
+  }
+}
+
 // Whether L lines of K samples go as two squares, one in each half of a register.
 template <int K, int L, class T>
-inline constexpr bool kSquaresInHalves = simd::kRegisterBytes == 32 && L == 2 * K&& K* int(sizeof(T)) == 16;
+inline constexpr bool kSquaresInHalves = simd::kRegisterBytes == 32 && (L == 2 * K) && (K * int(sizeof(T)) == 16);
+
+// Samples First .. of the lines, the columns of one square of each group of kSquare rows, and those after.
+template <int K, int First, class Line, class T, int L, std::size_t N>
+[[gnu::always_inline]] inline void ReadSquares(Line line, std::array<simd::Vec<T, L>, N>& across) {
+  constexpr int S = kSquare<K>, kWidth = K - First < S ? K - First : S;
+  std::array<std::array<simd::Vec<T, S>, L / S>, S> squares;  // [k][square]
+  for (int q = 0; q < L / S; ++q) {
+    std::array<simd::Vec<T, S>, S> rows;
+    for (int r = 0; r < S; ++r) rows[r] = LoadFirst<S, kWidth>(static_cast<const T*>(line(S * q + r)) + First);
+    simd::Transpose(rows);
+    for (int k = 0; k < kWidth; ++k) squares[k][q] = rows[k];
+  }
+  for (int k = 0; k < kWidth; ++k) across[First + k] = Joined(squares[k]);
+  if constexpr (First + S < K) ReadSquares<K, First + S>(line, across);
+}
+
+// Writes samples From .. To - 1 of the lines back, from the square of samples First ..; then the squares
+// after it.
+template <int From, int To, int First, class Line, class T, int L, std::size_t K>
+[[gnu::always_inline]] inline void WriteSquares(Line line, const std::array<simd::Vec<T, L>, K>& across) {
+  constexpr int S = kSquare<int(K)>;
+  constexpr int kFrom = From > First ? From : First, kTo = To < First + S ? To : First + S;
+  if constexpr (kFrom < kTo) {
+    for (int q = 0; q < L / S; ++q) {
+      std::array<simd::Vec<T, S>, S> rows{};
+      for (int k = 0; k < S && First + k < int(K); ++k) rows[k] = Part<S>(across[First + k], q);
+      simd::Transpose(rows);
+      for (int r = 0; r < S; ++r) StoreLanes<kFrom - First, kTo - kFrom>(line(S * q + r) + kFrom, rows[r]);
+    }
+  }
+  if constexpr (First + S < To) WriteSquares<From, To, First + S>(line, across);
+}
 
 // A vertical edge: sample k of line i is sample k of the row at line(i). The rows go in squares of K rows of
 // K samples, each transposed in registers.
 template <int K, int L, class T, class Line>
 [[gnu::always_inline]] inline Across<K, L, T> ReadColumns(Line line) {
-  static_assert(L % K == 0);
+  static_assert(L % kSquare<K> == 0);
   if constexpr (sizeof(T) == 1 && K == 8 && (L == 8 || L == 16))
     return TransposeByteRows<L>(line);
   else if constexpr (sizeof(T) == 1 && K == 4 && L <= 16)
@@ -152,15 +217,8 @@ template <int K, int L, class T, class Line>
     TransposeHalves(rows);
     return rows;
   }
-  std::array<std::array<simd::Vec<T, K>, L / K>, K> squares;  // [k][square]
-  for (int s = 0; s < L / K; ++s) {
-    std::array<simd::Vec<T, K>, K> rows;
-    for (int r = 0; r < K; ++r) rows[r] = simd::Load<K>(static_cast<const T*>(line(K * s + r)));
-    simd::Transpose(rows);
-    for (int k = 0; k < K; ++k) squares[k][s] = rows[k];
-  }
   Across<K, L, T> across;
-  for (int k = 0; k < K; ++k) across[k] = Joined(squares[k]);
+  ReadSquares<K, 0>(line, across);
   return across;
 }
 
@@ -176,16 +234,11 @@ template <class Line, class T, int L, std::size_t K>
     }
     return;
   }
-  for (int s = 0; s < L / int(K); ++s) {
-    std::array<simd::Vec<T, K>, K> rows;
-    for (std::size_t k = 0; k < K; ++k) rows[k] = Part<K>(across[k], s);
-    simd::Transpose(rows);
-    for (int r = 0; r < int(K); ++r) simd::Store(line(int(K) * s + r), rows[r]);
-  }
+  WriteSquares<0, int(K), 0>(line, across);
 }
 
 // Writes samples First .. First + Count - 1 of every line back to the row at line(i). Two or four samples go
-// as interleaved pairs or quads, a row at a time; others as whole rows of K samples, transposed back.
+// as interleaved pairs or quads, a row at a time; others transposed back in squares.
 template <int First, int Count, class Line, class T, int L, std::size_t K>
 [[gnu::always_inline]] inline void WriteColumns(Line line, const std::array<simd::Vec<T, L>, K>& across) {
   using namespace simd;
@@ -211,8 +264,10 @@ template <int First, int Count, class Line, class T, int L, std::size_t K>
     put(L / 4, BitCast<Quad>(InterleaveUpper(a, c)));
     put(L / 2, BitCast<Quad>(InterleaveLower(b, d)));
     put(3 * L / 4, BitCast<Quad>(InterleaveUpper(b, d)));
-  } else {
+  } else if constexpr (First == 0 && Count == int(K)) {
     WriteWholeColumns(line, across);
+  } else {
+    WriteSquares<First, First + Count, 0>(line, across);
   }
 }
 
@@ -225,6 +280,43 @@ template <int K, int L, class T>
 template <class T, int L, std::size_t K>
 [[gnu::always_inline]] inline void WriteColumns(Plane<T> first, const std::array<simd::Vec<T, L>, K>& across) {
   WriteWholeColumns([first](int i) { return first.Row(i); }, across);
+}
+
+// The samples across an edge that a filter reads, Before of them before it and After after, and those it
+// changes, First .. Last.
+template <int Before, int After, int First, int Last>
+struct Span {
+  static constexpr int kBefore = Before, kLines = Before + After, kFirst = First, kLast = Last;
+  static_assert(0 <= First && First <= Last && Last < Before + After && Before + After <= 16);
+};
+
+// An edge filter written for lines across an edge, run on an edge of 8-bit samples: `filter` gets the
+// Span::kLines samples of up to a register of lines as 16-bit lanes (an array, nearest the first
+// sample before the edge first), and samples kFirst .. kLast go back narrowed to 0..255. Horizontal edges lie
+// above the row at `edge`, the lines being columns 0 .. Positions - 1; vertical ones left of the column at
+// `edge`, the lines being rows 0 .. Positions - 1.
+template <bool Vertical, class S, int Positions, class Filter>
+[[gnu::always_inline]] inline void FilterAcrossEdge(std::uint8_t* edge, std::ptrdiff_t step, Filter filter) {
+  using namespace simd;
+  constexpr int kGroup = Positions < kLanes<std::int16_t> ? Positions : kLanes<std::int16_t>;
+  constexpr int K = S::kLines;
+  const Plane<std::uint8_t> at{edge, step};
+  for (int x = 0; x < Positions; x += kGroup) {
+    const auto line = [&](int i) { return at.Row(x + i) - S::kBefore; };
+    Across<K, kGroup, std::uint8_t> samples;
+    if constexpr (Vertical)
+      samples = ReadColumns<K, kGroup, std::uint8_t>(line);
+    else
+      samples = ReadRows<K, kGroup, std::uint8_t>(at.At(x, -S::kBefore));
+    std::array<Vec<std::int16_t, kGroup>, K> lines;
+    for (int k = 0; k < K; ++k) lines[k] = BitCast<std::int16_t>(Widen<std::uint16_t>(samples[k]));
+    filter(lines);
+    for (int k = S::kFirst; k <= S::kLast; ++k) samples[k] = ClampToBytes(lines[k]);
+    if constexpr (Vertical)
+      WriteColumns<S::kFirst, S::kLast - S::kFirst + 1>(line, samples);
+    else
+      WriteRows<S::kFirst, S::kLast - S::kFirst + 1>(at.At(x, -S::kBefore), samples);
+  }
 }
 
 }  // namespace zel::edge

@@ -895,4 +895,24 @@ Vec<T, N> InterleaveUpperInHalves(Vec<T, N> a, Vec<T, N> b) {
   }
 }
 
+// Whether a lane of a mask (all bits of a lane set or none) is set: CountTrue without the count, which
+// targets without a population count instruction would call a library for.
+template <class T, int N>
+bool AnyTrue(Vec<T, N> mask) {
+#if defined(ZELVC_SIMD_X86)
+  constexpr int bits = Vec<T, N>::kBytes;
+  std::uint32_t m;
+  if constexpr (Vec<T, N>::kRawBytes == 32)
+    m = std::uint32_t(_mm256_movemask_epi8(detail::Reg(mask)));
+  else
+    m = std::uint32_t(_mm_movemask_epi8(detail::Reg(mask)));
+  if constexpr (bits < 32) m &= (1u << bits) - 1;
+  return m != 0;
+#else
+  bool any = false;
+  for (int i = 0; i < N; ++i) any |= mask[i] != 0;
+  return any;
+#endif
+}
+
 }  // namespace zel::simd

@@ -367,4 +367,14 @@ TEST(Vec, InterleaveInHalves) {
   ExpectInterleavedInHalves<uint16_t, 4>();
 }
 
+TEST(Vec, AnyTrueSeesEachLaneAndNoneAbove) {
+  using V = Vec<uint16_t, 4>;
+  EXPECT_FALSE(AnyTrue(Zero<V>()));
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(AnyTrue(Iota<V>() == Splat<V>(uint16_t(i)))) << i;
+  // Lanes 4.. of the register are not lanes of V.
+  const auto wide = Iota<Vec<uint16_t, 8>>() >= Splat<Vec<uint16_t, 8>>(4);
+  EXPECT_FALSE(AnyTrue(V{V::Raw(wide.raw)}));
+  EXPECT_TRUE(AnyTrue(Splat<Vec<uint8_t, kLanes<uint8_t>>>(0xFF)));
+}
+
 }  // namespace

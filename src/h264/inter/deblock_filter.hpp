@@ -75,14 +75,15 @@ template <class V>
   return (Abs(p0 - q0) < c.alpha) & (Abs(p1 - p0) < c.beta) & (Abs(q1 - q0) < c.beta);
 }
 
-// p0' and q0' of the bS-below-4 filters (8-467) on the lines of `on`. Narrowing to 8-bit samples clamps to
-// 0..255 and deeper ones at 0; HighClamp adds the bound of deeper samples.
+// p0' and q0' of the bS-below-4 filters (8-467) on the lines of `on`, clamped to the sample range: by the
+// narrowing to 8-bit samples, here (HighClamp) for deeper ones. The other filters' results stay within the
+// range of their inputs.
 template <bool HighClamp, class V>
 [[gnu::always_inline]] inline void ApplyDelta(V& p0, V& q0, V p1, V q1, V tc, V on, const Control<V>& c) {
   const V delta = Clamp((((q0 - p0) << 2) + (p1 - q1) + 4) >> 3, -tc, tc) & on;
   p0 = p0 + delta;
   q0 = q0 - delta;
-  if constexpr (HighClamp) p0 = Min(p0, c.max), q0 = Min(q0, c.max);
+  if constexpr (HighClamp) p0 = Clamp(p0, Zero<V>(), c.max), q0 = Clamp(q0, Zero<V>(), c.max);
 }
 
 // The luma filters: bS below 4 (8.7.2.3) and bS equal to 4 (8.7.2.4).
@@ -138,7 +139,7 @@ inline constexpr int kNarrowMax = 4095;
 template <class T, bool Narrow>
 using EdgeLane = std::conditional_t<sizeof(T) == 1 || Narrow, std::int16_t, std::int32_t>;
 
-// Samples as lanes of W, and back, clamped to the sample type's range at 0 (and 255).
+// Samples as lanes of W, and back: bytes clamped to 0..255, deeper samples as they are.
 template <class W, class T, int N>
 [[gnu::always_inline]] inline Vec<W, N> ToLanes(Vec<T, N> v) {
   if constexpr (sizeof(T) == sizeof(W))
@@ -154,7 +155,7 @@ template <class T, class W, int N>
   if constexpr (sizeof(T) == 1)
     return ClampToBytes(v);
   else if constexpr (sizeof(W) == 2)
-    return BitCast<std::uint16_t>(Max(v, Zero<Vec<W, N>>()));
+    return BitCast<std::uint16_t>(v);
   else
     return ClampToUint16(v);
 }
@@ -229,8 +230,8 @@ template <class V, int PerEdge, int E, class Threshold>
           threshold([](const Edge<Threshold>& e) { return (e.alpha >> 2) + 2; }),
           Splat<V>(W(maxValue)),
           Splat<V>(kWrap),
-          CountTrue(normal) != 0,
-          CountTrue(strong) != 0};
+          AnyTrue(normal),
+          AnyTrue(strong)};
 }
 
 // Filters the Lines lines that `lines` makes, across E edges, Lines / E to each. maxValue: the largest
@@ -246,11 +247,12 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
     if (small) return FilterEdges<T, Luma, Lines, E, true>(lines, edges, maxValue);
   }
   using W = EdgeLane<T, NarrowLanes>;
-  // Passes of lines that fill a register of lanes, within chunks of lines read at once: a pass where rows are
-  // read as they lie, a register of samples where they are transposed.
-  constexpr int kL = std::min(Lines, kLanes<W>);
-  constexpr int kChunk = Adapter::kTransposes ? std::min(Lines, kLanes<T>) : kL, kParts = kChunk / kL;
-  constexpr int kRead = Luma ? 8 : 4;
+  // Passes of lines that fill a register of lanes, within chunks of lines read at once: a pass; where rows
+  // are transposed, a register of four-sample rows (they transpose as 32-bit lanes), or at least a square of
+  // eight-sample ones.
+  constexpr int kL = std::min(Lines, kLanes<W>), kRead = Luma ? 8 : 4;
+  constexpr int kTransposed = kRead == 4 ? std::min(Lines, kLanes<T>) : std::max(kL, edge::kSquare<kRead>);
+  constexpr int kChunk = Adapter::kTransposes ? kTransposed : kL, kParts = kChunk / kL;
   constexpr bool kDeep = sizeof(T) == 2;
   using V = Vec<W, kL>;
   // Thresholds beyond any step between samples act as that bound.
