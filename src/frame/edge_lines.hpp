@@ -58,13 +58,13 @@ template <int First, int Count, class T, int L, std::size_t K>
   for (int k = First; k < First + Count; ++k) simd::Store(first.Row(k), across[k]);
 }
 
-// L rows of 8 bytes at line(0..L-1) (L 8 or 16) turned into their 8 columns of L bytes: pairs of rows are
+// L rows of 8 bytes, row(0..L-1) (L 8 or 16), turned into their 8 columns of L bytes: pairs of rows are
 // interleaved by bytes, then by 2, 4 and 8 bytes.
-template <int L, class Line>
-[[gnu::always_inline]] inline Across<8, L, std::uint8_t> TransposeByteRows(Line line) {
+template <int L, class Row>
+[[gnu::always_inline]] inline Across<8, L, std::uint8_t> TransposeByteRows(Row row8) {
   using namespace simd;
   using Bytes = Vec<std::uint8_t, 16>;
-  const auto row = [&](int r) { return Bytes{Bytes::Raw(Load<8>(static_cast<const std::uint8_t*>(line(r))).raw)}; };
+  const auto row = [&](int r) { return Bytes{Bytes::Raw(row8(r).raw)}; };
   // Rows 2j and 2j + 1, column by column.
   std::array<Bytes, L / 2> pairs;
   for (int j = 0; j < L / 2; ++j) pairs[j] = InterleaveLower(row(2 * j), row(2 * j + 1));
@@ -168,6 +168,15 @@ template <int From, int Count, class T, int N>
 template <int K, int L, class T>
 inline constexpr bool kSquaresInHalves = simd::kRegisterBytes == 32 && (L == 2 * K) && (K * int(sizeof(T)) == 16);
 
+// A square of rows becomes its columns; bytes in registers throughout.
+template <class T, int S, std::size_t N>
+[[gnu::always_inline]] inline void TransposeSquare(std::array<simd::Vec<T, S>, N>& rows) {
+  if constexpr (sizeof(T) == 1 && S == 8)
+    rows = TransposeByteRows<8>([&](int r) { return rows[r]; });
+  else
+    simd::Transpose(rows);
+}
+
 // Samples First .. of the lines, the columns of one square of each group of kSquare rows, and those after.
 template <int K, int First, class Line, class T, int L, std::size_t N>
 [[gnu::always_inline]] inline void ReadSquares(Line line, std::array<simd::Vec<T, L>, N>& across) {
@@ -176,7 +185,7 @@ template <int K, int First, class Line, class T, int L, std::size_t N>
   for (int q = 0; q < L / S; ++q) {
     std::array<simd::Vec<T, S>, S> rows;
     for (int r = 0; r < S; ++r) rows[r] = LoadFirst<S, kWidth>(static_cast<const T*>(line(S * q + r)) + First);
-    simd::Transpose(rows);
+    TransposeSquare(rows);
     for (int k = 0; k < kWidth; ++k) squares[k][q] = rows[k];
   }
   for (int k = 0; k < kWidth; ++k) across[First + k] = Joined(squares[k]);
@@ -193,7 +202,7 @@ template <int From, int To, int First, class Line, class T, int L, std::size_t K
     for (int q = 0; q < L / S; ++q) {
       std::array<simd::Vec<T, S>, S> rows{};
       for (int k = 0; k < S && First + k < int(K); ++k) rows[k] = Part<S>(across[First + k], q);
-      simd::Transpose(rows);
+      TransposeSquare(rows);
       for (int r = 0; r < S; ++r) StoreLanes<kFrom - First, kTo - kFrom>(line(S * q + r) + kFrom, rows[r]);
     }
   }
@@ -206,7 +215,7 @@ template <int K, int L, class T, class Line>
 [[gnu::always_inline]] inline Across<K, L, T> ReadColumns(Line line) {
   static_assert(L % kSquare<K> == 0);
   if constexpr (sizeof(T) == 1 && K == 8 && (L == 8 || L == 16))
-    return TransposeByteRows<L>(line);
+    return TransposeByteRows<L>([&](int r) { return simd::Load<8>(static_cast<const T*>(line(r))); });
   else if constexpr (sizeof(T) == 1 && K == 4 && L <= 16)
     return TransposeFourByteRows<L>(line);
   else if constexpr (kSquaresInHalves<K, L, T>) {
