@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "mpeg4/edge_lines.hpp"
+#include "frame/edge_lines.hpp"
 #include "simd/vec.hpp"
 
 namespace zel {
@@ -63,7 +63,7 @@ struct Mpeg4Deblocking {
   }
 };
 
-using Span = EdgeSpan<5, 5, 1, 8>;
+using Span = edge::Span<5, 5, 1, 8>;
 
 template <bool Vertical>
 ZelStatus Deblock(std::uint8_t* edge, std::int32_t step, std::int32_t qp, std::int32_t diffThreshold,
@@ -72,10 +72,7 @@ ZelStatus Deblock(std::uint8_t* edge, std::int32_t step, std::int32_t qp, std::i
   if (qp < 1 || qp > 31) return StatusBadQuant;
   const Mpeg4Deblocking filter{std::int16_t(qp), std::int16_t(std::clamp(diffThreshold, -1, 255)),
                                std::int16_t(std::clamp(countThreshold, 0, 10))};
-  if constexpr (Vertical)
-    FilterVerticalEdge<Span, 8>(edge, step, filter);
-  else
-    FilterHorizontalEdge<Span, 8>(edge, step, filter);
+  edge::FilterAcrossEdge<Vertical, Span, 8>(edge, step, filter);
   return StatusOk;
 }
 

@@ -4,8 +4,8 @@
 
 #include <array>
 
+#include "frame/edge_lines.hpp"
 #include "frame/plane.hpp"
-#include "mpeg4/edge_lines.hpp"
 #include "simd/vec.hpp"
 
 namespace zel {
@@ -45,7 +45,7 @@ struct H263Deblocking {
   }
 };
 
-using DeblockingSpan = EdgeSpan<2, 2, 0, 3>;
+using DeblockingSpan = edge::Span<2, 2, 0, 3>;
 
 // H.263 Annex J, table J.2, by quantiser 1..31.
 constexpr std::int16_t kStrength[32] = {0, 1, 1, 2, 2, 3, 3, 4,  4,  4,  5,  5,  6,  6,  7,  7,
@@ -60,7 +60,7 @@ struct BlockBoundary {
   }
 };
 
-using BoundarySpan = EdgeSpan<1, 1, 0, 1>;
+using BoundarySpan = edge::Span<1, 1, 0, 1>;
 
 // Separable (1 2 1) / 4 in both directions; the edge rows and columns take the end sample for the
 // missing neighbour, which leaves (1 2 1) / 4 along the edges and the corners as they were.
@@ -81,10 +81,7 @@ void LoopFilter(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst) {
 
 template <bool Vertical, class Span, int Positions, class Filter>
 void FilterEdge(std::uint8_t* edge, std::int32_t step, Filter filter) {
-  if constexpr (Vertical)
-    FilterVerticalEdge<Span, Positions>(edge, step, filter);
-  else
-    FilterHorizontalEdge<Span, Positions>(edge, step, filter);
+  edge::FilterAcrossEdge<Vertical, Span, Positions>(edge, step, filter);
 }
 
 template <bool Vertical>

@@ -1066,4 +1066,52 @@ Vec<int16_t, N> RoundingShiftRight(Vec<int16_t, N> x, int k) {
 #endif
 }
 
+// ---- Added for h264dbk ----
+
+// InterleaveLower and InterleaveUpper of each 16-byte half of a and b on its own, as one instruction does on
+// avx2 where the whole-vector forms cross the halves. On vectors of up to 16 bytes the same as those.
+template <class T, int N>
+Vec<T, N> InterleaveLowerInHalves(Vec<T, N> a, Vec<T, N> b) {
+  constexpr int lanes = Vec<T, N>::kRawLanes, half = 16 / int(sizeof(T));
+  if constexpr (Vec<T, N>::kRawBytes < 32) {
+    return InterleaveLower(a, b);
+  } else {
+    const auto pick = [](std::size_t i) { return int(i / half * half + (i % 2 ? lanes : 0) + i % half / 2); };
+    return detail::Permute(a, b, pick);
+  }
+}
+
+template <class T, int N>
+Vec<T, N> InterleaveUpperInHalves(Vec<T, N> a, Vec<T, N> b) {
+  constexpr int lanes = Vec<T, N>::kRawLanes, half = 16 / int(sizeof(T));
+  if constexpr (Vec<T, N>::kRawBytes < 32) {
+    return InterleaveUpper(a, b);
+  } else {
+    const auto pick = [](std::size_t i) {
+      return int(i / half * half + (i % 2 ? lanes : 0) + half / 2 + i % half / 2);
+    };
+    return detail::Permute(a, b, pick);
+  }
+}
+
+// Whether a lane of a mask (all bits of a lane set or none) is set: CountTrue without the count, which
+// targets without a population count instruction would call a library for.
+template <class T, int N>
+bool AnyTrue(Vec<T, N> mask) {
+#if defined(ZELVC_SIMD_X86)
+  constexpr int bits = Vec<T, N>::kBytes;
+  std::uint32_t m;
+  if constexpr (Vec<T, N>::kRawBytes == 32)
+    m = std::uint32_t(_mm256_movemask_epi8(detail::Reg(mask)));
+  else
+    m = std::uint32_t(_mm_movemask_epi8(detail::Reg(mask)));
+  if constexpr (bits < 32) m &= (1u << bits) - 1;
+  return m != 0;
+#else
+  bool any = false;
+  for (int i = 0; i < N; ++i) any |= mask[i] != 0;
+  return any;
+#endif
+}
+
 }  // namespace zel::simd

@@ -1,13 +1,43 @@
 #include <zelvc/vc1.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
-#include "vc1/edge_lines.hpp"
+#include "frame/edge_lines.hpp"
+#include "frame/plane.hpp"
+#include "simd/vec.hpp"
 
 namespace zel::vc1 {
 namespace {
 
 using namespace simd;
+
+enum class Edge { Horizontal, Vertical };
+
+// Positions 0 .. 7 across the edge of lines first .. first + L - 1, as 16-bit lanes: rows 0 .. 7 of `at`
+// for a horizontal edge, columns 0 .. 7 for a vertical one. `at` is position 0 of line 0.
+template <Edge E, int L>
+[[gnu::always_inline]] inline std::array<Vec<std::int16_t, L>, 8> ReadAcross(Plane<const std::uint8_t> at, int first) {
+  const auto samples =
+      E == Edge::Horizontal ? edge::ReadRows<8, L>(at.At(first, 0)) : edge::ReadColumns<8, L>(at.At(0, first));
+  std::array<Vec<std::int16_t, L>, 8> p;
+  for (int k = 0; k < 8; ++k) p[k] = BitCast<std::int16_t>(Widen<std::uint16_t>(samples[k]));
+  return p;
+}
+
+// Writes back positions 3 and 4 (the two next to the edge), each lane in 0..255.
+template <Edge E, int L>
+[[gnu::always_inline]] inline void WriteBesideEdge(Plane<std::uint8_t> at, int first, Vec<std::int16_t, L> p3,
+                                                   Vec<std::int16_t, L> p4) {
+  edge::Across<8, L, std::uint8_t> samples{};
+  samples[3] = ClampToBytes(p3);
+  samples[4] = ClampToBytes(p4);
+  if constexpr (E == Edge::Horizontal)
+    edge::WriteRows<3, 2>(at.At(first, 0), samples);
+  else
+    edge::WriteColumns<3, 2>([&](int i) { return at.Row(first + i); }, samples);
+}
 
 // SMPTE 421M 8.6.4 on lines across an edge, one line per lane, p[0] .. p[7] the samples P1 .. P8. Returns
 // the mask of the lines that pass the test (reach the correction, whatever its value), and leaves in

@@ -423,4 +423,37 @@ TEST(Vec, RoundingShiftRightByACountOfEveryValue) {
     }
 }
 
+// ---- Added for h264dbk ----
+
+template <class T, int N>
+void ExpectInterleavedInHalves() {
+  using V = Vec<T, N>;
+  const V a = Iota<V>(), b = Iota<V>() + T(N);
+  const auto lower = Lanes(InterleaveLowerInHalves(a, b)), upper = Lanes(InterleaveUpperInHalves(a, b));
+  // Halves of 16 bytes, or the whole of a shorter vector.
+  constexpr int kHalf = std::min(N, 16 / int(sizeof(T)));
+  for (int i = 0; i < N; ++i) {
+    const int base = i / kHalf * kHalf, j = i % kHalf / 2;
+    ASSERT_EQ(int(lower[i]), int(base + j + (i % 2 ? N : 0))) << i;
+    ASSERT_EQ(int(upper[i]), int(base + kHalf / 2 + j + (i % 2 ? N : 0))) << i;
+  }
+}
+
+TEST(Vec, InterleaveInHalves) {
+  ExpectInterleavedInHalves<uint16_t, kLanes<uint16_t>>();
+  ExpectInterleavedInHalves<uint32_t, kLanes<uint32_t>>();
+  ExpectInterleavedInHalves<uint8_t, kLanes<uint8_t>>();
+  ExpectInterleavedInHalves<uint16_t, 4>();
+}
+
+TEST(Vec, AnyTrueSeesEachLaneAndNoneAbove) {
+  using V = Vec<uint16_t, 4>;
+  EXPECT_FALSE(AnyTrue(Zero<V>()));
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(AnyTrue(Iota<V>() == Splat<V>(uint16_t(i)))) << i;
+  // Lanes 4.. of the register are not lanes of V.
+  const auto wide = Iota<Vec<uint16_t, 8>>() >= Splat<Vec<uint16_t, 8>>(4);
+  EXPECT_FALSE(AnyTrue(V{V::Raw(wide.raw)}));
+  EXPECT_TRUE(AnyTrue(Splat<Vec<uint8_t, kLanes<uint8_t>>>(0xFF)));
+}
+
 }  // namespace

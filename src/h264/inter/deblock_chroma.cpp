@@ -4,13 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "h264/inter/deblock_filter.hpp"
 
 namespace zel::h264 {
 namespace {
-
-using deblock::Edge;
 
 // When a group of lines gets the bS 4 filter. The operations differ here, and each keeps its own rule.
 enum class StrongWhen {
@@ -22,9 +21,12 @@ enum class StrongWhen {
 
 // An edge from its four bS bytes and tc0 values.
 template <class Threshold>
-[[gnu::always_inline]] inline Edge ChromaEdge(const std::uint8_t* bs, const Threshold* tc0, std::int64_t alpha,
-                                              std::int64_t beta, StrongWhen when) {
-  const bool all4 = bs[0] == 4 && bs[1] == 4 && bs[2] == 4 && bs[3] == 4;
+[[gnu::always_inline]] inline deblock::Edge<Threshold> ChromaEdge(const std::uint8_t* bs, const Threshold* tc0,
+                                                                  std::int64_t alpha, std::int64_t beta,
+                                                                  StrongWhen when) {
+  std::uint32_t strengths;
+  std::memcpy(&strengths, bs, sizeof strengths);
+  const bool all4 = strengths == 0x04040404;
   const bool everywhere = when == StrongWhen::AllBs4 ? all4 : when == StrongWhen::FirstBs4 ? bs[0] == 4 : false;
   return deblock::MakeEdge(bs, tc0, alpha, beta, when == StrongWhen::OwnBs4, everywhere);
 }
@@ -39,8 +41,9 @@ template <class T, class Threshold>
 [[gnu::always_inline]] inline void Horizontal420(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
                                                  const Threshold* alpha, const Threshold* beta,
                                                  StrongWhen macroblockEdge, int maxValue) {
-  const std::array<Edge, 2> edges{ChromaEdge(bs, tc0, alpha[0], beta[0], macroblockEdge),
-                                  ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::Never)};
+  const std::array<deblock::Edge<Threshold>, 2> edges{
+      ChromaEdge(bs, tc0, alpha[0], beta[0], macroblockEdge),
+      ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::Never)};
   deblock::FilterTwoHorizontalChromaEdges<T, 8>(block, edges, maxValue);
 }
 
@@ -50,8 +53,9 @@ template <class T, class Threshold>
 template <int Rows, class T, class Threshold>
 [[gnu::always_inline]] inline void VerticalEdges(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
                                                  const Threshold* alpha, const Threshold* beta, int maxValue) {
-  const std::array<Edge, 2> edges{ChromaEdge(bs, tc0, alpha[0], beta[0], StrongWhen::OwnBs4),
-                                  ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::OwnBs4)};
+  const std::array<deblock::Edge<Threshold>, 2> edges{
+      ChromaEdge(bs, tc0, alpha[0], beta[0], StrongWhen::OwnBs4),
+      ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::OwnBs4)};
   deblock::FilterTwoVerticalChromaEdges<T, Rows>(block, block.At(4, 0), edges, maxValue);
 }
 
@@ -64,7 +68,7 @@ template <class T, class Threshold>
     const auto edge = [&](int e) {
       return ChromaEdge(bs + 4 * e, tc0 + 4 * e, alpha[e > 0], beta[e > 0], StrongWhen::FirstBs4);
     };
-    deblock::FilterTwoHorizontalChromaEdges<T, 8>(block.At(0, 8 * pair), {edge(2 * pair), edge(2 * pair + 1)},
+    deblock::FilterTwoHorizontalChromaEdges<T, 8>(block.At(0, 8 * pair), std::array{edge(2 * pair), edge(2 * pair + 1)},
                                                   maxValue);
   }
 }

@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <utility>
+#include <type_traits>
 
+#include "frame/edge_lines.hpp"
 #include "frame/plane.hpp"
 #include "h264/inter/luma_interpolation.hpp"
 #include "simd/vec.hpp"
@@ -21,47 +21,35 @@ namespace zel::h264::deblock {
 
 using namespace simd;
 
-// What a group of lines along an edge gets; the values are bits, so that a set of groups can be tested at once.
-enum class Filter : std::uint16_t { None = 0, Normal = 1, Strong = 2 };  // none, bS below 4, bS equal to 4
-
 // A threshold given as a wider value: beyond 2^16 every step between samples passes alike.
 inline std::int32_t Bounded(std::int64_t threshold) { return std::int32_t(std::min<std::int64_t>(threshold, 1 << 17)); }
 
-// One edge: four groups of lines, each with its filter and tc0, and the edge's thresholds. The groups' values
-// are lanes, made and read as vectors.
+// One edge as the caller gives it: a bS byte and a tc0 value (8- or 16-bit) for each of its four groups of
+// lines, and its thresholds. A group with a bS of 0 gets no filter, and one with a non-zero bS the
+// bS-below-4 filter, except that the strong filter goes to the groups whose bS is 4 where strongOnBs4, and to
+// every group, a bS of 0 included, where strongEverywhere (which callers set only with a non-zero bS).
+template <class Threshold>
 struct Edge {
-  std::array<std::uint16_t, 4> filter;  // a Filter each
-  std::array<std::uint16_t, 4> tc0;
+  const std::uint8_t* bs;
+  const Threshold* tc0;
   std::int32_t alpha, beta;  // any value above the largest step between samples acts as that bound
+  bool strongOnBs4, strongEverywhere;
 
   bool Skipped() const {
-    std::uint64_t groups;
-    std::memcpy(&groups, filter.data(), sizeof groups);
-    return groups == 0;
+    std::uint32_t strengths;
+    std::memcpy(&strengths, bs, sizeof strengths);
+    return strengths == 0;
   }
 };
 
-// An edge from its four bS bytes and tc0 values (8- or 16-bit). A group with a bS of 0 gets no filter, and one
-// with a non-zero bS the bS-below-4 filter, except that the strong filter goes to the groups whose bS is 4
-// where strongOnBs4, and to every group, a bS of 0 included, where strongEverywhere.
 template <class Threshold>
-[[gnu::always_inline]] inline Edge MakeEdge(const std::uint8_t* bs, const Threshold* tc0, std::int64_t alpha,
-                                            std::int64_t beta, bool strongOnBs4, bool strongEverywhere) {
-  using G = Vec<std::uint16_t, 4>;
-  const G b = Widen<std::uint16_t>(Load<4>(bs));
-  const G strong = ((b == Splat<G>(4)) & Splat<G>(strongOnBs4 ? 0xFFFF : 0)) | Splat<G>(strongEverywhere ? 0xFFFF : 0);
-  const G normal = ~(b == Zero<G>()) & std::uint16_t(Filter::Normal);
-  G thresholds;
-  if constexpr (sizeof(Threshold) == 1)
-    thresholds = Widen<std::uint16_t>(Load<4>(tc0));
-  else
-    thresholds = Load<4>(tc0);
-  Edge edge{{}, {}, Bounded(alpha), Bounded(beta)};
-  Store(edge.filter.data(), Select(strong, Splat<G>(std::uint16_t(Filter::Strong)), normal));
-  Store(edge.tc0.data(), thresholds);
-  return edge;
+[[gnu::always_inline]] inline Edge<Threshold> MakeEdge(const std::uint8_t* bs, const Threshold* tc0, std::int64_t alpha,
+                                                       std::int64_t beta, bool strongOnBs4, bool strongEverywhere) {
+  return {bs, tc0, Bounded(alpha), Bounded(beta), strongOnBs4, strongEverywhere};
 }
 
+// What the filters of one pass need, as lanes: masks (all ones where true) of the lines that get each
+// filter, and the thresholds.
 template <class V>
 struct Control {
   V normal, strong, tc0;
@@ -81,24 +69,25 @@ struct ChromaLines {
 };
 
 // The decision of 8.7.2.3 (eq. 8-460): the step across the edge is small against alpha, the steps beside it
-// small against beta. Masks: all ones where true.
+// small against beta.
 template <class V>
 [[gnu::always_inline]] inline V Decide(V p1, V p0, V q0, V q1, const Control<V>& c) {
   return (Abs(p0 - q0) < c.alpha) & (Abs(p1 - p0) < c.beta) & (Abs(q1 - q0) < c.beta);
 }
 
-// delta of the bS-below-4 filters (8-467), and p0', q0' from it.
-template <class V>
+// p0' and q0' of the bS-below-4 filters (8-467) on the lines of `on`, clamped to the sample range: by the
+// narrowing to 8-bit samples, here (HighClamp) for deeper ones. The other filters' results stay within the
+// range of their inputs.
+template <bool HighClamp, class V>
 [[gnu::always_inline]] inline void ApplyDelta(V& p0, V& q0, V p1, V q1, V tc, V on, const Control<V>& c) {
-  const V delta = Clamp((((q0 - p0) << 2) + (p1 - q1) + 4) >> 3, Zero<V>() - tc, tc);
-  // Narrowing to the sample type clamps at 0.
-  const V p0n = Min(p0 + delta, c.max), q0n = Min(q0 - delta, c.max);
-  p0 = Blend(on, p0n, p0);
-  q0 = Blend(on, q0n, q0);
+  const V delta = Clamp((((q0 - p0) << 2) + (p1 - q1) + 4) >> 3, -tc, tc) & on;
+  p0 = p0 + delta;
+  q0 = q0 - delta;
+  if constexpr (HighClamp) p0 = Clamp(p0, Zero<V>(), c.max), q0 = Clamp(q0, Zero<V>(), c.max);
 }
 
 // The luma filters: bS below 4 (8.7.2.3) and bS equal to 4 (8.7.2.4).
-template <class V>
+template <bool HighClamp, class V>
 [[gnu::always_inline]] inline void FilterLuma(LumaLines<V>& l, const Control<V>& c) {
   const auto [p3, p2, p1, p0, q0, q1, q2, q3] = l;
   const V decide = Decide(p1, p0, q0, q1, c);
@@ -107,12 +96,10 @@ template <class V>
     const V on = decide & c.normal;
     const V tc = (c.tc0 - ap - aq) & c.tcWrap;  // the masks are -1 where true
     const V mean = (p0 + q0 + 1) >> 1;
-    const V low = Zero<V>() - c.tc0;
-    const V p1n = p1 + Clamp((p2 + mean - (p1 << 1)) >> 1, low, c.tc0);
-    const V q1n = q1 + Clamp((q2 + mean - (q1 << 1)) >> 1, low, c.tc0);
-    l.p1 = Blend(on & ap, p1n, l.p1);
-    l.q1 = Blend(on & aq, q1n, l.q1);
-    ApplyDelta(l.p0, l.q0, p1, q1, tc, on, c);
+    const V low = -c.tc0;
+    l.p1 = p1 + (Clamp((p2 + mean - (p1 << 1)) >> 1, low, c.tc0) & (on & ap));
+    l.q1 = q1 + (Clamp((q2 + mean - (q1 << 1)) >> 1, low, c.tc0) & (on & aq));
+    ApplyDelta<HighClamp>(l.p0, l.q0, p1, q1, tc, on, c);
   }
   if (c.anyStrong) {
     const V on = decide & c.strong;
@@ -131,11 +118,12 @@ template <class V>
 }
 
 // The chroma filters: bS below 4, with tc = tc0 + 1, and bS equal to 4.
-template <class V>
+template <bool HighClamp, class V>
 [[gnu::always_inline]] inline void FilterChroma(ChromaLines<V>& l, const Control<V>& c) {
   const auto [p1, p0, q0, q1] = l;
   const V decide = Decide(p1, p0, q0, q1, c);
-  if (c.anyNormal) ApplyDelta(l.p0, l.q0, p1, q1, (c.tc0 + 1) & c.tcWrap, decide & c.normal, c);
+  // Cheaper than a branch that may go either way.
+  ApplyDelta<HighClamp>(l.p0, l.q0, p1, q1, (c.tc0 + 1) & c.tcWrap, decide & c.normal, c);
   if (c.anyStrong) {
     const V on = decide & c.strong;
     l.p0 = Blend(on, ((p1 << 1) + p0 + q1 + 2) >> 2, l.p0);
@@ -151,296 +139,278 @@ inline constexpr int kNarrowMax = 4095;
 template <class T, bool Narrow>
 using EdgeLane = std::conditional_t<sizeof(T) == 1 || Narrow, std::int16_t, std::int32_t>;
 
+// Samples as lanes of W, and back: bytes clamped to 0..255, deeper samples as they are.
+template <class W, class T, int N>
+[[gnu::always_inline]] inline Vec<W, N> ToLanes(Vec<T, N> v) {
+  if constexpr (sizeof(T) == sizeof(W))
+    return BitCast<W>(v);
+  else if constexpr (sizeof(T) == 1)
+    return Widen<W>(v);
+  else
+    return BitCast<W>(Widen<std::uint32_t>(v));
+}
+
 template <class T, class W, int N>
-auto Narrow(Vec<W, N> v) {
+[[gnu::always_inline]] inline Vec<T, N> ToSamples(Vec<W, N> v) {
   if constexpr (sizeof(T) == 1)
     return ClampToBytes(v);
   else if constexpr (sizeof(W) == 2)
-    return BitCast<std::uint16_t>(Max(v, Zero<Vec<W, N>>()));
+    return BitCast<std::uint16_t>(v);
   else
     return ClampToUint16(v);
 }
 
-template <class T, class W, int N>
-auto Samples(const T* p) {
-  if constexpr (sizeof(T) == sizeof(W))
-    return BitCast<W>(Load<N>(p));
+template <int N, class U>
+[[gnu::always_inline]] inline Vec<std::uint16_t, N> LoadWide(const U* p) {
+  if constexpr (sizeof(U) == 1)
+    return Widen<std::uint16_t>(Load<N>(p));
   else
-    return Widen<W>(Load<N>(p));
+    return Load<N>(p);
 }
 
-// The lines of one horizontal edge whose q0 row is `q0`: line i is column i; tap r is row r (p's negative).
-template <class T>
-struct LinesOfEdge {
-  Plane<T> q0;
+// The controls of lines first .. first + L - 1 (L the lanes of V) of E edges of PerEdge lines each, a
+// quarter of an edge's lines to each of its groups. `bound`: a threshold beyond any step between samples.
+template <class V, int PerEdge, int E, class Threshold>
+[[gnu::always_inline]] inline Control<V> MakeControl(const Edge<Threshold>* edges, int first, int maxValue,
+                                                     std::int32_t bound) {
+  using W = typename V::Lane;
+  constexpr int kL = V::kN, kPerGroup = PerEdge / 4;
+  // kGroups groups of kRepeat lanes, all of one edge or, with eight groups, four of each of two.
+  constexpr int kGroups = std::max(kL / kPerGroup, 1), kRepeat = kL / kGroups;
+  static_assert(kGroups <= 4 || (kGroups == 8 && E == 2));
+  using G = Vec<std::uint16_t, kGroups>;
+  const Edge<Threshold>& edge = edges[first / PerEdge];
+  const int g0 = first % PerEdge / kPerGroup;
+  const auto values = [&](auto field) {
+    if constexpr (kGroups <= 4)
+      return LoadWide<kGroups>(edge.*field + g0);
+    else
+      return Combine(LoadWide<4>(edges[0].*field), LoadWide<4>(edges[1].*field));
+  };
+  // One value of each edge, in the lanes of its groups.
+  const auto ofEdge = [&]<class R>(R, auto value) {
+    if constexpr (kGroups <= 4) {
+      return Splat<R>(typename R::Lane(value(edge)));
+    } else {
+      using Half = Vec<typename R::Lane, R::kN / 2>;
+      return Combine(Splat<Half>(typename R::Lane(value(edges[0]))), Splat<Half>(typename R::Lane(value(edges[1]))));
+    }
+  };
+  const auto flag = [&](bool Edge<Threshold>::*field) {
+    return ofEdge(G{}, [&](const Edge<Threshold>& e) { return e.*field ? 0xFFFF : 0; });
+  };
+  const G bs = values(&Edge<Threshold>::bs);
+  const G strong =
+      ((bs == Splat<G>(4)) & flag(&Edge<Threshold>::strongOnBs4)) | flag(&Edge<Threshold>::strongEverywhere);
+  const G normal = ~((bs == Zero<G>()) | strong);
+  // Masks keep all their bits as they widen; amounts are unsigned.
+  const auto mask = [](G m) {
+    const auto lanes = BitCast<std::int16_t>(Stretch<kRepeat>(m));
+    if constexpr (sizeof(W) == 2)
+      return lanes;
+    else
+      return Widen<W>(lanes);
+  };
+  const auto amount = [](G m) {
+    const auto lanes = Stretch<kRepeat>(m);
+    if constexpr (sizeof(W) == 2)
+      return BitCast<W>(lanes);
+    else
+      return BitCast<W>(Widen<std::uint32_t>(lanes));
+  };
+  const auto threshold = [&](auto value) {
+    return ofEdge(V{}, [&](const Edge<Threshold>& e) { return std::min(value(e), bound); });
+  };
+  constexpr W kWrap = W(sizeof(Threshold) == 1 ? 0xFF : 0xFFFF);
+  return {mask(normal),
+          mask(strong),
+          amount(values(&Edge<Threshold>::tc0)),
+          threshold([](const Edge<Threshold>& e) { return e.alpha; }),
+          threshold([](const Edge<Threshold>& e) { return e.beta; }),
+          threshold([](const Edge<Threshold>& e) { return (e.alpha >> 2) + 2; }),
+          Splat<V>(W(maxValue)),
+          Splat<V>(kWrap),
+          AnyTrue(normal),
+          AnyTrue(strong)};
+}
 
-  template <int N>
-  Vec<T, N> Read(int r, int first) const {
-    return Load<N>(q0.Row(r) + first);
-  }
-  template <int N>
-  void Write(int r, int first, Vec<T, N> v) const {
-    Store(q0.Row(r) + first, v);
-  }
-};
-
-// Filters `Lines` lines across E edges, Lines / E to each, a quarter of those to each group of its edge.
-// maxValue: the largest sample value.
-template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class Lines_>
-void FilterEdges(const Lines_ lines, const Edge* edges, int maxValue) {
-  // Worth a test where 32-bit lanes would take more than one pass.
-  if constexpr (sizeof(T) == 2 && !NarrowLanes && Lines > kLanes<std::int32_t>) {
-    const auto small = [](const Edge& edge) {
-      return std::all_of(edge.tc0.begin(), edge.tc0.end(), [](std::uint16_t tc0) { return tc0 <= kNarrowMax; });
-    };
-    if (maxValue <= kNarrowMax && std::all_of(edges, edges + E, small))
-      return FilterEdges<T, Luma, Lines, E, true>(lines, edges, maxValue);
+// Filters the Lines lines that `lines` makes, across E edges, Lines / E to each. maxValue: the largest
+// sample value. `lines` reads the samples across the edges as K vectors of Lines samples (K is 8 for luma,
+// 4 for chroma; p3 first) and writes back a range of them.
+template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class Adapter, class Threshold>
+[[gnu::always_inline]] inline void FilterEdges(const Adapter& lines, const Edge<Threshold>* edges, int maxValue) {
+  // 16-bit lanes need half the registers of 32-bit ones, and no widening or narrowing of the samples.
+  if constexpr (sizeof(T) == 2 && !NarrowLanes) {
+    bool small = maxValue <= kNarrowMax;
+    for (int e = 0; e < E; ++e)
+      for (int g = 0; g < 4; ++g) small &= edges[e].tc0[g] <= kNarrowMax;
+    if (small) return FilterEdges<T, Luma, Lines, E, true>(lines, edges, maxValue);
   }
   using W = EdgeLane<T, NarrowLanes>;
-  constexpr int kL = std::min(Lines, kLanes<W>);
-  constexpr int kPerGroup = Lines / (4 * E);
+  // Passes of lines that fill a register of lanes, within chunks of lines read at once: a pass; where rows
+  // are transposed, a register of four-sample rows (they transpose as 32-bit lanes), or at least a square of
+  // eight-sample ones.
+  constexpr int kL = std::min(Lines, kLanes<W>), kRead = Luma ? 8 : 4;
+  constexpr int kTransposed = kRead == 4 ? std::min(Lines, kLanes<T>) : std::max(kL, edge::kSquare<kRead>);
+  constexpr int kChunk = Adapter::kTransposes ? kTransposed : kL, kParts = kChunk / kL;
+  constexpr bool kDeep = sizeof(T) == 2;
   using V = Vec<W, kL>;
-  constexpr int kRead = Luma ? 8 : 4;
-  constexpr int kHalf = kRead / 2;
-  constexpr W kWrap = W(sizeof(T) == 1 ? 0xFF : 0xFFFF);
   // Thresholds beyond any step between samples act as that bound.
-  constexpr std::int64_t kBound = sizeof(T) == 1 ? 256 : NarrowLanes ? kNarrowMax + 1 : 65536;
-  const auto bounded = [](std::int64_t v) { return int(std::min(v, std::int64_t{kBound})); };
-  for (int first = 0; first < Lines; first += kL) {
-    // Lane i is line first + i, of group (first + i) / kPerGroup (of edge group / 4): kGroups groups of
-    // kRepeat lanes, all of one edge or, with eight groups, four of each of two.
-    constexpr int kGroups = std::max(kL / kPerGroup, 1), kRepeat = kL / kGroups;
-    static_assert(kGroups <= 4 || (kGroups == 8 && E >= 2));
-    const int g0 = first / kPerGroup;
-    const Edge& edge = edges[g0 / 4];
-    const auto groups = [&](const std::array<std::uint16_t, 4>& values, const std::array<std::uint16_t, 4>& next) {
-      if constexpr (kGroups <= 4)
-        return Load<kGroups>(values.data() + g0 % 4);
-      else
-        return Combine(Load<4>(values.data()), Load<4>(next.data()));
-    };
-    const auto spread = [&](std::array<std::uint16_t, 4> Edge::*field) {
-      const auto lanes = Stretch<kRepeat>(groups(edge.*field, edges[g0 / 4 + (kGroups > 4)].*field));
-      if constexpr (sizeof(W) == 2)
-        return BitCast<W>(lanes);
-      else
-        return Widen<W>(lanes);
-    };
-    std::uint64_t kinds = 0, nextKinds = 0;
-    std::memcpy(&kinds, edge.filter.data() + g0 % 4, 2 * std::min(kGroups, 4));
-    if constexpr (kGroups > 4) std::memcpy(&nextKinds, edges[g0 / 4 + 1].filter.data(), 8);
-    kinds |= nextKinds;
-    if (kinds == 0) continue;
-    const bool anyNormal = (kinds & 0x0001000100010001u) != 0, anyStrong = (kinds & 0x0002000200020002u) != 0;
-    // One edge's threshold in every lane, or each edge's in its own half.
-    using Half = Vec<W, kL / 2>;
-    const auto threshold = [&](auto value) {
-      if constexpr (kGroups <= 4) {
-        return Splat<V>(W(bounded(value(edge))));
-      } else {
-        return Combine(Splat<Half>(W(bounded(value(edge)))), Splat<Half>(W(bounded(value(edges[g0 / 4 + 1])))));
+  constexpr std::int32_t kBound = sizeof(T) == 1 ? 256 : NarrowLanes ? kNarrowMax + 1 : 65536;
+  for (int chunk = 0; chunk < Lines; chunk += kChunk) {
+    std::array<std::array<Vec<T, kL>, kParts>, kRead> out;
+    bool any = false, anyStrong = false;
+    std::array<Control<V>, kParts> controls;
+    for (int part = 0; part < kParts; ++part) {
+      controls[part] = MakeControl<V, Lines / E, E>(edges, chunk + part * kL, maxValue, kBound);
+      any |= controls[part].anyNormal || controls[part].anyStrong;
+      anyStrong |= controls[part].anyStrong;
+    }
+    if (!any) continue;
+    const edge::Across<kRead, kChunk, T> in = lines.template Read<kRead, kChunk>(chunk);
+    for (int part = 0; part < kParts; ++part) {
+      const Control<V>& c = controls[part];
+      std::array<V, kRead> s;
+      for (int r = 0; r < kRead; ++r) {
+        out[r][part] = edge::Part<kL>(in[r], part);
+        s[r] = ToLanes<W>(out[r][part]);
       }
-    };
-    const V kind = spread(&Edge::filter);
-    const Control<V> c{kind == Splat<V>(W(Filter::Normal)),
-                       kind == Splat<V>(W(Filter::Strong)),
-                       spread(&Edge::tc0),
-                       threshold([&](const Edge& e) { return e.alpha; }),
-                       threshold([&](const Edge& e) { return e.beta; }),
-                       threshold([&](const Edge& e) { return (std::int64_t(e.alpha) >> 2) + 2; }),
-                       Splat<V>(W(maxValue)),
-                       Splat<V>(kWrap),
-                       anyNormal,
-                       anyStrong};
-    const auto read = [&](int r) {
-      const auto v = lines.template Read<kL>(r, first);
-      if constexpr (sizeof(T) == sizeof(W))
-        return BitCast<W>(v);
-      else
-        return Widen<W>(v);
-    };
-    const auto write = [&](int r, V v) { lines.template Write<kL>(r, first, Narrow<T, W>(v)); };
-    std::array<V, kRead> s;
-    for (int r = 0; r < kRead; ++r) s[r] = read(r - kHalf);
+      if (!c.anyNormal && !c.anyStrong) continue;
+      if constexpr (Luma) {
+        LumaLines<V> l{s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]};
+        FilterLuma<kDeep>(l, c);
+        s = {l.p3, l.p2, l.p1, l.p0, l.q0, l.q1, l.q2, l.q3};
+      } else {
+        ChromaLines<V> l{s[0], s[1], s[2], s[3]};
+        FilterChroma<kDeep>(l, c);
+        s = {l.p1, l.p0, l.q0, l.q1};
+      }
+      for (int r = 0; r < kRead; ++r) out[r][part] = ToSamples<T>(s[r]);
+    }
+    edge::Across<kRead, kChunk, T> joined;
+    for (int r = 0; r < kRead; ++r) joined[r] = edge::Joined(out[r]);
+    // The bS-below-4 filters change p1..q1 of luma, p0 and q0 of chroma; the bS 4 luma filter p2..q2 too.
     if constexpr (Luma) {
-      LumaLines<V> l{s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]};
-      FilterLuma(l, c);
-      const std::array<V, 6> out{l.p2, l.p1, l.p0, l.q0, l.q1, l.q2};
-      for (int r = 0; r < 6; ++r) write(r - 3, out[r]);
+      if (anyStrong)
+        lines.template Write<1, 6>(chunk, joined);
+      else
+        lines.template Write<2, 4>(chunk, joined);
     } else {
-      ChromaLines<V> l{s[0], s[1], s[2], s[3]};
-      FilterChroma(l, c);
-      write(-1, l.p0);
-      write(0, l.q0);
+      lines.template Write<1, 2>(chunk, joined);
     }
   }
 }
+
+// The lines of one horizontal edge whose q0 row is `q0`: line i is column i.
+template <class T>
+struct RowsOfEdge {
+  static constexpr bool kTransposes = false;
+  Plane<T> q0;
+
+  template <int K, int L>
+  edge::Across<K, L, T> Read(int first) const {
+    return edge::ReadRows<K, L, T>(q0.At(first, -K / 2));
+  }
+  template <int First, int Count, std::size_t K, int L>
+  void Write(int first, const std::array<Vec<T, L>, K>& across) const {
+    edge::WriteRows<First, Count>(q0.At(first, -int(K) / 2), across);
+  }
+};
+
+// Two horizontal edges of Width lines `Apart` rows apart: lines 0 .. Width - 1 are the columns of the edge
+// whose q0 row is `q0`, the others those of the one below.
+template <class T, int Width, int Apart>
+struct RowsOfTwoEdges {
+  static constexpr bool kTransposes = false;
+  Plane<T> q0;
+
+  Plane<T> At(int first, int k) const { return q0.At(first % Width, (first >= Width ? Apart : 0) - k); }
+  template <int K, int L>
+  edge::Across<K, L, T> Read(int first) const {
+    if constexpr (L == 2 * Width) {
+      const auto above = edge::ReadRows<K, Width, T>(At(0, K / 2)),
+                 below = edge::ReadRows<K, Width, T>(At(Width, K / 2));
+      edge::Across<K, L, T> across;
+      for (int k = 0; k < K; ++k) across[k] = Combine(above[k], below[k]);
+      return across;
+    } else {
+      return edge::ReadRows<K, L, T>(At(first, K / 2));
+    }
+  }
+  template <int First, int Count, std::size_t K, int L>
+  void Write(int first, const std::array<Vec<T, L>, K>& across) const {
+    if constexpr (L == 2 * Width) {
+      std::array<Vec<T, Width>, K> above, below;
+      for (std::size_t k = 0; k < K; ++k) above[k] = LowerHalf(across[k]), below[k] = UpperHalf(across[k]);
+      edge::WriteRows<First, Count>(At(0, int(K) / 2), above);
+      edge::WriteRows<First, Count>(At(Width, int(K) / 2), below);
+    } else {
+      edge::WriteRows<First, Count>(At(first, int(K) / 2), across);
+    }
+  }
+};
+
+// The lines of E vertical edges of Rows rows each, whose q0 columns are q0[0..E-1]: line i is row i % Rows of
+// edge i / Rows.
+template <class T, int Rows, int E>
+struct ColumnsOfEdges {
+  static constexpr bool kTransposes = true;
+  std::array<Plane<T>, E> q0;
+
+  template <int K>
+  T* Line(int i) const {
+    return q0[i / Rows].Row(i % Rows) - K / 2;
+  }
+  template <int K, int L>
+  edge::Across<K, L, T> Read(int first) const {
+    return edge::ReadColumns<K, L, T>([this, first](int i) { return Line<int(K)>(first + i); });
+  }
+  template <int First, int Count, std::size_t K, int L>
+  void Write(int first, const std::array<Vec<T, L>, K>& across) const {
+    edge::WriteColumns<First, Count>([this, first](int i) { return Line<int(K)>(first + i); }, across);
+  }
+};
 
 // One horizontal edge of `Lines` lines whose q0 row is `q0`.
-template <class T, bool Luma, int Lines>
-void FilterEdge(Plane<T> q0, const Edge& edge, int maxValue) {
-  FilterEdges<T, Luma, Lines, 1>(LinesOfEdge<T>{q0}, &edge, maxValue);
+template <class T, bool Luma, int Lines, class Threshold>
+[[gnu::always_inline]] inline void FilterEdge(Plane<T> q0, const Edge<Threshold>& edge, int maxValue) {
+  if (edge.Skipped()) return;
+  FilterEdges<T, Luma, Lines, 1>(RowsOfEdge<T>{q0}, &edge, maxValue);
 }
 
-// Two horizontal chroma edges `Apart` rows apart, each of Width lines: lines 0.. are the columns of the edge
-// whose q0 row is `q0`, lines Width.. those of the one below. The chroma filters read two rows on each side of
-// an edge and change one, so edges four rows apart share no sample and filter together.
-template <class T, int Width, int Apart>
-struct LinesOfTwoEdges {
-  Plane<T> q0;
-
-  template <int N>
-  Vec<T, N> Read(int r, int first) const {
-    if constexpr (N == 2 * Width)
-      return Combine(Load<Width>(q0.Row(r)), Load<Width>(q0.Row(r + Apart)));
-    else
-      return Load<N>(q0.Row(r + (first >= Width ? Apart : 0)) + first % Width);
-  }
-  template <int N>
-  void Write(int r, int first, Vec<T, N> v) const {
-    if constexpr (N == 2 * Width) {
-      Store(q0.Row(r), LowerHalf(v));
-      Store(q0.Row(r + Apart), UpperHalf(v));
-    } else {
-      Store(q0.Row(r + (first >= Width ? Apart : 0)) + first % Width, v);
-    }
-  }
-};
-
-// The horizontal chroma edges of Width lines at rows 0 and 4 of `block`; an edge passed over is not read.
-template <class T, int Width>
-void FilterTwoHorizontalChromaEdges(Plane<T> block, const std::array<Edge, 2>& edges, int maxValue) {
+// The horizontal chroma edges of Width lines at rows 0 and 4 of `block`: the chroma filters read two rows on
+// each side of an edge and change one, so they share no sample and filter together. An edge passed over is
+// not read.
+template <class T, int Width, class Threshold>
+[[gnu::always_inline]] inline void FilterTwoHorizontalChromaEdges(Plane<T> block,
+                                                                  const std::array<Edge<Threshold>, 2>& edges,
+                                                                  int maxValue) {
   if (edges[0].Skipped() || edges[1].Skipped()) {
-    if (!edges[0].Skipped()) FilterEdge<T, false, Width>(block, edges[0], maxValue);
-    if (!edges[1].Skipped()) FilterEdge<T, false, Width>(block.At(0, 4), edges[1], maxValue);
+    FilterEdge<T, false, Width>(block, edges[0], maxValue);
+    FilterEdge<T, false, Width>(block.At(0, 4), edges[1], maxValue);
     return;
   }
-  FilterEdges<T, false, 2 * Width, 2>(LinesOfTwoEdges<T, Width, 4>{block}, edges.data(), maxValue);
+  FilterEdges<T, false, 2 * Width, 2>(RowsOfTwoEdges<T, Width, 4>{block}, edges.data(), maxValue);
 }
 
-// Lines in a scratch written in chunks of Chunk samples: a row wider than a chunk is read chunk by chunk, as
-// it was written, since a load spanning several recent stores waits for them to reach the cache.
-template <class T, int Chunk>
-struct LinesOfChunks {
-  Plane<T> q0;
-
-  template <int N>
-  [[gnu::always_inline]] static Vec<T, N> Gather(const T* p) {
-    if constexpr (N <= Chunk)
-      return Load<N>(p);
-    else
-      return Combine(Gather<N / 2>(p), Gather<N / 2>(p + N / 2));
-  }
-  template <int N>
-  Vec<T, N> Read(int r, int first) const {
-    return Gather<N>(q0.Row(r) + first);
-  }
-  template <int N>
-  void Write(int r, int first, Vec<T, N> v) const {
-    Store(q0.Row(r) + first, v);
-  }
-};
-
-// A square of K rows of K samples, from(r) to to(c): row r's sample c goes to row c's sample r. Rows
-// narrower than a register are interleaved in the register's free lanes, so that each round of
-// interleaving runs on whole registers.
-template <class T, int K, class From, class To>
-[[gnu::always_inline]] inline void TransposeSquare(From from, To to) {
-  constexpr int kRowBytes = K * int(sizeof(T));
-  using Full = Vec<T, 16 / int(sizeof(T))>;
-  const auto row = [&](int r) { return Full{typename Full::Raw(Load<K>(from(r)).raw)}; };
-  // Column c as one chunk of K samples, stored whole.
-  const auto put = [&](int c, auto chunk) { std::memcpy(to(c), &chunk, kRowBytes); };
-  if constexpr (kRowBytes == 16) {
-    std::array<Vec<T, K>, K> rows;
-    for (int r = 0; r < K; ++r) rows[r] = Load<K>(from(r));
-    Transpose(rows);
-    for (int c = 0; c < K; ++c) Store(to(c), rows[c]);
-  } else if constexpr (K == 4 && sizeof(T) == 1) {
-    const auto columns =
-        BitCast<std::uint32_t>(InterleaveLower(BitCast<std::uint16_t>(InterleaveLower(row(0), row(1))),
-                                               BitCast<std::uint16_t>(InterleaveLower(row(2), row(3)))));
-    for (int c = 0; c < 4; ++c) put(c, columns[c]);
-  } else if constexpr (K == 4) {
-    const auto a = BitCast<std::uint32_t>(InterleaveLower(row(0), row(1)));
-    const auto b = BitCast<std::uint32_t>(InterleaveLower(row(2), row(3)));
-    const auto low = BitCast<std::uint64_t>(InterleaveLower(a, b)),
-               high = BitCast<std::uint64_t>(InterleaveUpper(a, b));
-    put(0, low[0]), put(1, low[1]), put(2, high[0]), put(3, high[1]);
-  } else {
-    static_assert(K == 8 && sizeof(T) == 1);
-    std::array<Vec<std::uint16_t, 8>, 4> pairs;
-    for (int i = 0; i < 4; ++i) pairs[i] = BitCast<std::uint16_t>(InterleaveLower(row(2 * i), row(2 * i + 1)));
-    const auto quad = [&](int i, bool upper) {
-      return BitCast<std::uint32_t>(upper ? InterleaveUpper(pairs[i], pairs[i + 1])
-                                          : InterleaveLower(pairs[i], pairs[i + 1]));
-    };
-    const auto q0 = quad(0, false), q1 = quad(0, true), q2 = quad(2, false), q3 = quad(2, true);
-    const std::array<Vec<std::uint64_t, 2>, 4> columns{
-        BitCast<std::uint64_t>(InterleaveLower(q0, q2)), BitCast<std::uint64_t>(InterleaveUpper(q0, q2)),
-        BitCast<std::uint64_t>(InterleaveLower(q1, q3)), BitCast<std::uint64_t>(InterleaveUpper(q1, q3))};
-    for (int c = 0; c < 8; ++c) put(c, columns[c / 2][c % 2]);
-  }
-}
-
-// Vertical edges whose q0 columns are q0[0..E-1], over `Rows` rows each: their samples across the edges are
-// transposed into one scratch in squares (edge e's rows becoming lines e Rows.. of it), filtered there as
-// horizontal edges, and transposed back.
-template <class T, bool Luma, int Rows, int E>
-void FilterVerticalEdges(const std::array<Plane<T>, E>& q0, const Edge* edges, int maxValue) {
-  constexpr int kRead = Luma ? 8 : 4, kLines = Rows * E;
-  alignas(32) T scratch[kRead * kLines];
-  const auto across = Plane<T>::Samples(scratch, kLines);
-  if constexpr (kRead == 4 && sizeof(T) == 1) {
-    // The columns of up to four squares, four bytes each, transposed once more in registers into whole rows
-    // of the scratch: stored in 4-byte pieces, a row could not be loaded back at once without a wait.
-    constexpr int kSquares = kLines / 4, kGroup = std::min(kSquares, 4);
-    using Full = Vec<std::uint8_t, 16>;
-    const auto columns = [&](int j) {
-      const Plane<T> edge = q0[j / (Rows / 4)];
-      const int y = 4 * (j % (Rows / 4));
-      const auto row = [&](int r) { return Full{typename Full::Raw(Load<4>(edge.Row(y + r) - 2).raw)}; };
-      return BitCast<std::uint32_t>(InterleaveLower(BitCast<std::uint16_t>(InterleaveLower(row(0), row(1))),
-                                                    BitCast<std::uint16_t>(InterleaveLower(row(2), row(3)))));
-    };
-    for (int g = 0; g < kSquares; g += kGroup) {
-      std::array<Vec<std::uint32_t, 4>, 4> c{};
-      for (int k = 0; k < kGroup; ++k) c[k] = columns(g + k);
-      Transpose(c);
-      for (int r = 0; r < 4; ++r) std::memcpy(across.Row(r) + 4 * g, &c[r].raw, 4 * kGroup);
-    }
-  } else {
-    for (int e = 0; e < E; ++e)
-      for (int y = 0; y < Rows; y += kRead)
-        TransposeSquare<T, kRead>([&](int r) { return q0[e].Row(y + r) - kRead / 2; },
-                                  [&](int c) { return across.Row(c) + e * Rows + y; });
-  }
-  // Chunks of 8 bytes or more are gathered in few instructions; narrower ones cost more than the wait.
-  if constexpr (kRead * sizeof(T) >= 8)
-    FilterEdges<T, Luma, kLines, E>(LinesOfChunks<T, kRead>{across.At(0, kRead / 2)}, edges, maxValue);
-  else
-    FilterEdges<T, Luma, kLines, E>(LinesOfEdge<T>{across.At(0, kRead / 2)}, edges, maxValue);
-  for (int e = 0; e < E; ++e)
-    for (int y = 0; y < Rows; y += kRead)
-      TransposeSquare<T, kRead>([&](int r) { return across.Row(r) + e * Rows + y; },
-                                [&](int c) { return q0[e].Row(y + c) - kRead / 2; });
-}
-
-template <class T, bool Luma, int Lines>
-void FilterVerticalEdge(Plane<T> q0, const Edge& edge, int maxValue) {
+// One vertical edge of `Lines` rows whose q0 column is `q0`.
+template <class T, bool Luma, int Lines, class Threshold>
+[[gnu::always_inline]] inline void FilterVerticalEdge(Plane<T> q0, const Edge<Threshold>& edge, int maxValue) {
   if (edge.Skipped()) return;
-  FilterVerticalEdges<T, Luma, Lines, 1>({q0}, &edge, maxValue);
+  FilterEdges<T, Luma, Lines, 1>(ColumnsOfEdges<T, Lines, 1>{{q0}}, &edge, maxValue);
 }
 
 // Two vertical chroma edges at once, where they share no sample; an edge passed over is not read.
-template <class T, int Rows>
-void FilterTwoVerticalChromaEdges(Plane<T> first, Plane<T> second, const std::array<Edge, 2>& edges, int maxValue) {
+template <class T, int Rows, class Threshold>
+[[gnu::always_inline]] inline void FilterTwoVerticalChromaEdges(Plane<T> first, Plane<T> second,
+                                                                const std::array<Edge<Threshold>, 2>& edges,
+                                                                int maxValue) {
   if (edges[0].Skipped() || edges[1].Skipped()) {
     FilterVerticalEdge<T, false, Rows>(first, edges[0], maxValue);
     FilterVerticalEdge<T, false, Rows>(second, edges[1], maxValue);
     return;
   }
-  FilterVerticalEdges<T, false, Rows, 2>({first, second}, edges.data(), maxValue);
+  FilterEdges<T, false, 2 * Rows, 2>(ColumnsOfEdges<T, Rows, 2>{{first, second}}, edges.data(), maxValue);
 }
 
 }  // namespace zel::h264::deblock

@@ -9,49 +9,49 @@
 namespace zel::h264 {
 namespace {
 
-using deblock::Edge;
-
 // Where a bS of 4 gets the bS 4 filter: the 8-bit macroblock forms only on the macroblock edge, the others
 // on every edge.
 enum class StrongOn { MacroblockEdge, EveryEdge };
 
-// Edge e of a macroblock: its four bS bytes and tc0 values, the thresholds of [0] the macroblock edge and
-// [1] the internal ones.
-template <class Threshold>
-Edge MacroblockEdge(int e, const std::uint8_t* bs, const Threshold* tc0, const Threshold* alpha, const Threshold* beta,
-                    StrongOn strongOn) {
-  return deblock::MakeEdge(bs + 4 * e, tc0 + 4 * e, alpha[e > 0], beta[e > 0],
-                           e == 0 || strongOn == StrongOn::EveryEdge, false);
-}
-
 enum class Direction { Horizontal, Vertical };
 
-// Edges 0..3 in order, each reading what the one before wrote.
-template <class T, class Threshold>
-void FilterMacroblock(Direction direction, Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
-                      const Threshold* alpha, const Threshold* beta, StrongOn strongOn, int maxValue) {
-  for (int e = 0; e < 4; ++e) {
-    const Edge edge = MacroblockEdge(e, bs, tc0, alpha, beta, strongOn);
-    if (edge.Skipped()) continue;
-    if (direction == Direction::Horizontal)
-      deblock::FilterEdge<T, true, 16>(block.At(0, 4 * e), edge, maxValue);
-    else
-      deblock::FilterVerticalEdge<T, true, 16>(block.At(4 * e, 0), edge, maxValue);
-  }
+// Edge E of a macroblock: its four bS bytes and tc0 values, and the thresholds of [0] the macroblock edge or
+// [1] the internal ones.
+template <Direction D, StrongOn Strong, int E, class T, class Threshold>
+[[gnu::always_inline]] inline void FilterMacroblockEdge(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
+                                                        const Threshold* alpha, const Threshold* beta, int maxValue) {
+  const auto edge = deblock::MakeEdge(bs + 4 * E, tc0 + 4 * E, alpha[E > 0], beta[E > 0],
+                                      E == 0 || Strong == StrongOn::EveryEdge, false);
+  if constexpr (D == Direction::Horizontal)
+    deblock::FilterEdge<T, true, 16>(block.At(0, 4 * E), edge, maxValue);
+  else
+    deblock::FilterVerticalEdge<T, true, 16>(block.At(4 * E, 0), edge, maxValue);
 }
 
-ZelStatus Luma8u(Direction direction, std::uint8_t* pSrcDst, std::int32_t srcDstStep, const std::uint8_t* pAlpha,
-                 const std::uint8_t* pBeta, const std::uint8_t* pThresholds, const std::uint8_t* pBs) {
+// Edges 0..3 in order, each reading what the one before wrote.
+template <Direction D, StrongOn Strong, class T, class Threshold>
+[[gnu::always_inline]] inline void FilterMacroblock(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
+                                                    const Threshold* alpha, const Threshold* beta, int maxValue) {
+  FilterMacroblockEdge<D, Strong, 0>(block, bs, tc0, alpha, beta, maxValue);
+  FilterMacroblockEdge<D, Strong, 1>(block, bs, tc0, alpha, beta, maxValue);
+  FilterMacroblockEdge<D, Strong, 2>(block, bs, tc0, alpha, beta, maxValue);
+  FilterMacroblockEdge<D, Strong, 3>(block, bs, tc0, alpha, beta, maxValue);
+}
+
+template <Direction D>
+ZelStatus Luma8u(std::uint8_t* pSrcDst, std::int32_t srcDstStep, const std::uint8_t* pAlpha, const std::uint8_t* pBeta,
+                 const std::uint8_t* pThresholds, const std::uint8_t* pBs) {
   if (!pSrcDst || !pAlpha || !pBeta || !pThresholds || !pBs) return StatusNullPointer;
-  FilterMacroblock(direction, Plane<std::uint8_t>::Bytes(pSrcDst, srcDstStep), pBs, pThresholds, pAlpha, pBeta,
-                   StrongOn::MacroblockEdge, 255);
+  FilterMacroblock<D, StrongOn::MacroblockEdge>(Plane<std::uint8_t>::Bytes(pSrcDst, srcDstStep), pBs, pThresholds,
+                                                pAlpha, pBeta, 255);
   return StatusOk;
 }
 
-ZelStatus Luma16u(Direction direction, const ZelDeblockParams_16u* p) {
+template <Direction D>
+ZelStatus Luma16u(const ZelDeblockParams_16u* p) {
   if (!p || !p->pSrcDst || !p->pAlpha || !p->pBeta || !p->pThresholds || !p->pBs) return StatusNullPointer;
-  FilterMacroblock(direction, Plane<std::uint16_t>::Samples(p->pSrcDst, p->srcDstStep), p->pBs, p->pThresholds,
-                   p->pAlpha, p->pBeta, StrongOn::EveryEdge, MaxSampleOfDepth(p->bitDepth));
+  FilterMacroblock<D, StrongOn::EveryEdge>(Plane<std::uint16_t>::Samples(p->pSrcDst, p->srcDstStep), p->pBs,
+                                           p->pThresholds, p->pAlpha, p->pBeta, MaxSampleOfDepth(p->bitDepth));
   return StatusOk;
 }
 
@@ -59,8 +59,7 @@ ZelStatus Luma16u(Direction direction, const ZelDeblockParams_16u* p) {
 template <class T, class Threshold>
 void LumaPiece(Plane<T> q0, std::int64_t alpha, std::int64_t beta, const Threshold* tc0, const std::uint8_t* bs,
                int maxValue) {
-  const Edge edge = deblock::MakeEdge(bs, tc0, alpha, beta, true, false);
-  deblock::FilterVerticalEdge<T, true, 8>(q0, edge, maxValue);
+  deblock::FilterVerticalEdge<T, true, 8>(q0, deblock::MakeEdge(bs, tc0, alpha, beta, true, false), maxValue);
 }
 
 bool NoStrength(const std::uint8_t* bs) { return !(bs[0] | bs[1] | bs[2] | bs[3]); }
@@ -73,21 +72,21 @@ using zel::h264::Direction;
 ZelStatus zeliFilterDeblockingLuma_HorEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, const uint8_t* pAlpha,
                                                         const uint8_t* pBeta, const uint8_t* pThresholds,
                                                         const uint8_t* pBs) {
-  return zel::h264::Luma8u(Direction::Horizontal, pSrcDst, srcDstStep, pAlpha, pBeta, pThresholds, pBs);
+  return zel::h264::Luma8u<Direction::Horizontal>(pSrcDst, srcDstStep, pAlpha, pBeta, pThresholds, pBs);
 }
 
 ZelStatus zeliFilterDeblockingLuma_VerEdge_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, const uint8_t* pAlpha,
                                                         const uint8_t* pBeta, const uint8_t* pThresholds,
                                                         const uint8_t* pBs) {
-  return zel::h264::Luma8u(Direction::Vertical, pSrcDst, srcDstStep, pAlpha, pBeta, pThresholds, pBs);
+  return zel::h264::Luma8u<Direction::Vertical>(pSrcDst, srcDstStep, pAlpha, pBeta, pThresholds, pBs);
 }
 
 ZelStatus zeliFilterDeblockingLumaHorEdge_H264_16u_C1IR(const ZelDeblockParams_16u* pParams) {
-  return zel::h264::Luma16u(Direction::Horizontal, pParams);
+  return zel::h264::Luma16u<Direction::Horizontal>(pParams);
 }
 
 ZelStatus zeliFilterDeblockingLumaVerEdge_H264_16u_C1IR(const ZelDeblockParams_16u* pParams) {
-  return zel::h264::Luma16u(Direction::Vertical, pParams);
+  return zel::h264::Luma16u<Direction::Vertical>(pParams);
 }
 
 ZelStatus zeliFilterDeblockingLuma_VerEdge_MBAFF_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, uint32_t alpha,
