@@ -867,4 +867,25 @@ Vec<int16_t, 2 * N> SaturateToInt16Interleaved(Vec<int32_t, N> a, Vec<int32_t, N
 #endif
 }
 
+// ---- Added for h264res ----
+
+// Whether every bit of v is zero; v fills whole registers. One test instruction where the target has it.
+template <class T, int N>
+bool AllZero(Vec<T, N> v) {
+  static_assert(Vec<T, N>::kBytes == Vec<T, N>::kRawBytes, "whole registers");
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (Vec<T, N>::kRawBytes == 32)
+    return _mm256_testz_si256(detail::Reg(v), detail::Reg(v)) != 0;
+  else
+    return _mm_testz_si128(detail::Reg(v), detail::Reg(v)) != 0;
+#elif defined(ZELVC_SIMD_X86)
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(detail::Reg(v), _mm_setzero_si128())) == 0xFFFF;
+#else
+  std::uint64_t any = 0;
+  const auto words = BitCast<uint64_t>(v);
+  for (int i = 0; i < decltype(words)::kN; ++i) any |= words[i];
+  return any == 0;
+#endif
+}
+
 }  // namespace zel::simd

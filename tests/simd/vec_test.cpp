@@ -344,4 +344,23 @@ TEST(Vec, SaturateToInt16PairsJoinedAndInterleaved) {
   ExpectPacksSaturated<4>();
 }
 
+// ---- Added for h264res ----
+
+// A single set bit anywhere in the register makes it not all zero.
+template <class T, int N>
+void ExpectAllZeroSeesEveryBit() {
+  EXPECT_TRUE(AllZero(Zero<Vec<T, N>>()));
+  for (int bit = 0; bit < 8 * int(sizeof(T)) * N; ++bit) {
+    std::array<T, N> lanes{};
+    lanes[bit / (8 * sizeof(T))] = T(std::uint64_t(1) << (bit % (8 * sizeof(T))));
+    ASSERT_FALSE(AllZero(Load<N>(lanes.data()))) << "bit " << bit;
+  }
+}
+
+TEST(Vec, AllZeroSeesEveryBit) {
+  ExpectAllZeroSeesEveryBit<uint8_t, 16>();
+  ExpectAllZeroSeesEveryBit<int16_t, kLanes<int16_t>>();
+  ExpectAllZeroSeesEveryBit<int32_t, 4>();
+}
+
 }  // namespace

@@ -270,37 +270,42 @@ template <class T>
 void AddScaled8x8(Plane<T> block, typename Depth<T>::Coef* c, const LevelScale8x8& s, bool dcShortcut, Depth<T> depth) {
   using namespace simd;
   constexpr bool k8Bit = sizeof(T) == 1;
-  Block8 b = LoadBlock8(c);
   if (s.bypass) {
-    depth.Add8x8(block, b);
+    depth.Add8x8(block, LoadBlock8(c));
     return;
   }
-  const bool dcOnly = dcShortcut && !HasAc(c, 64);
-  for (int i = 0; i < 8; ++i)
-    for (int st = 0; st < kStrips8; ++st) {
-      const Strip8 ls = Widen<std::int32_t>(Load<kStrip8>(s.ls + 8 * i + kStrip8 * st));
-      const Strip8 d = ApplyLevelScale(b[i][st] * ls, s.rule);
-      b[i][st] = k8Bit ? (d << 16) >> 16 : d;
-    }
-  if (dcOnly) {
-    StoreBlock8(c, b);
-    depth.AddDc8x8(block, DcOnlyResidual(b[0][0][0]));
-    return;
-  }
+  Block8 b;
   if constexpr (k8Bit) {
-    Block16 d;
-    for (int i = 0; i < 8; ++i) d[i] = RowToInt16(b[i]);  // the dequantised values lie in 16 bits
-    Block8 wide;
-    if (InverseTransform8x8Narrow<true>(d, wide)) {
+    // The dequantised values and the row results keep their low 16 bits.
+    const auto scaled16 = [&] {
+      Block16 d;
+      for (int i = 0; i < 8; ++i) d[i] = ScaleLevels(Load<8>(c + 8 * i), Load<8>(s.ls + 8 * i), s.rule);
+      return d;
+    };
+    Block16 d = scaled16();
+    if (dcShortcut && !HasAc(c, 64)) {
+      for (int i = 0; i < 8; ++i) Store(c + 8 * i, d[i]);
+      depth.AddDc8x8(block, DcOnlyResidual(d[0][0]));
+      return;
+    }
+    if (InverseTransform8x8Narrow<true>(d, b, scaled16)) {
       for (int i = 0; i < 8; ++i) {
         const Row16 r = Round16(d[i]);
-        simd::Store(c + 8 * i, r);
-        simd::Store(block.Row(i), AddClamped(simd::Load<8>(block.Row(i)), r));
+        Store(c + 8 * i, r);
+        Store(block.Row(i), AddClamped(Load<8>(block.Row(i)), r));
       }
       return;
     }
-    b = wide;
   } else {
+    b = LoadBlock8(c);
+    for (int i = 0; i < 8; ++i)
+      for (int st = 0; st < kStrips8; ++st)
+        b[i][st] = ScaleLevels(b[i][st], Load<kStrip8>(s.ls + 8 * i + kStrip8 * st), s.rule);
+    if (dcShortcut && !HasAc(c, 64)) {
+      StoreBlock8(c, b);
+      depth.AddDc8x8(block, DcOnlyResidual(b[0][0][0]));
+      return;
+    }
     b = InverseTransform8x8<false>(b);
   }
   const Block8 r = Round8x8(b);
