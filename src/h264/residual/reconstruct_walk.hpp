@@ -333,6 +333,50 @@ void ScaledLumaDc(C* dc, std::int32_t ls0, LevelScaleRule rule) {
   for (int k = 0; k < 16; ++k) dc[k] = narrow(rule.Apply(Wrap32(std::int64_t(dc[k]) * ls0)));
 }
 
+// Inter with the 4x4 transform (cbp bits 1..16) or the 8x8 (bits 0..3): each coded block dequantised,
+// transformed and added in place, the stream pointer stored as each block is taken.
+template <int Size, class T, class Scale>
+void InterResidual(Stream<typename Depth<T>::Coef> stream, Plane<T> mb, std::uint32_t cbp, const Scale& scale,
+                   Depth<T> depth) {
+  for (std::uint32_t left = cbp & (Size == 4 ? 0x1FFFE : 0xF); left; left &= left - 1) {
+    const int bit = __builtin_ctz(left);
+    typename Depth<T>::Coef* c = stream.Take(Size * Size);
+    stream.Store();
+    if constexpr (Size == 4)
+      AddScaled4x4(mb.At(BlockX(bit - 1), BlockY(bit - 1)), c, scale, nullptr, DcOnly::Transform, depth);
+    else
+      AddScaled8x8(mb.At(8 * (bit % 2), 8 * (bit / 2)), c, scale, false, depth);
+  }
+}
+
+// The Intra 16x16 residual with LevelScale, after the prediction: the DC block (cbp bit 0) scaled by
+// `dcLevelScale` and `dcRule` in place (left as it is under bypass), then each coded 4x4 block (bits 1..16)
+// with its DC, and each other block with its DC alone. The stream pointer is stored as each block is taken.
+template <class T>
+void Intra16x16Residual(Stream<typename Depth<T>::Coef> stream, Plane<T> mb, std::uint32_t cbp,
+                        const LevelScale4x4& scale, std::int32_t dcLevelScale, LevelScaleRule dcRule, Depth<T> depth) {
+  using Coef = typename Depth<T>::Coef;
+  static constexpr Coef kZeroDc[16] = {};
+  const Coef* dc = kZeroDc;
+  if (cbp & 1) {
+    Coef* block = stream.Take(16);
+    stream.Store();
+    if (!scale.bypass) ScaledLumaDc(block, dcLevelScale, dcRule);
+    dc = block;
+  }
+  for (int n = 0; n < 16; ++n) {
+    const Plane<T> block = mb.At(BlockX(n), BlockY(n));
+    const Coef* blockDc = dc + BlockRasterIndex(n);
+    if (cbp >> (n + 1) & 1) {
+      Coef* c = stream.Take(16);
+      stream.Store();
+      AddScaled4x4(block, c, scale, blockDc, DcOnly::KeepDequantised, depth);
+    } else {
+      AddUncodedDc4x4(block, *blockDc, scale.bypass, depth);
+    }
+  }
+}
+
 // Intra 4x4, whole macroblock (16 blocks) or upper half (8): each block predicted from the samples reconstructed
 // before it, then its residual added by `addResidual(block, levels)`. The stream pointer is stored at the end.
 template <class T, int Blocks, int FirstBit, class AddResidual>
