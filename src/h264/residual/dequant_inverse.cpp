@@ -326,14 +326,10 @@ ZelStatus zeliTransformLuma8x8InvAddPred_H264_16s8u_C1R(const uint8_t* pPred, in
       simd::Store(dst.Row(i), AddClamped(simd::Load<8>(pred.Row(i)), Round16(h[i])));
     }
   };
-  const auto input = [pCoeffs] {
-    Block16 d;
-    for (int i = 0; i < 8; ++i) d[i] = simd::Load<8>(pCoeffs + 8 * i);
-    return d;
-  };
-  Block16 d = input();
+  Block16 d;
+  for (int i = 0; i < 8; ++i) d[i] = simd::Load<8>(pCoeffs + 8 * i);
   Block8 wide;
-  if (InverseTransform8x8Narrow<false>(d, wide, input)) {
+  if (InverseTransform8x8Narrow<false>(d, wide)) {
     add(d);
     return StatusOk;
   }

@@ -276,19 +276,14 @@ void AddScaled8x8(Plane<T> block, typename Depth<T>::Coef* c, const LevelScale8x
   }
   Block8 b;
   if constexpr (k8Bit) {
-    // The dequantised values and the row results keep their low 16 bits.
-    const auto scaled16 = [&] {
-      Block16 d;
-      for (int i = 0; i < 8; ++i) d[i] = ScaleLevels(Load<8>(c + 8 * i), Load<8>(s.ls + 8 * i), s.rule);
-      return d;
-    };
-    Block16 d = scaled16();
+    Block16 d;  // the dequantised values and the row results keep their low 16 bits
+    for (int i = 0; i < 8; ++i) d[i] = ScaleLevels(Load<8>(c + 8 * i), Load<8>(s.ls + 8 * i), s.rule);
     if (dcShortcut && !HasAc(c, 64)) {
       for (int i = 0; i < 8; ++i) Store(c + 8 * i, d[i]);
       depth.AddDc8x8(block, DcOnlyResidual(d[0][0]));
       return;
     }
-    if (InverseTransform8x8Narrow<true>(d, b, scaled16)) {
+    if (InverseTransform8x8Narrow<true>(d, b)) {
       for (int i = 0; i < 8; ++i) {
         const Row16 r = Round16(d[i]);
         Store(c + 8 * i, r);
@@ -336,8 +331,8 @@ void ScaledLumaDc(C* dc, std::int32_t ls0, LevelScaleRule rule) {
 // Inter with the 4x4 transform (cbp bits 1..16) or the 8x8 (bits 0..3): each coded block dequantised,
 // transformed and added in place, the stream pointer stored as each block is taken.
 template <int Size, class T, class Scale>
-void InterResidual(Stream<typename Depth<T>::Coef> stream, Plane<T> mb, std::uint32_t cbp, const Scale& scale,
-                   Depth<T> depth) {
+[[gnu::always_inline]] inline void InterResidual(Stream<typename Depth<T>::Coef> stream, Plane<T> mb, std::uint32_t cbp,
+                                                 Scale scale, Depth<T> depth) {
   for (std::uint32_t left = cbp & (Size == 4 ? 0x1FFFE : 0xF); left; left &= left - 1) {
     const int bit = __builtin_ctz(left);
     typename Depth<T>::Coef* c = stream.Take(Size * Size);
@@ -353,8 +348,9 @@ void InterResidual(Stream<typename Depth<T>::Coef> stream, Plane<T> mb, std::uin
 // `dcLevelScale` and `dcRule` in place (left as it is under bypass), then each coded 4x4 block (bits 1..16)
 // with its DC, and each other block with its DC alone. The stream pointer is stored as each block is taken.
 template <class T>
-void Intra16x16Residual(Stream<typename Depth<T>::Coef> stream, Plane<T> mb, std::uint32_t cbp,
-                        const LevelScale4x4& scale, std::int32_t dcLevelScale, LevelScaleRule dcRule, Depth<T> depth) {
+[[gnu::always_inline]] inline void Intra16x16Residual(Stream<typename Depth<T>::Coef> stream, Plane<T> mb,
+                                                      std::uint32_t cbp, LevelScale4x4 scale, std::int32_t dcLevelScale,
+                                                      LevelScaleRule dcRule, Depth<T> depth) {
   using Coef = typename Depth<T>::Coef;
   static constexpr Coef kZeroDc[16] = {};
   const Coef* dc = kZeroDc;

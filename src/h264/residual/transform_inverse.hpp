@@ -298,23 +298,31 @@ inline Block8 WidenBlock(const Block16& b) {
 // results fit too. The 8-bit reconstruction (RowsWrap16) needs the low 16 bits of the row results and the
 // whole h: inputs below 2^13 and row results below 2^12 suffice. The single-block export needs the whole row
 // results and the low 16 bits of h: inputs below 2^12 and row results below 2^13. Returns true with h (or its
-// low 16 bits) in d where the values allow, else false with the whole h in wide, transformed afresh from
-// `input()`, which gives d again.
-template <bool RowsWrap16, class Input>
-[[gnu::always_inline]] inline bool InverseTransform8x8Narrow(Block16& d, Block8& wide, Input input) {
+// low 16 bits) in d where the values allow, else false with the whole h in wide.
+template <bool RowsWrap16>
+[[gnu::always_inline]] inline bool InverseTransform8x8Narrow(Block16& d, Block8& wide) {
   using namespace simd;
-  const Row16 inputs = MagnitudeBits(d);
+  const auto below = [](const Block16& b, int bits) {
+    return AllZero(MagnitudeBits(b) & Splat<Row16>(std::int16_t(-(1 << bits))));
+  };
+  if (!below(d, RowsWrap16 ? 13 : 12)) {
+    wide = InverseTransform8x8<RowsWrap16>(WidenBlock(d));
+    return false;
+  }
   Transpose(d);
   Transform8(d);
-  Transpose(d);  // rows of the row-pass results
-  const Row16 rows = MagnitudeBits(d);
-  // The side with the bound 2^12 doubled (saturating, so a top bit stays set): both below 2^13.
-  const Row16 both = RowsWrap16 ? inputs | AddSaturated(rows, rows) : AddSaturated(inputs, inputs) | rows;
-  if (AllZero(both & Splat<Row16>(-8192))) {
+  Transpose(d);  // rows of the row-pass results, as InverseTransform8x8 keeps them
+  if (below(d, RowsWrap16 ? 12 : 13)) {
     Transform8(d);
     return true;
   }
-  wide = InverseTransform8x8<RowsWrap16>(WidenBlock(input()));
+  wide = WidenBlock(d);
+  for (int s = 0; s < kStrips8; ++s) {
+    std::array<Strip8, 8> v;
+    for (int i = 0; i < 8; ++i) v[i] = wide[i][s];
+    Transform8(v);
+    for (int i = 0; i < 8; ++i) wide[i][s] = v[i];
+  }
   return false;
 }
 
