@@ -888,4 +888,19 @@ bool AllZero(Vec<T, N> v) {
 #endif
 }
 
+// Signed 32-bit lanes known to lie in 0..65535, as unsigned 16-bit lanes: one unsigned pack where the target
+// has it, else a signed pack of v - 32768 moved back.
+template <int N>
+Vec<uint16_t, N> NarrowToUint16(Vec<int32_t, N> v) {
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  return ClampToUint16(v);
+#elif defined(ZELVC_SIMD_X86)
+  using R = Vec<uint16_t, N>;
+  const __m128i biased = _mm_sub_epi32(detail::Reg(v), _mm_set1_epi32(32768));
+  return detail::FromReg<R>(_mm_xor_si128(_mm_packs_epi32(biased, biased), _mm_set1_epi16(-32768)));
+#else
+  return Truncate<uint16_t>(v);
+#endif
+}
+
 }  // namespace zel::simd

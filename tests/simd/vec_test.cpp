@@ -363,4 +363,14 @@ TEST(Vec, AllZeroSeesEveryBit) {
   ExpectAllZeroSeesEveryBit<int32_t, 4>();
 }
 
+TEST(Vec, NarrowToUint16KeepsEveryValueInRange) {
+  for (int32_t start = 0; start < 65536; start += 4) {
+    const auto got = Lanes(NarrowToUint16(Vec<int32_t, 4>{{start, start + 1, start + 2, start + 3}}));
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(got[i], start + i);
+  }
+  const auto wide = Iota<Vec<int32_t, kLanes<int32_t>>>() * 8191;
+  const auto got = Lanes(NarrowToUint16(wide));
+  for (int i = 0; i < kLanes<int32_t>; ++i) ASSERT_EQ(got[i], 8191 * i) << i;
+}
+
 }  // namespace

@@ -46,9 +46,7 @@ template <Arith A, class V>
 // 32-bit lanes known to lie in 0..65535, as 16-bit samples.
 template <int N>
 [[gnu::always_inline]] inline simd::Vec<std::uint16_t, N> ToSamples16(simd::Vec<std::int32_t, N> v) {
-  using namespace simd;
-  const auto biased = BitCast<std::uint16_t>(SaturateToInt16(v - 32768));
-  return biased ^ Splat<decltype(biased)>(0x8000);
+  return simd::NarrowToUint16(v);
 }
 
 // ---- 4x4 ----
