@@ -251,9 +251,9 @@ void PredictPlane(Plane<T> block, int maxSample) {
   constexpr int kW = simd::kLanes<Int> < Width ? simd::kLanes<Int> : Width;
   using V = simd::Vec<Int, kW>;
   for (int x0 = 0; x0 < Width; x0 += kW) {
-    Int ramp[kW];
-    for (int i = 0; i < kW; ++i) ramp[i] = Int(b * (x0 + i - (Width / 2 - 1)));
-    V row = simd::Load<kW>(ramp) + Int(a + 16 - c * (Height / 2 - 1));
+    // b (x - (Width / 2 - 1)) in the lanes' arithmetic, made in registers (a ramp stored and loaded back
+    // would wait for its stores).
+    V row = (simd::Iota<V>() + Int(x0 - (Width / 2 - 1))) * Int(b) + Int(a + 16 - c * (Height / 2 - 1));
     const V step = simd::Splat<V>(Int(c));
     for (int y = 0; y < Height; ++y, row += step) {
       const V value = simd::Clamp(row >> 5, simd::Zero<V>(), simd::Splat<V>(Int(maxSample)));
