@@ -212,8 +212,7 @@ bool HasAc(const C* levels, int count) {
   constexpr int kN = 16 / int(sizeof(C));  // one 16-byte register
   auto any = WithLane0(simd::Load<kN>(levels), C(0));
   for (int k = kN; k < count; k += kN) any = any | simd::Load<kN>(levels + k);
-  const auto halves = simd::BitCast<std::uint64_t>(any);
-  return (halves[0] | halves[1]) != 0;
+  return !simd::AllZero(any);
 }
 
 // Dequantises the 16 levels of a coded block in place, sets position 0 to *dc when given, then transforms
