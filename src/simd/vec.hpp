@@ -1114,4 +1114,40 @@ bool AnyTrue(Vec<T, N> mask) {
 #endif
 }
 
+// ---- Added for h264res ----
+
+// Whether every bit of v is zero; v fills whole registers. One test instruction where the target has it.
+template <class T, int N>
+bool AllZero(Vec<T, N> v) {
+  static_assert(Vec<T, N>::kBytes == Vec<T, N>::kRawBytes, "whole registers");
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (Vec<T, N>::kRawBytes == 32)
+    return _mm256_testz_si256(detail::Reg(v), detail::Reg(v)) != 0;
+  else
+    return _mm_testz_si128(detail::Reg(v), detail::Reg(v)) != 0;
+#elif defined(ZELVC_SIMD_X86)
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(detail::Reg(v), _mm_setzero_si128())) == 0xFFFF;
+#else
+  std::uint64_t any = 0;
+  const auto words = BitCast<uint64_t>(v);
+  for (int i = 0; i < decltype(words)::kN; ++i) any |= words[i];
+  return any == 0;
+#endif
+}
+
+// Signed 32-bit lanes known to lie in 0..65535, as unsigned 16-bit lanes: one unsigned pack where the target
+// has it, else a signed pack of v - 32768 moved back.
+template <int N>
+Vec<uint16_t, N> NarrowToUint16(Vec<int32_t, N> v) {
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  return ClampToUint16(v);
+#elif defined(ZELVC_SIMD_X86)
+  using R = Vec<uint16_t, N>;
+  const __m128i biased = _mm_sub_epi32(detail::Reg(v), _mm_set1_epi32(32768));
+  return detail::FromReg<R>(_mm_xor_si128(_mm_packs_epi32(biased, biased), _mm_set1_epi16(-32768)));
+#else
+  return Truncate<uint16_t>(v);
+#endif
+}
+
 }  // namespace zel::simd

@@ -431,7 +431,7 @@ TEST(TransformLuma8x8InvAddPred, MatchesTheModel) {
 // run in 16-bit lanes: the results must not tell the paths apart.
 TEST(TransformLuma8x8InvAddPred, ExactAroundTheNarrowBounds) {
   zt::Rng rng(18);
-  for (const int magnitude : {4095, 4096, 4159, 4160, 4161, 9361, 9362, 9363, 1170, 1171}) {
+  for (const int magnitude : {4095, 4096, 4159, 4160, 4161, 8191, 8192, 9361, 9362, 9363, 1170, 1171}) {
     for (int trial = 0; trial < 300; ++trial) {
       std::array<i64, 64> c;
       for (i64& v : c) v = rng.Chance(50) ? magnitude : -magnitude;

@@ -456,4 +456,33 @@ TEST(Vec, AnyTrueSeesEachLaneAndNoneAbove) {
   EXPECT_TRUE(AnyTrue(Splat<Vec<uint8_t, kLanes<uint8_t>>>(0xFF)));
 }
 
+// ---- Added for h264res ----
+
+// A single set bit anywhere in the register makes it not all zero.
+template <class T, int N>
+void ExpectAllZeroSeesEveryBit() {
+  EXPECT_TRUE(AllZero(Zero<Vec<T, N>>()));
+  for (int bit = 0; bit < 8 * int(sizeof(T)) * N; ++bit) {
+    std::array<T, N> lanes{};
+    lanes[bit / (8 * sizeof(T))] = T(std::uint64_t(1) << (bit % (8 * sizeof(T))));
+    ASSERT_FALSE(AllZero(Load<N>(lanes.data()))) << "bit " << bit;
+  }
+}
+
+TEST(Vec, AllZeroSeesEveryBit) {
+  ExpectAllZeroSeesEveryBit<uint8_t, 16>();
+  ExpectAllZeroSeesEveryBit<int16_t, kLanes<int16_t>>();
+  ExpectAllZeroSeesEveryBit<int32_t, 4>();
+}
+
+TEST(Vec, NarrowToUint16KeepsEveryValueInRange) {
+  for (int32_t start = 0; start < 65536; start += 4) {
+    const auto got = Lanes(NarrowToUint16(Vec<int32_t, 4>{{start, start + 1, start + 2, start + 3}}));
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(got[i], start + i);
+  }
+  const auto wide = Iota<Vec<int32_t, kLanes<int32_t>>>() * 8191;
+  const auto got = Lanes(NarrowToUint16(wide));
+  for (int i = 0; i < kLanes<int32_t>; ++i) ASSERT_EQ(got[i], 8191 * i) << i;
+}
+
 }  // namespace

@@ -65,14 +65,18 @@ simd::Vec<std::int32_t, N> ApplyLevelScale(simd::Vec<std::int32_t, N> product, L
 }
 
 // c x LS by the rule for N lanes; the product is formed in 32 bits. Coefficients and result in lanes of Coef
-// (16-bit: the low 16 bits are kept).
+// (16-bit: the low 16 bits are kept, from the product's two halves without widening: the rounding may carry
+// out of the low half).
 template <class Coef, int N>
 simd::Vec<Coef, N> ScaleLevels(simd::Vec<Coef, N> c, simd::Vec<std::int16_t, N> ls, LevelScaleRule rule) {
   using namespace simd;
   if constexpr (sizeof(Coef) == 2) {
+    using U = Vec<std::uint16_t, N>;
     if (rule.shift <= 0) return (c * ls) << -rule.shift;  // the low 16 bits of the shifted product
-    const auto product = Widen<std::int32_t>(c) * Widen<std::int32_t>(ls);
-    return Truncate<std::int16_t>(ApplyLevelScale(product, rule));
+    const U low = BitCast<std::uint16_t>(c * ls) + std::uint16_t(rule.round);
+    const auto carry = BitCast<std::int16_t>((low >> (rule.shift - 1)) == Zero<U>());  // low < round
+    const auto high = MulHigh(c, ls) - carry;
+    return BitCast<std::int16_t>(low >> rule.shift) | (high << (16 - rule.shift));
   } else {
     return ApplyLevelScale(c * Widen<std::int32_t>(ls), rule);
   }
@@ -83,12 +87,7 @@ template <class B>
 [[gnu::always_inline]] inline B ScaleBlock4x4(B b, const std::int16_t* ls, LevelScaleRule rule) {
   using namespace simd;
   if constexpr (sizeof(typename B::Coef) == 2) {
-    const auto pair = [&](auto c, const std::int16_t* l) {
-      const Vec<std::int16_t, 8> s = Load<8>(l);
-      if (rule.shift <= 0) return (c * s) << -rule.shift;
-      return Combine(ScaleLevels(LowerHalf(c), LowerHalf(s), rule), ScaleLevels(UpperHalf(c), UpperHalf(s), rule));
-    };
-    return {pair(b.r01, ls), pair(b.r23, ls + 8)};
+    return {ScaleLevels(b.r01, Load<8>(ls), rule), ScaleLevels(b.r23, Load<8>(ls + 8), rule)};
   } else {
     for (int i = 0; i < 4; ++i) b.rows[i] = ScaleLevels(b.rows[i], Load<4>(ls + 4 * i), rule);
     return b;

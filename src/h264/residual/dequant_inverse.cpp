@@ -320,15 +320,21 @@ ZelStatus zeliTransformLuma8x8InvAddPred_H264_16s8u_C1R(const uint8_t* pPred, in
   if (!pPred || !pCoeffs || !pDst) return StatusNullPointer;
   const Plane<const u8> pred = Plane<const u8>::Bytes(pPred, predStep);
   const Plane<u8> dst = Plane<u8>::Bytes(pDst, dstStep);
+  const auto add = [&](const Block16& h) __attribute__((always_inline)) {
+    for (int i = 0; i < 8; ++i) {
+      simd::Store(pCoeffs + 8 * i, h[i]);
+      simd::Store(dst.Row(i), AddClamped(simd::Load<8>(pred.Row(i)), Round16(h[i])));
+    }
+  };
   Block16 d;
   for (int i = 0; i < 8; ++i) d[i] = simd::Load<8>(pCoeffs + 8 * i);
   Block8 wide;
-  if (!InverseTransform8x8Narrow<false>(d, wide))
-    for (int i = 0; i < 8; ++i) d[i] = RowToInt16(wide[i], [](Strip8 x) { return (x << 16) >> 16; });
-  for (int i = 0; i < 8; ++i) {
-    simd::Store(pCoeffs + 8 * i, d[i]);
-    simd::Store(dst.Row(i), AddClamped(simd::Load<8>(pred.Row(i)), Round16(d[i])));
+  if (InverseTransform8x8Narrow<false>(d, wide)) {
+    add(d);
+    return StatusOk;
   }
+  for (int i = 0; i < 8; ++i) d[i] = RowToInt16(wide[i], [](Strip8 x) { return (x << 16) >> 16; });
+  add(d);
   return StatusOk;
 }
 

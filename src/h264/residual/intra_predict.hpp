@@ -172,11 +172,17 @@ void PredictHorizontal(Plane<T> block, int height) {
   for (int y = 0; y < height; ++y) FillRows<Width>(block.At(0, y), 1, block.Row(y)[-1]);
 }
 
-template <class T>
-int SumAbove(Plane<T> block, int x0, int count) {
-  int s = 0;
-  for (int x = x0; x < x0 + count; ++x) s += block.Row(-1)[x];
-  return s;
+// The sum of N samples from p: a sum of absolute differences from zero for bytes.
+template <int N, class T>
+int SumSamples(const T* p) {
+  using namespace simd;
+  if constexpr (sizeof(T) == 1) {
+    return int(SumAbsDiff(Load<N>(p), Zero<Vec<T, N>>()));
+  } else if constexpr (4 * N > kRegisterBytes) {
+    return SumSamples<N / 2>(p) + SumSamples<N / 2>(p + N / 2);
+  } else {
+    return int(ReduceAdd(Widen<std::uint32_t>(Load<N>(p))));
+  }
 }
 
 template <class T>
@@ -190,38 +196,42 @@ template <class T>
 void PredictDc16x16(Plane<T> block, bool hasTop, bool hasLeft, int mid) {
   int dc = mid;
   if (hasTop && hasLeft)
-    dc = (SumAbove(block, 0, 16) + SumLeft(block, 0, 16) + 16) >> 5;
+    dc = (SumSamples<16>(block.Row(-1)) + SumLeft(block, 0, 16) + 16) >> 5;
   else if (hasTop)
-    dc = (SumAbove(block, 0, 16) + 8) >> 4;
+    dc = (SumSamples<16>(block.Row(-1)) + 8) >> 4;
   else if (hasLeft)
     dc = (SumLeft(block, 0, 16) + 8) >> 4;
   FillRows<16>(block, 16, T(dc));
 }
 
 // Chroma DC by 4x4 quadrant of an 8-wide block of `height` 8 or 16 rows (8.3.4.1 to 8.3.4.3): the top-right
-// quadrant prefers the top, the quadrants of the left column below the first prefer the left.
+// quadrant prefers the top, the quadrants of the left column below the first prefer the left. Each band of
+// four rows is stored as whole rows of its two DC values.
 template <class T>
 void PredictDcChroma(Plane<T> block, int height, bool hasTop, bool hasLeftUpper, bool hasLeftLower, int mid) {
+  const int st[2] = {hasTop ? SumSamples<4>(block.Row(-1)) : 0, hasTop ? SumSamples<4>(block.Row(-1) + 4) : 0};
   for (int by = 0; by < height / 4; ++by) {
     const bool hasLeft = by < height / 8 ? hasLeftUpper : hasLeftLower;
     const int sl = hasLeft ? SumLeft(block, 4 * by, 4) : 0;
+    int dc[2];
     for (int bx = 0; bx < 2; ++bx) {
-      const int st = hasTop ? SumAbove(block, 4 * bx, 4) : 0;
-      int dc = mid;
       const bool preferTop = bx == 1 && by == 0, preferLeft = bx == 0 && by > 0;
       if (preferTop)
-        dc = hasTop ? (st + 2) >> 2 : hasLeft ? (sl + 2) >> 2 : mid;
+        dc[bx] = hasTop ? (st[bx] + 2) >> 2 : hasLeft ? (sl + 2) >> 2 : mid;
       else if (preferLeft)
-        dc = hasLeft ? (sl + 2) >> 2 : hasTop ? (st + 2) >> 2 : mid;
+        dc[bx] = hasLeft ? (sl + 2) >> 2 : hasTop ? (st[bx] + 2) >> 2 : mid;
       else if (hasTop && hasLeft)
-        dc = (st + sl + 4) >> 3;
+        dc[bx] = (st[bx] + sl + 4) >> 3;
       else if (hasTop)
-        dc = (st + 2) >> 2;
+        dc[bx] = (st[bx] + 2) >> 2;
       else if (hasLeft)
-        dc = (sl + 2) >> 2;
-      const auto v = simd::Splat<simd::Vec<T, 4>>(T(dc));
-      for (int y = 0; y < 4; ++y) simd::Store(block.Row(4 * by + y) + 4 * bx, v);
+        dc[bx] = (sl + 2) >> 2;
+      else
+        dc[bx] = mid;
     }
+    using Half = simd::Vec<T, 4>;
+    const auto row = simd::Combine(simd::Splat<Half>(T(dc[0])), simd::Splat<Half>(T(dc[1])));
+    for (int y = 0; y < 4; ++y) simd::Store(block.Row(4 * by + y), row);
   }
 }
 
@@ -241,9 +251,9 @@ void PredictPlane(Plane<T> block, int maxSample) {
   constexpr int kW = simd::kLanes<Int> < Width ? simd::kLanes<Int> : Width;
   using V = simd::Vec<Int, kW>;
   for (int x0 = 0; x0 < Width; x0 += kW) {
-    Int ramp[kW];
-    for (int i = 0; i < kW; ++i) ramp[i] = Int(b * (x0 + i - (Width / 2 - 1)));
-    V row = simd::Load<kW>(ramp) + Int(a + 16 - c * (Height / 2 - 1));
+    // b (x - (Width / 2 - 1)) in the lanes' arithmetic, made in registers (a ramp stored and loaded back
+    // would wait for its stores).
+    V row = (simd::Iota<V>() + Int(x0 - (Width / 2 - 1))) * Int(b) + Int(a + 16 - c * (Height / 2 - 1));
     const V step = simd::Splat<V>(Int(c));
     for (int y = 0; y < Height; ++y, row += step) {
       const V value = simd::Clamp(row >> 5, simd::Zero<V>(), simd::Splat<V>(Int(maxSample)));

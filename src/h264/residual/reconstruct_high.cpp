@@ -182,16 +182,7 @@ ZelStatus zeliReconstructLumaInter4x4_H264High_32s16u_IP1R(const ZelReconstructP
   if (const ZelStatus status = CheckLuma(pParams, false, nullptr); status != StatusOk) return status;
   const Params& p = *pParams;
   if (!(p.cbp & kLuma4x4Bits)) return StatusOk;
-  const Plane<u16> mb = PlaneOf<u16>(p);
-  const LevelScale4x4 scale = Scale4x4Of(p);
-  const Depth<u16> depth = DepthOf<u16>(p.bitDepth);
-  Stream<i32> stream(p.ppCoeffs);
-  for (std::uint32_t left = p.cbp & kLuma4x4Bits; left; left &= left - 1) {
-    const int n = __builtin_ctz(left) - 1;
-    i32* c = stream.Take(16);
-    stream.Store();
-    AddScaled4x4(mb.At(BlockX(n), BlockY(n)), c, scale, nullptr, DcOnly::Transform, depth);
-  }
+  InterResidual<4>(Stream<i32>(p.ppCoeffs), PlaneOf<u16>(p), p.cbp, Scale4x4Of(p), DepthOf<u16>(p.bitDepth));
   return StatusOk;
 }
 
@@ -204,27 +195,8 @@ ZelStatus zeliReconstructLumaIntra16x16_H264High_32s16u_IP1R(const ZelReconstruc
   const Depth<u16> depth = DepthOf<u16>(p.bitDepth);
   Predict16x16(mb, intraMode, edgeFlags, MidOf(p.bitDepth), depth.maxSample);
   if (!(p.cbp & (kLuma4x4Bits | kLumaDcBit))) return StatusOk;
-  const LevelScale4x4 scale = Scale4x4Of(p);
-  Stream<i32> stream(p.ppCoeffs);
-  static constexpr i32 kZeroDc[16] = {};
-  const i32* dc = kZeroDc;
-  if (p.cbp & kLumaDcBit) {
-    i32* block = stream.Take(16);
-    stream.Store();
-    if (!scale.bypass) ScaledLumaDc(block, p.pLevelScale[0], LevelScaleRule::Of8x8(p.qp));
-    dc = block;
-  }
-  for (int n = 0; n < 16; ++n) {
-    const Plane<u16> block = mb.At(BlockX(n), BlockY(n));
-    const i32* blockDc = dc + BlockRasterIndex(n);
-    if (p.cbp >> (n + 1) & 1) {
-      i32* c = stream.Take(16);
-      stream.Store();
-      AddScaled4x4(block, c, scale, blockDc, DcOnly::KeepDequantised, depth);
-    } else {
-      AddUncodedDc4x4(block, *blockDc, scale.bypass, depth);
-    }
-  }
+  Intra16x16Residual(Stream<i32>(p.ppCoeffs), mb, p.cbp, Scale4x4Of(p), p.pLevelScale[0], LevelScaleRule::Of8x8(p.qp),
+                     depth);
   return StatusOk;
 }
 
@@ -268,16 +240,7 @@ ZelStatus zeliReconstructLumaInter8x8_H264High_32s16u_IP1R(const ZelReconstructP
   if (const ZelStatus status = CheckLuma(pParams, false, nullptr); status != StatusOk) return status;
   const Params& p = *pParams;
   if (!(p.cbp & 0xFFFF)) return StatusOk;
-  const Plane<u16> mb = PlaneOf<u16>(p);
-  const LevelScale8x8 scale = Scale8x8Of(p);
-  const Depth<u16> depth = DepthOf<u16>(p.bitDepth);
-  Stream<i32> stream(p.ppCoeffs);
-  for (int k = 0; k < 4; ++k) {
-    if (!(p.cbp >> k & 1)) continue;
-    i32* c = stream.Take(64);
-    stream.Store();
-    AddScaled8x8(mb.At(8 * (k % 2), 8 * (k / 2)), c, scale, false, depth);
-  }
+  InterResidual<8>(Stream<i32>(p.ppCoeffs), PlaneOf<u16>(p), p.cbp, Scale8x8Of(p), DepthOf<u16>(p.bitDepth));
   return StatusOk;
 }
 

@@ -82,14 +82,7 @@ ZelStatus zeliReconstructLumaInter4x4MB_H264_16s8u_C1R(int16_t** ppCoeffs, uint8
   if (QpAbove(qp, 51)) return StatusOutOfRange;
   if (!(cbp & kLuma4x4Bits)) return StatusOk;
   const LevelScale4x4 scale{pLevelScale, LevelScaleRule::Of4x4(qp), bypass && qp == 0};
-  const Luma mb = Luma::Bytes(pPlane, step);
-  Stream<i16> stream(ppCoeffs);
-  for (std::uint32_t left = cbp & kLuma4x4Bits; left; left &= left - 1) {
-    const int n = __builtin_ctz(left) - 1;
-    i16* c = stream.Take(16);
-    stream.Store();
-    AddScaled4x4(mb.At(BlockX(n), BlockY(n)), c, scale, nullptr, DcOnly::Transform, kDepth8);
-  }
+  InterResidual<4>(Stream<i16>(ppCoeffs), Luma::Bytes(pPlane, step), cbp, scale, kDepth8);
   return StatusOk;
 }
 
@@ -133,26 +126,7 @@ ZelStatus zeliReconstructLumaIntra_16x16MB_H264_16s8u_C1R(int16_t** ppCoeffs, ui
   Predict16x16(mb, mode, edgeFlags, 128, 255);
   if (!(cbp & (kLuma4x4Bits | kLumaDcBit))) return StatusOk;
   const LevelScale4x4 scale{pLevelScale, LevelScaleRule::Of4x4(qp), bypass && qp == 0};
-  Stream<i16> stream(ppCoeffs);
-  static constexpr i16 kZeroDc[16] = {};
-  const i16* dc = kZeroDc;
-  if (cbp & kLumaDcBit) {
-    i16* block = stream.Take(16);
-    stream.Store();
-    if (!scale.bypass) ScaledLumaDc(block, pLevelScale[0], LevelScaleRule::Of8x8(qp));
-    dc = block;
-  }
-  for (int n = 0; n < 16; ++n) {
-    const Luma block = mb.At(BlockX(n), BlockY(n));
-    const i16* blockDc = dc + BlockRasterIndex(n);
-    if (cbp >> (n + 1) & 1) {
-      i16* c = stream.Take(16);
-      stream.Store();
-      AddScaled4x4(block, c, scale, blockDc, DcOnly::KeepDequantised, kDepth8);
-    } else {
-      AddUncodedDc4x4(block, *blockDc, scale.bypass, kDepth8);
-    }
-  }
+  Intra16x16Residual(Stream<i16>(ppCoeffs), mb, cbp, scale, pLevelScale[0], LevelScaleRule::Of8x8(qp), kDepth8);
   return StatusOk;
 }
 
@@ -197,14 +171,7 @@ ZelStatus zeliReconstructLumaInter8x8MB_H264_16s8u_C1R(int16_t** ppCoeffs, uint8
   if (QpAbove(qp, 51)) return StatusOutOfRange;
   if (!(cbp & 0xFFFF)) return StatusOk;
   const LevelScale8x8 scale{pLevelScale, LevelScaleRule::Of8x8(qp), bypass && qp == 0};
-  const Luma mb = Luma::Bytes(pPlane, step);
-  Stream<i16> stream(ppCoeffs);
-  for (int k = 0; k < 4; ++k) {
-    if (!(cbp >> k & 1)) continue;
-    i16* c = stream.Take(64);
-    stream.Store();
-    AddScaled8x8(mb.At(8 * (k % 2), 8 * (k / 2)), c, scale, false, kDepth8);
-  }
+  InterResidual<8>(Stream<i16>(ppCoeffs), Luma::Bytes(pPlane, step), cbp, scale, kDepth8);
   return StatusOk;
 }
 

@@ -212,8 +212,7 @@ bool HasAc(const C* levels, int count) {
   constexpr int kN = 16 / int(sizeof(C));  // one 16-byte register
   auto any = WithLane0(simd::Load<kN>(levels), C(0));
   for (int k = kN; k < count; k += kN) any = any | simd::Load<kN>(levels + k);
-  const auto halves = simd::BitCast<std::uint64_t>(any);
-  return (halves[0] | halves[1]) != 0;
+  return !simd::AllZero(any);
 }
 
 // Dequantises the 16 levels of a coded block in place, sets position 0 to *dc when given, then transforms
@@ -270,37 +269,37 @@ template <class T>
 void AddScaled8x8(Plane<T> block, typename Depth<T>::Coef* c, const LevelScale8x8& s, bool dcShortcut, Depth<T> depth) {
   using namespace simd;
   constexpr bool k8Bit = sizeof(T) == 1;
-  Block8 b = LoadBlock8(c);
   if (s.bypass) {
-    depth.Add8x8(block, b);
+    depth.Add8x8(block, LoadBlock8(c));
     return;
   }
-  const bool dcOnly = dcShortcut && !HasAc(c, 64);
-  for (int i = 0; i < 8; ++i)
-    for (int st = 0; st < kStrips8; ++st) {
-      const Strip8 ls = Widen<std::int32_t>(Load<kStrip8>(s.ls + 8 * i + kStrip8 * st));
-      const Strip8 d = ApplyLevelScale(b[i][st] * ls, s.rule);
-      b[i][st] = k8Bit ? (d << 16) >> 16 : d;
-    }
-  if (dcOnly) {
-    StoreBlock8(c, b);
-    depth.AddDc8x8(block, DcOnlyResidual(b[0][0][0]));
-    return;
-  }
+  Block8 b;
   if constexpr (k8Bit) {
-    Block16 d;
-    for (int i = 0; i < 8; ++i) d[i] = RowToInt16(b[i]);  // the dequantised values lie in 16 bits
-    Block8 wide;
-    if (InverseTransform8x8Narrow<true>(d, wide)) {
+    Block16 d;  // the dequantised values and the row results keep their low 16 bits
+    for (int i = 0; i < 8; ++i) d[i] = ScaleLevels(Load<8>(c + 8 * i), Load<8>(s.ls + 8 * i), s.rule);
+    if (dcShortcut && !HasAc(c, 64)) {
+      for (int i = 0; i < 8; ++i) Store(c + 8 * i, d[i]);
+      depth.AddDc8x8(block, DcOnlyResidual(d[0][0]));
+      return;
+    }
+    if (InverseTransform8x8Narrow<true>(d, b)) {
       for (int i = 0; i < 8; ++i) {
         const Row16 r = Round16(d[i]);
-        simd::Store(c + 8 * i, r);
-        simd::Store(block.Row(i), AddClamped(simd::Load<8>(block.Row(i)), r));
+        Store(c + 8 * i, r);
+        Store(block.Row(i), AddClamped(Load<8>(block.Row(i)), r));
       }
       return;
     }
-    b = wide;
   } else {
+    b = LoadBlock8(c);
+    for (int i = 0; i < 8; ++i)
+      for (int st = 0; st < kStrips8; ++st)
+        b[i][st] = ScaleLevels(b[i][st], Load<kStrip8>(s.ls + 8 * i + kStrip8 * st), s.rule);
+    if (dcShortcut && !HasAc(c, 64)) {
+      StoreBlock8(c, b);
+      depth.AddDc8x8(block, DcOnlyResidual(b[0][0][0]));
+      return;
+    }
     b = InverseTransform8x8<false>(b);
   }
   const Block8 r = Round8x8(b);
@@ -326,6 +325,51 @@ void ScaledLumaDc(C* dc, std::int32_t ls0, LevelScaleRule rule) {
   for (int i = 0; i < 4; ++i) pass(dc + 4 * i, 1);
   for (int j = 0; j < 4; ++j) pass(dc + j, 4);
   for (int k = 0; k < 16; ++k) dc[k] = narrow(rule.Apply(Wrap32(std::int64_t(dc[k]) * ls0)));
+}
+
+// Inter with the 4x4 transform (cbp bits 1..16) or the 8x8 (bits 0..3): each coded block dequantised,
+// transformed and added in place, the stream pointer stored as each block is taken.
+template <int Size, class T, class Scale>
+[[gnu::always_inline]] inline void InterResidual(Stream<typename Depth<T>::Coef> stream, Plane<T> mb, std::uint32_t cbp,
+                                                 Scale scale, Depth<T> depth) {
+  for (std::uint32_t left = cbp & (Size == 4 ? 0x1FFFE : 0xF); left; left &= left - 1) {
+    const int bit = __builtin_ctz(left);
+    typename Depth<T>::Coef* c = stream.Take(Size * Size);
+    stream.Store();
+    if constexpr (Size == 4)
+      AddScaled4x4(mb.At(BlockX(bit - 1), BlockY(bit - 1)), c, scale, nullptr, DcOnly::Transform, depth);
+    else
+      AddScaled8x8(mb.At(8 * (bit % 2), 8 * (bit / 2)), c, scale, false, depth);
+  }
+}
+
+// The Intra 16x16 residual with LevelScale, after the prediction: the DC block (cbp bit 0) scaled by
+// `dcLevelScale` and `dcRule` in place (left as it is under bypass), then each coded 4x4 block (bits 1..16)
+// with its DC, and each other block with its DC alone. The stream pointer is stored as each block is taken.
+template <class T>
+[[gnu::always_inline]] inline void Intra16x16Residual(Stream<typename Depth<T>::Coef> stream, Plane<T> mb,
+                                                      std::uint32_t cbp, LevelScale4x4 scale, std::int32_t dcLevelScale,
+                                                      LevelScaleRule dcRule, Depth<T> depth) {
+  using Coef = typename Depth<T>::Coef;
+  static constexpr Coef kZeroDc[16] = {};
+  const Coef* dc = kZeroDc;
+  if (cbp & 1) {
+    Coef* block = stream.Take(16);
+    stream.Store();
+    if (!scale.bypass) ScaledLumaDc(block, dcLevelScale, dcRule);
+    dc = block;
+  }
+  for (int n = 0; n < 16; ++n) {
+    const Plane<T> block = mb.At(BlockX(n), BlockY(n));
+    const Coef* blockDc = dc + BlockRasterIndex(n);
+    if (cbp >> (n + 1) & 1) {
+      Coef* c = stream.Take(16);
+      stream.Store();
+      AddScaled4x4(block, c, scale, blockDc, DcOnly::KeepDequantised, depth);
+    } else {
+      AddUncodedDc4x4(block, *blockDc, scale.bypass, depth);
+    }
+  }
 }
 
 // Intra 4x4, whole macroblock (16 blocks) or upper half (8): each block predicted from the samples reconstructed

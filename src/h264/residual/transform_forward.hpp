@@ -136,10 +136,11 @@ ZELVC_INLINE void ForwardTransform8x8(const std::int16_t* src, NarrowSink narrow
   using V16 = simd::Vec<std::int16_t, 8>;
   Rows8<V16> rows;
   for (int r = 0; r < 8; ++r) rows[r] = simd::Load<8>(src + 8 * r);
-  // max(x, ~x) = max(x, -1 - x) <= 510 holds just for -511 <= x <= 510, and cannot wrap.
-  V16 reach = simd::Max(rows[0], ~rows[0]);
-  for (int r = 1; r < 8; ++r) reach = simd::Max(reach, simd::Max(rows[r], ~rows[r]));
-  if (ReduceMax(reach) <= kForward8x8Narrow - 1) {
+  // The magnitudes ORed: below 512 just for values within +-511 (that of -32768 keeps its top bit).
+  V16 reach = simd::Abs(rows[0]);
+  for (int r = 1; r < 8; ++r) reach = reach | simd::Abs(rows[r]);
+  static_assert(kForward8x8Narrow == 511);
+  if (simd::AllZero(reach & std::int16_t(~kForward8x8Narrow))) {
     ForwardTransform8x8Narrow(rows);
     for (int u = 0; u < 8; ++u) narrow(u, rows[u]);
     return;

@@ -46,9 +46,7 @@ template <Arith A, class V>
 // 32-bit lanes known to lie in 0..65535, as 16-bit samples.
 template <int N>
 [[gnu::always_inline]] inline simd::Vec<std::uint16_t, N> ToSamples16(simd::Vec<std::int32_t, N> v) {
-  using namespace simd;
-  const auto biased = BitCast<std::uint16_t>(SaturateToInt16(v - 32768));
-  return biased ^ Splat<decltype(biased)>(0x8000);
+  return simd::NarrowToUint16(v);
 }
 
 // ---- 4x4 ----
@@ -279,14 +277,12 @@ template <bool RowsWrap16>
 using Row16 = simd::Vec<std::int16_t, 8>;
 using Block16 = std::array<Row16, 8>;
 
-// Whether every lane of the eight rows lies in -bound..bound.
-inline bool WithinBound(const Block16& b, std::int16_t bound) {
-  using namespace simd;
-  Row16 high = b[0], low = b[0];
-  for (int i = 1; i < 8; ++i) high = Max(high, b[i]), low = Min(low, b[i]);
-  const auto outside =
-      BitCast<std::uint64_t>((high > Splat<Row16>(bound)) | (low < Splat<Row16>(std::int16_t(-bound))));
-  return (outside[0] | outside[1]) == 0;
+// The magnitudes of the eight rows ORed lane by lane: below 2^k exactly when every value lies in
+// -(2^k - 1) .. 2^k - 1 (the magnitude of -32768 keeps its top bit).
+inline Row16 MagnitudeBits(const Block16& b) {
+  Row16 m = simd::Abs(b[0]);
+  for (int i = 1; i < 8; ++i) m = m | simd::Abs(b[i]);
+  return m;
 }
 
 inline Block8 WidenBlock(const Block16& b) {
@@ -298,18 +294,23 @@ inline Block8 WidenBlock(const Block16& b) {
 // h of InverseTransform8x8<RowsWrap16> from 16-bit d. With inputs within 9362 every value of a pass but its
 // results fits 16 bits, so 16-bit wrapping lanes give the results' low 16 bits exactly; within 4160 the
 // results fit too. The 8-bit reconstruction (RowsWrap16) needs the low 16 bits of the row results and the
-// whole h; the single-block export the whole row results and the low 16 bits of h. Returns true with h (or
-// its low 16 bits) in d where the inputs allow, else false with the whole h in wide.
+// whole h: inputs below 2^13 and row results below 2^12 suffice. The single-block export needs the whole row
+// results and the low 16 bits of h: inputs below 2^12 and row results below 2^13. Returns true with h (or its
+// low 16 bits) in d where the values allow, else false with the whole h in wide.
 template <bool RowsWrap16>
 [[gnu::always_inline]] inline bool InverseTransform8x8Narrow(Block16& d, Block8& wide) {
-  if (!WithinBound(d, RowsWrap16 ? 9362 : 4160)) {
+  using namespace simd;
+  const auto below = [](const Block16& b, int bits) {
+    return AllZero(MagnitudeBits(b) & Splat<Row16>(std::int16_t(-(1 << bits))));
+  };
+  if (!below(d, RowsWrap16 ? 13 : 12)) {
     wide = InverseTransform8x8<RowsWrap16>(WidenBlock(d));
     return false;
   }
-  simd::Transpose(d);
+  Transpose(d);
   Transform8(d);
-  simd::Transpose(d);  // rows of the row-pass results
-  if (WithinBound(d, RowsWrap16 ? 4095 : 9362)) {
+  Transpose(d);  // rows of the row-pass results, as InverseTransform8x8 keeps them
+  if (below(d, RowsWrap16 ? 12 : 13)) {
     Transform8(d);
     return true;
   }
