@@ -45,7 +45,7 @@ class HalfSampleRows {
 
   // roundDown: 0 rounds halves up, 1 down (8-bit samples only).
   explicit HalfSampleRows(Plane<const T> src, int roundDown = 0)
-      : src_(src), flip_(simd::Splat<V>(T(kWide ? 0 : -roundDown))) {
+      : flip_(simd::Splat<V>(T(kWide ? 0 : -roundDown))), src_(src) {
     if constexpr (kCarries && Vertically(Kind)) above_ = Carried(0);
   }
 
@@ -114,10 +114,11 @@ class HalfSampleRows {
     }
   }
 
-  Plane<const T> src_;
-  V flip_;
-  int y_ = 0;
+  // Vectors first, so that the pointer and the row count pack after them.
   Row above_{};
+  V flip_;
+  Plane<const T> src_;
+  int y_ = 0;
 };
 
 // For each row y of a Width x height block, sink(y, prediction), the prediction as HalfSampleRows gives it.

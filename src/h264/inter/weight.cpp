@@ -10,8 +10,6 @@
 namespace zel::h264 {
 namespace {
 
-using simd::Vec;
-
 bool IsWeightSide(std::int32_t side) { return side == 2 || side == 4 || side == 8 || side == 16; }
 
 // Steps below the width, compared as unsigned (so a negative step passes) or signed.

@@ -83,7 +83,7 @@ ZelStatus ChromaDc2x2(C* v, i32 qp, const i16* pLevelScale, std::uint32_t qpLimi
   const int shift = qp / 6 - 5;
   for (int k = 0; k < 4; ++k) {
     const i32 product = Wrap32(int64_t(f[k]) * ls);
-    v[k] = StoreAs<C>(shift >= 0 ? Wrap32(int64_t(std::uint32_t(product) << shift)) : product >> -shift);
+    v[k] = StoreAs<C>(shift >= 0 ? ShiftLeft32(product, shift) : product >> -shift);
   }
   return StatusOk;
 }

@@ -37,8 +37,7 @@ void ScaledChromaDc(i16* v, std::int32_t ls0, int qp) {
   const std::int64_t c0 = v[0], c1 = v[1], c2 = v[2], c3 = v[3];
   const i16 f[4] = {Wrap16(c0 + c1 + c2 + c3), Wrap16(c0 - c1 + c2 - c3), Wrap16(c0 + c1 - c2 - c3),
                     Wrap16(c0 - c1 - c2 + c3)};
-  for (int k = 0; k < 4; ++k)
-    v[k] = Wrap16(Wrap32(std::int64_t(std::uint32_t(Wrap32(std::int64_t(f[k]) * ls0)) << (qp / 6))) >> 5);
+  for (int k = 0; k < 4; ++k) v[k] = Wrap16(ShiftLeft32(Wrap32(std::int64_t(f[k]) * ls0), qp / 6) >> 5);
 }
 
 ZelStatus CheckIntraMode(std::int32_t intraMode, std::uint8_t edgeFlags) {

@@ -119,7 +119,7 @@ ZelStatus ChromaResidual(const Params* const* pp, const i32* dcScale) {
         const Coef fk = narrow(f[k]);
         if constexpr (Blocks == 4) {
           const i32 product = Wrap32(std::int64_t(fk) * r.pLevelScale[0]);
-          c[k] = narrow(Wrap32(std::int64_t(std::uint32_t(product) << (r.qp / 6))) >> 5);
+          c[k] = narrow(ShiftLeft32(product, r.qp / 6) >> 5);
         } else {
           c[k] = narrow(LevelScaleRule::Of8x8(r.qp + 3).Apply(Wrap32(std::int64_t(fk) * dcScale[p])));
         }

@@ -25,6 +25,8 @@ using CoefOf = std::conditional_t<A == Arith::Wide32, std::int32_t, std::int16_t
 // Scalar sums that wrap by contract; signed overflow is kept out of the language.
 constexpr std::int32_t Wrap32(std::int64_t x) { return std::int32_t(std::uint32_t(std::uint64_t(x))); }
 constexpr std::int16_t Wrap16(std::int64_t x) { return std::int16_t(std::uint16_t(std::uint64_t(x))); }
+// x << s, s in 0..31, keeping the low 32 bits.
+constexpr std::int32_t ShiftLeft32(std::int32_t x, int s) { return std::int32_t(std::uint32_t(x) << s); }
 constexpr std::int16_t Saturate16(std::int64_t x) { return std::int16_t(x < -32768 ? -32768 : x > 32767 ? 32767 : x); }
 
 template <Arith A, class V>
