@@ -148,6 +148,31 @@ R Narrow(V v) {
   }
 }
 
+// SSE2 (and the portable form on it) has no byte shuffle.
+#if defined(__SSE2__) && !defined(__SSSE3__)
+inline constexpr bool kNoByteShuffle = true;
+#else
+inline constexpr bool kNoByteShuffle = false;
+#endif
+
+// The distinct distances pick(i) - i over lanes 0..N-1.
+struct Distances {
+  int count = 0;
+  int distance[64] = {};
+};
+
+template <int N, class Pick>
+constexpr Distances Offsets(Pick pick) {
+  Distances d;
+  for (int i = 0; i < N; ++i) {
+    const int k = int(pick(std::size_t(i))) - i;
+    bool seen = false;
+    for (int j = 0; j < d.count; ++j) seen = seen || d.distance[j] == k;
+    if (!seen) d.distance[d.count++] = k;
+  }
+  return d;
+}
+
 }  // namespace detail
 
 // ---- Making, loading and storing ----
@@ -796,8 +821,30 @@ Vec<T, N * K> Stretch(Vec<T, N> v) {
 // captureless lambda from a lane number to a lane number below N, called for every lane of the register.
 template <class Pick, class T, int N>
 Vec<T, N> Rearrange(Vec<T, N> v, Pick) {
-  const auto inRange = [](std::size_t i) { return i < std::size_t(N) ? int(Pick{}(i)) : int(i); };
-  return detail::Permute(v, v, inRange);
+  using V = Vec<T, N>;
+  if constexpr (detail::kNoByteShuffle && sizeof(T) == 1) {
+    // Without a byte shuffle: for each distance a lane moves, the register shifted by it and masked to the
+    // lanes that move so far; a shift is one instruction, where the compilers build bytes one at a time.
+    constexpr auto offsets = detail::Offsets<N>(Pick{});
+    return [&]<std::size_t... K>(std::index_sequence<K...>) {
+      const auto moved = [&](auto k) {
+        constexpr int d = offsets.distance[decltype(k)::value];
+        const auto shift = [](std::size_t i) {
+          return int(i) + d >= 0 && int(i) + d < V::kRawLanes ? int(i) + d : V::kRawLanes;
+        };
+        const V mask = [&]<std::size_t... I>(std::index_sequence<I...>) {
+          return V{typename V::Raw{T(int(I) < N && int(Pick{}(I)) - int(I) == d ? -1 : 0)...}};
+        }
+        (std::make_index_sequence<V::kRawLanes>{});
+        return detail::Permute(v, Zero<V>(), shift) & mask;
+      };
+      return (moved(std::integral_constant<std::size_t, K>{}) | ...);
+    }
+    (std::make_index_sequence<offsets.count>{});
+  } else {
+    const auto inRange = [](std::size_t i) { return i < std::size_t(N) ? int(Pick{}(i)) : int(i); };
+    return detail::Permute(v, v, inRange);
+  }
 }
 
 // Rows become columns: a square of N vectors of N lanes.
@@ -914,7 +961,7 @@ uint32_t SumAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
 // The number of lanes of a mask (all bits of a lane set or none) that are set.
 template <class T, int N>
 int CountTrue(Vec<T, N> mask) {
-#if defined(ZELVC_SIMD_X86)
+#if defined(ZELVC_SIMD_X86) && defined(__POPCNT__)
   constexpr int bits = Vec<T, N>::kBytes;
   std::uint32_t m;
   if constexpr (Vec<T, N>::kRawBytes == 32)
@@ -924,7 +971,7 @@ int CountTrue(Vec<T, N> mask) {
   if constexpr (bits < 32) m &= (1u << bits) - 1;
   return __builtin_popcount(m) / int(sizeof(T));
 #else
-  // Each set lane is -1.
+  // Each set lane is -1. (Without a population count instruction the compilers call a library function.)
   return -int(ReduceAdd(BitCast<std::make_signed_t<T>>(mask)));
 #endif
 }

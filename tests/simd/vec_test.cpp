@@ -178,6 +178,24 @@ TEST(Vec, PickedLanesAndWholeRegisterBytePairProducts) {
   }
 }
 
+// Byte rearrangements, which targets without a byte shuffle build from shifts.
+TEST(Vec, RearrangedBytesFollowThePick) {
+  zt::Rng rng(10);
+  for (int trial = 0; trial < 20; ++trial) {
+    const auto v = Random<uint8_t, 16>(rng);
+    const auto transposed = Lanes(Rearrange(v, [](std::size_t i) { return i % 4 * 4 + i / 4; }));
+    const auto spread = Lanes(Rearrange(v, [](std::size_t i) { return i % 2 ? (i / 2 * 5 + 3) % 16 : 15 - i / 2; }));
+    const auto reversed = Lanes(Rearrange(LowerHalf(v), [](std::size_t i) { return 7 - i; }));
+    for (std::size_t i = 0; i < 16; ++i) {
+      ASSERT_EQ(transposed[i], v[int(i % 4 * 4 + i / 4)]) << i;
+      ASSERT_EQ(spread[i], v[int(i % 2 ? (i / 2 * 5 + 3) % 16 : 15 - i / 2)]) << i;
+      if (i < 8) {
+        ASSERT_EQ(reversed[i], v[int(7 - i)]) << i;
+      }
+    }
+  }
+}
+
 // Narrowing wraps, also from a whole register of the widest target.
 TEST(Vec, TruncateKeepsTheLowHalves) {
   zt::Rng rng(12);
