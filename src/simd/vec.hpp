@@ -582,24 +582,12 @@ template <class T, int N>
 Vec<T, 2 * N> Combine(Vec<T, N> low, Vec<T, N> high) {
   using R = Vec<T, 2 * N>;
 #if defined(ZELVC_SIMD_X86)
-  if constexpr (R::kRawBytes == 32) {
+  if constexpr (R::kRawBytes == 32)
     return detail::FromReg<R>(_mm256_inserti128_si256(_mm256_castsi128_si256(detail::Reg(low)), detail::Reg(high), 1));
-  } else if constexpr (R::kBytes == 16) {
-    if constexpr (N * sizeof(T) == 8)
-      return detail::FromReg<R>(_mm_unpacklo_epi64(detail::Reg(low), detail::Reg(high)));
-    if constexpr (N * sizeof(T) == 4)
-      return detail::FromReg<R>(_mm_unpacklo_epi32(detail::Reg(low), detail::Reg(high)));
-    if constexpr (N * sizeof(T) == 2)
-      return detail::FromReg<R>(_mm_unpacklo_epi16(detail::Reg(low), detail::Reg(high)));
-    if constexpr (N * sizeof(T) == 1) return detail::FromReg<R>(_mm_unpacklo_epi8(detail::Reg(low), detail::Reg(high)));
-  } else {
-    constexpr int lanes = Vec<T, N>::kRawLanes;
-    const auto pick = [](std::size_t i) { return int(i < std::size_t(N) ? i : i - N + lanes); };
-    return {detail::Shuffle(low.raw, high.raw, pick, std::make_index_sequence<lanes>{})};
-  }
-#else
-  if constexpr (Vec<T, N>::kBytes <= 8 && R::kRawBytes == Vec<T, N>::kRawBytes) {
-    // Each half as one lane of its width, interleaved: compilers move narrow lanes one by one.
+#endif
+  if constexpr (Vec<T, N>::kBytes <= 8) {
+    // Each half as one lane of its width, interleaved: one unpack, where compilers would move narrow lanes
+    // one by one.
     using Piece = std::conditional_t<Vec<T, N>::kBytes == 8, uint64_t,
                                      std::conditional_t<Vec<T, N>::kBytes == 4, uint32_t,
                                                         std::conditional_t<Vec<T, N>::kBytes == 2, uint16_t, uint8_t>>>;
@@ -613,7 +601,6 @@ Vec<T, 2 * N> Combine(Vec<T, N> low, Vec<T, N> high) {
     const auto pick = [](std::size_t i) { return int(i < std::size_t(N) ? i : i - N + lanes); };
     return {typename R::Raw(detail::Shuffle(low.raw, high.raw, pick, std::make_index_sequence<R::kRawLanes>{}))};
   }
-#endif
 }
 
 // The low half of each lane: wrapping narrowing to the half-width type U.
