@@ -745,8 +745,17 @@ Vec<int16_t, 2 * N> SaturateToInt16Interleaved(Vec<int32_t, N> a, Vec<int32_t, N
 template <int K, class T, int N>
 Vec<T, N> Slide(Vec<T, N> low, Vec<T, N> high) {
   static_assert(Vec<T, N>::kBytes >= 16 || K == 0, "slide whole registers");
-  const auto pick = [](std::size_t i) { return int(i + K); };
-  return detail::Permute(low, high, pick);
+  if constexpr (detail::kNoByteShuffle && K > 0 && K < N) {
+    // Without a byte alignment instruction: each register shifted by whole bytes, zeros moving in, and the
+    // two joined; compilers otherwise build the result lane by lane.
+    using V = Vec<T, N>;
+    const auto down = [](std::size_t i) { return int(i + K < std::size_t(N) ? i + K : N); };
+    const auto up = [](std::size_t i) { return int(i + K >= std::size_t(N) ? i + K : 0); };
+    return detail::Permute(low, Zero<V>(), down) | detail::Permute(Zero<V>(), high, up);
+  } else {
+    const auto pick = [](std::size_t i) { return int(i + K); };
+    return detail::Permute(low, high, pick);
+  }
 }
 
 // Lanes 0..N/2-1 of a and b interleaved: a0 b0 a1 b1 ...
@@ -777,8 +786,17 @@ Vec<T, N> ConcatEven(Vec<T, N> a, Vec<T, N> b) {
 // The lanes in reverse order.
 template <class T, int N>
 Vec<T, N> Reverse(Vec<T, N> v) {
-  const auto pick = [](std::size_t i) { return int(i < std::size_t(N) ? N - 1 - i : i); };
-  return detail::Permute(v, v, pick);
+  if constexpr (detail::kNoByteShuffle && N > 1 && (sizeof(T) == 1 || (sizeof(T) == 2 && N == 8))) {
+    // Without a byte shuffle: the pairs of lanes reversed as lanes of twice the width, then each pair swapped
+    // by shifts. (Four 16-bit lanes are one word shuffle already.)
+    using Wide = std::conditional_t<sizeof(T) == 1, uint16_t, uint32_t>;
+    const auto pairs = BitCast<Wide>(Reverse(BitCast<Wide>(v)));
+    constexpr int bits = 8 * int(sizeof(T));
+    return BitCast<T>((pairs << bits) | (pairs >> bits));
+  } else {
+    const auto pick = [](std::size_t i) { return int(i < std::size_t(N) ? N - 1 - i : i); };
+    return detail::Permute(v, v, pick);
+  }
 }
 
 // Lane I of v in every lane.
