@@ -119,8 +119,8 @@ V Permute(V a, V b, Pick pick) {
   return {Shuffle(a.raw, b.raw, pick, std::make_index_sequence<V::kRawLanes>{})};
 }
 
-// f(a[i], b[i]) for every lane of the register, through arrays: the compilers' vectorizers make single
-// instructions of averages and high products written this way, which no vector expression reaches.
+// f(a[i], b[i]) for every lane of the register, through arrays: the compilers' vectorizers make one
+// instruction of a high product written this way, which no vector expression reaches.
 template <class V, class F>
 V LaneWise(V a, V b, F f) {
   using T = typename V::Lane;
@@ -177,11 +177,13 @@ constexpr Distances Offsets(Pick pick) {
 
 // ---- Making, loading and storing ----
 
+// 0 in every lane.
 template <class V>
 V Zero() {
   return {typename V::Raw{}};
 }
 
+// x in every lane.
 template <class V>
 V Splat(typename V::Lane x) {
   return {typename V::Raw{} + x};
@@ -271,6 +273,7 @@ inline constexpr bool kNoUnsignedWordMin = false;
 #endif
 }  // namespace detail
 
+// The smaller of a and b, lane by lane.
 template <class V>
 V Min(V a, V b) {
   if constexpr (detail::kNoUnsignedWordMin && std::is_same_v<typename V::Lane, uint16_t>) {
@@ -286,6 +289,7 @@ V Min(V a, V b) {
   }
 }
 
+// The larger of a and b, lane by lane.
 template <class V>
 V Max(V a, V b) {
   if constexpr (detail::kNoUnsignedWordMin && std::is_same_v<typename V::Lane, uint16_t>) {
@@ -301,11 +305,13 @@ V Max(V a, V b) {
   }
 }
 
+// v limited to low..high, lane by lane.
 template <class V>
 V Clamp(V v, V low, V high) {
   return Min(Max(v, low), high);
 }
 
+// |v|, lane by lane; the lowest value of a signed type stays as it is.
 template <class V>
 V Abs(V v) {
   return {v.raw < 0 ? -v.raw : v.raw};
@@ -483,10 +489,9 @@ Vec<int32_t, N / 2> MulAddPairs(Vec<int16_t, N> a, Vec<int16_t, N> b) {
   else
     return detail::FromReg<R>(_mm_madd_epi16(detail::Reg(a), detail::Reg(b)));
 #else
-  // The 32-bit products from their low and high halves, the even ones and the odd ones apart.
-  const auto low = BitCast<uint32_t>(a * b), high = BitCast<uint32_t>(MulHigh(a, b));
-  const auto even = (low & 0xFFFFu) | (high << 16), odd = (low >> 16) | (high & 0xFFFF0000u);
-  return BitCast<int32_t>(even + odd);
+  // The even and the odd lanes sign-extended in place to 32 bits, multiplied and added.
+  const auto x = BitCast<int32_t>(a), y = BitCast<int32_t>(b);
+  return ((x << 16) >> 16) * ((y << 16) >> 16) + (x >> 16) * (y >> 16);
 #endif
 }
 
