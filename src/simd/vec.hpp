@@ -119,8 +119,8 @@ V Permute(V a, V b, Pick pick) {
   return {Shuffle(a.raw, b.raw, pick, std::make_index_sequence<V::kRawLanes>{})};
 }
 
-// f(a[i], b[i]) for every lane of the register, through arrays: the compilers' vectorizers make single
-// instructions of averages and high products written this way, which no vector expression reaches.
+// f(a[i], b[i]) for every lane of the register, through arrays: the compilers' vectorizers make one
+// instruction of a high product written this way, which no vector expression reaches.
 template <class V, class F>
 V LaneWise(V a, V b, F f) {
   using T = typename V::Lane;
@@ -148,15 +148,42 @@ R Narrow(V v) {
   }
 }
 
+// SSE2 (and the portable form on it) has no byte shuffle.
+#if defined(__SSE2__) && !defined(__SSSE3__)
+inline constexpr bool kNoByteShuffle = true;
+#else
+inline constexpr bool kNoByteShuffle = false;
+#endif
+
+// The distinct distances pick(i) - i over lanes 0..N-1.
+struct Distances {
+  int count = 0;
+  int distance[64] = {};
+};
+
+template <int N, class Pick>
+constexpr Distances Offsets(Pick pick) {
+  Distances d;
+  for (int i = 0; i < N; ++i) {
+    const int k = int(pick(std::size_t(i))) - i;
+    bool seen = false;
+    for (int j = 0; j < d.count; ++j) seen = seen || d.distance[j] == k;
+    if (!seen) d.distance[d.count++] = k;
+  }
+  return d;
+}
+
 }  // namespace detail
 
 // ---- Making, loading and storing ----
 
+// 0 in every lane.
 template <class V>
 V Zero() {
   return {typename V::Raw{}};
 }
 
+// x in every lane.
 template <class V>
 V Splat(typename V::Lane x) {
   return {typename V::Raw{} + x};
@@ -246,6 +273,7 @@ inline constexpr bool kNoUnsignedWordMin = false;
 #endif
 }  // namespace detail
 
+// The smaller of a and b, lane by lane.
 template <class V>
 V Min(V a, V b) {
   if constexpr (detail::kNoUnsignedWordMin && std::is_same_v<typename V::Lane, uint16_t>) {
@@ -261,6 +289,7 @@ V Min(V a, V b) {
   }
 }
 
+// The larger of a and b, lane by lane.
 template <class V>
 V Max(V a, V b) {
   if constexpr (detail::kNoUnsignedWordMin && std::is_same_v<typename V::Lane, uint16_t>) {
@@ -276,11 +305,13 @@ V Max(V a, V b) {
   }
 }
 
+// v limited to low..high, lane by lane.
 template <class V>
 V Clamp(V v, V low, V high) {
   return Min(Max(v, low), high);
 }
 
+// |v|, lane by lane; the lowest value of a signed type stays as it is.
 template <class V>
 V Abs(V v) {
   return {v.raw < 0 ? -v.raw : v.raw};
@@ -458,10 +489,9 @@ Vec<int32_t, N / 2> MulAddPairs(Vec<int16_t, N> a, Vec<int16_t, N> b) {
   else
     return detail::FromReg<R>(_mm_madd_epi16(detail::Reg(a), detail::Reg(b)));
 #else
-  // The 32-bit products from their low and high halves, the even ones and the odd ones apart.
-  const auto low = BitCast<uint32_t>(a * b), high = BitCast<uint32_t>(MulHigh(a, b));
-  const auto even = (low & 0xFFFFu) | (high << 16), odd = (low >> 16) | (high & 0xFFFF0000u);
-  return BitCast<int32_t>(even + odd);
+  // The even and the odd lanes sign-extended in place to 32 bits, multiplied and added.
+  const auto x = BitCast<int32_t>(a), y = BitCast<int32_t>(b);
+  return ((x << 16) >> 16) * ((y << 16) >> 16) + (x >> 16) * (y >> 16);
 #endif
 }
 
@@ -557,24 +587,12 @@ template <class T, int N>
 Vec<T, 2 * N> Combine(Vec<T, N> low, Vec<T, N> high) {
   using R = Vec<T, 2 * N>;
 #if defined(ZELVC_SIMD_X86)
-  if constexpr (R::kRawBytes == 32) {
+  if constexpr (R::kRawBytes == 32)
     return detail::FromReg<R>(_mm256_inserti128_si256(_mm256_castsi128_si256(detail::Reg(low)), detail::Reg(high), 1));
-  } else if constexpr (R::kBytes == 16) {
-    if constexpr (N * sizeof(T) == 8)
-      return detail::FromReg<R>(_mm_unpacklo_epi64(detail::Reg(low), detail::Reg(high)));
-    if constexpr (N * sizeof(T) == 4)
-      return detail::FromReg<R>(_mm_unpacklo_epi32(detail::Reg(low), detail::Reg(high)));
-    if constexpr (N * sizeof(T) == 2)
-      return detail::FromReg<R>(_mm_unpacklo_epi16(detail::Reg(low), detail::Reg(high)));
-    if constexpr (N * sizeof(T) == 1) return detail::FromReg<R>(_mm_unpacklo_epi8(detail::Reg(low), detail::Reg(high)));
-  } else {
-    constexpr int lanes = Vec<T, N>::kRawLanes;
-    const auto pick = [](std::size_t i) { return int(i < std::size_t(N) ? i : i - N + lanes); };
-    return {detail::Shuffle(low.raw, high.raw, pick, std::make_index_sequence<lanes>{})};
-  }
-#else
-  if constexpr (Vec<T, N>::kBytes <= 8 && R::kRawBytes == Vec<T, N>::kRawBytes) {
-    // Each half as one lane of its width, interleaved: compilers move narrow lanes one by one.
+#endif
+  if constexpr (Vec<T, N>::kBytes <= 8) {
+    // Each half as one lane of its width, interleaved: one unpack, where compilers would move narrow lanes
+    // one by one.
     using Piece = std::conditional_t<Vec<T, N>::kBytes == 8, uint64_t,
                                      std::conditional_t<Vec<T, N>::kBytes == 4, uint32_t,
                                                         std::conditional_t<Vec<T, N>::kBytes == 2, uint16_t, uint8_t>>>;
@@ -588,7 +606,6 @@ Vec<T, 2 * N> Combine(Vec<T, N> low, Vec<T, N> high) {
     const auto pick = [](std::size_t i) { return int(i < std::size_t(N) ? i : i - N + lanes); };
     return {typename R::Raw(detail::Shuffle(low.raw, high.raw, pick, std::make_index_sequence<R::kRawLanes>{}))};
   }
-#endif
 }
 
 // The low half of each lane: wrapping narrowing to the half-width type U.
@@ -733,8 +750,17 @@ Vec<int16_t, 2 * N> SaturateToInt16Interleaved(Vec<int32_t, N> a, Vec<int32_t, N
 template <int K, class T, int N>
 Vec<T, N> Slide(Vec<T, N> low, Vec<T, N> high) {
   static_assert(Vec<T, N>::kBytes >= 16 || K == 0, "slide whole registers");
-  const auto pick = [](std::size_t i) { return int(i + K); };
-  return detail::Permute(low, high, pick);
+  if constexpr (detail::kNoByteShuffle && K > 0 && K < N) {
+    // Without a byte alignment instruction: each register shifted by whole bytes, zeros moving in, and the
+    // two joined; compilers otherwise build the result lane by lane.
+    using V = Vec<T, N>;
+    const auto down = [](std::size_t i) { return int(i + K < std::size_t(N) ? i + K : N); };
+    const auto up = [](std::size_t i) { return int(i + K >= std::size_t(N) ? i + K : 0); };
+    return detail::Permute(low, Zero<V>(), down) | detail::Permute(Zero<V>(), high, up);
+  } else {
+    const auto pick = [](std::size_t i) { return int(i + K); };
+    return detail::Permute(low, high, pick);
+  }
 }
 
 // Lanes 0..N/2-1 of a and b interleaved: a0 b0 a1 b1 ...
@@ -765,8 +791,17 @@ Vec<T, N> ConcatEven(Vec<T, N> a, Vec<T, N> b) {
 // The lanes in reverse order.
 template <class T, int N>
 Vec<T, N> Reverse(Vec<T, N> v) {
-  const auto pick = [](std::size_t i) { return int(i < std::size_t(N) ? N - 1 - i : i); };
-  return detail::Permute(v, v, pick);
+  if constexpr (detail::kNoByteShuffle && N > 1 && (sizeof(T) == 1 || (sizeof(T) == 2 && N == 8))) {
+    // Without a byte shuffle: the pairs of lanes reversed as lanes of twice the width, then each pair swapped
+    // by shifts. (Four 16-bit lanes are one word shuffle already.)
+    using Wide = std::conditional_t<sizeof(T) == 1, uint16_t, uint32_t>;
+    const auto pairs = BitCast<Wide>(Reverse(BitCast<Wide>(v)));
+    constexpr int bits = 8 * int(sizeof(T));
+    return BitCast<T>((pairs << bits) | (pairs >> bits));
+  } else {
+    const auto pick = [](std::size_t i) { return int(i < std::size_t(N) ? N - 1 - i : i); };
+    return detail::Permute(v, v, pick);
+  }
 }
 
 // Lane I of v in every lane.
@@ -796,8 +831,30 @@ Vec<T, N * K> Stretch(Vec<T, N> v) {
 // captureless lambda from a lane number to a lane number below N, called for every lane of the register.
 template <class Pick, class T, int N>
 Vec<T, N> Rearrange(Vec<T, N> v, Pick) {
-  const auto inRange = [](std::size_t i) { return i < std::size_t(N) ? int(Pick{}(i)) : int(i); };
-  return detail::Permute(v, v, inRange);
+  using V = Vec<T, N>;
+  if constexpr (detail::kNoByteShuffle && sizeof(T) == 1) {
+    // Without a byte shuffle: for each distance a lane moves, the register shifted by it and masked to the
+    // lanes that move so far; a shift is one instruction, where the compilers build bytes one at a time.
+    constexpr auto offsets = detail::Offsets<N>(Pick{});
+    return [&]<std::size_t... K>(std::index_sequence<K...>) {
+      const auto moved = [&](auto k) {
+        constexpr int d = offsets.distance[decltype(k)::value];
+        const auto shift = [](std::size_t i) {
+          return int(i) + d >= 0 && int(i) + d < V::kRawLanes ? int(i) + d : V::kRawLanes;
+        };
+        const V mask = [&]<std::size_t... I>(std::index_sequence<I...>) {
+          return V{typename V::Raw{T(int(I) < N && int(Pick{}(I)) - int(I) == d ? -1 : 0)...}};
+        }
+        (std::make_index_sequence<V::kRawLanes>{});
+        return detail::Permute(v, Zero<V>(), shift) & mask;
+      };
+      return (moved(std::integral_constant<std::size_t, K>{}) | ...);
+    }
+    (std::make_index_sequence<offsets.count>{});
+  } else {
+    const auto inRange = [](std::size_t i) { return i < std::size_t(N) ? int(Pick{}(i)) : int(i); };
+    return detail::Permute(v, v, inRange);
+  }
 }
 
 // Rows become columns: a square of N vectors of N lanes.
@@ -914,7 +971,7 @@ uint32_t SumAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
 // The number of lanes of a mask (all bits of a lane set or none) that are set.
 template <class T, int N>
 int CountTrue(Vec<T, N> mask) {
-#if defined(ZELVC_SIMD_X86)
+#if defined(ZELVC_SIMD_X86) && defined(__POPCNT__)
   constexpr int bits = Vec<T, N>::kBytes;
   std::uint32_t m;
   if constexpr (Vec<T, N>::kRawBytes == 32)
@@ -924,7 +981,7 @@ int CountTrue(Vec<T, N> mask) {
   if constexpr (bits < 32) m &= (1u << bits) - 1;
   return __builtin_popcount(m) / int(sizeof(T));
 #else
-  // Each set lane is -1.
+  // Each set lane is -1. (Without a population count instruction the compilers call a library function.)
   return -int(ReduceAdd(BitCast<std::make_signed_t<T>>(mask)));
 #endif
 }

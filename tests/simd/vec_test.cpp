@@ -180,6 +180,30 @@ TEST(Vec, PickedLanesAndWholeRegisterBytePairProducts) {
   }
 }
 
+// Byte rearrangements, slides and reversals, which targets without a byte shuffle build from shifts.
+TEST(Vec, BytePermutationsFollowTheirPicks) {
+  zt::Rng rng(10);
+  for (int trial = 0; trial < 20; ++trial) {
+    const auto v = Random<uint8_t, 16>(rng);
+    const auto transposed = Lanes(Rearrange(v, [](std::size_t i) { return i % 4 * 4 + i / 4; }));
+    const auto spread = Lanes(Rearrange(v, [](std::size_t i) { return i % 2 ? (i / 2 * 5 + 3) % 16 : 15 - i / 2; }));
+    const auto reversed = Lanes(Rearrange(LowerHalf(v), [](std::size_t i) { return 7 - i; }));
+    const auto w = Random<uint8_t, 16>(rng);
+    const auto slid = Lanes(Slide<5>(v, w)), backward = Lanes(Reverse(v));
+    const auto backwardHalf = Lanes(Reverse(LowerHalf(w)));
+    for (std::size_t i = 0; i < 16; ++i) {
+      ASSERT_EQ(transposed[i], v[int(i % 4 * 4 + i / 4)]) << i;
+      ASSERT_EQ(spread[i], v[int(i % 2 ? (i / 2 * 5 + 3) % 16 : 15 - i / 2)]) << i;
+      ASSERT_EQ(slid[i], i < 11 ? v[int(i + 5)] : w[int(i - 11)]) << i;
+      ASSERT_EQ(backward[i], v[int(15 - i)]) << i;
+      if (i < 8) {
+        ASSERT_EQ(reversed[i], v[int(7 - i)]) << i;
+        ASSERT_EQ(backwardHalf[i], w[int(7 - i)]) << i;
+      }
+    }
+  }
+}
+
 // Narrowing wraps, also from a whole register of the widest target.
 TEST(Vec, TruncateKeepsTheLowHalves) {
   zt::Rng rng(12);
