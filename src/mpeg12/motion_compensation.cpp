@@ -30,9 +30,9 @@ Vec<std::uint8_t, W * R> AddResidual(Vec<std::uint8_t, W * R> prediction, Plane<
 
 // Rows per vector, and the kernels' height: blocks 16 wide take theirs as a value and share kernels (they
 // stack one row per vector at every height), narrower ones keep it fixed (FixedH), so that their few rows
-// unroll.
+// unroll. Rows 2 samples wide go one to a vector: stacking them costs more shuffles than it saves.
 template <int W, int H>
-constexpr int kRowsPerVector = kStackedRows<std::uint8_t, W, H>;
+constexpr int kRowsPerVector = W == 2 ? 1 : kStackedRows<std::uint8_t, W, H>;
 template <int W, int H>
 constexpr int kFixedHeight = W == 16 ? 0 : H;
 
