@@ -74,9 +74,8 @@ inline Int32x4 Current(Plane<const std::uint8_t> cur, int x, int y) {
 }
 
 template <HalfSample Kind, bool WithPrediction>
-[[gnu::noinline]] void BiasedError(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> ref,
-                                   Plane<std::int16_t> diff, Plane<std::int16_t> pred, int width, int height,
-                                   std::int32_t roundMode) {
+void BiasedError(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> ref, Plane<std::int16_t> diff,
+                 Plane<std::int16_t> pred, int width, int height, std::int32_t roundMode) {
   for (int x = 0; x < width; x += kBiasedStrip) {
     HalfSampleSums<kBiasedStrip, Kind> sums(ref.At(x, 0));
     for (int y = 0; y < height; ++y) {
@@ -88,9 +87,8 @@ template <HalfSample Kind, bool WithPrediction>
 }
 
 template <HalfSample KindF, HalfSample KindB>
-[[gnu::noinline]] void BiasedErrorOfTwo(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> refF,
-                                        Plane<const std::uint8_t> refB, Plane<std::int16_t> diff, int width, int height,
-                                        std::int32_t roundMode) {
+void BiasedErrorOfTwo(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> refF, Plane<const std::uint8_t> refB,
+                      Plane<std::int16_t> diff, int width, int height, std::int32_t roundMode) {
   for (int x = 0; x < width; x += kBiasedStrip) {
     HalfSampleSums<kBiasedStrip, KindF> forward(refF.At(x, 0));
     HalfSampleSums<kBiasedStrip, KindB> backward(refB.At(x, 0));
@@ -107,37 +105,26 @@ template <HalfSample KindF, HalfSample KindB>
 
 // roundMode 0 and 1 round halves up and down (the half-sample predictor, with the bit as a value); any other
 // value enters the rounding term whole.
-enum class Rounding { Halves, Biased };
+inline bool Biased(std::int32_t roundMode) { return roundMode != 0 && roundMode != 1; }
 
-inline int RoundingOf(std::int32_t roundMode) { return roundMode == 0 || roundMode == 1 ? 0 : 1; }
-
-template <int Width, int Height, HalfSample Kind, Rounding R, bool WithPrediction>
+template <int Width, int Height, HalfSample Kind, bool WithPrediction>
 void PredictionError(const std::uint8_t* src, std::int32_t srcStep, const std::uint8_t* ref, std::int32_t refStep,
                      std::int16_t* diff, std::int32_t diffStep, std::int16_t* pred, std::int32_t predStep,
                      std::int32_t roundMode) {
-  const auto cur = Plane<const std::uint8_t>::Bytes(src, srcStep);
-  const auto reference = Plane<const std::uint8_t>::Bytes(ref, refStep);
-  const auto d = Plane<std::int16_t>::Bytes(diff, diffStep);
-  const auto p = Plane<std::int16_t>::Bytes(pred, WithPrediction ? predStep : 0);
-  if constexpr (R == Rounding::Biased)
-    BiasedError<Kind, WithPrediction>(cur, reference, d, p, Width, Height, roundMode);
-  else
-    RoundedError<Width, Height, Kind, WithPrediction>(cur, reference, d, p, roundMode);
+  RoundedError<Width, Height, Kind, WithPrediction>(
+      Plane<const std::uint8_t>::Bytes(src, srcStep), Plane<const std::uint8_t>::Bytes(ref, refStep),
+      Plane<std::int16_t>::Bytes(diff, diffStep), Plane<std::int16_t>::Bytes(pred, WithPrediction ? predStep : 0),
+      roundMode);
 }
 
 // S - ((PF + PB + 1) >> 1): the mean of the two predictions rounds up whatever roundMode is.
-template <int Width, int Height, HalfSample KindF, HalfSample KindB, Rounding R>
+template <int Width, int Height, HalfSample KindF, HalfSample KindB>
 void PredictionErrorOfTwo(const std::uint8_t* src, std::int32_t srcStep, const std::uint8_t* refF,
                           std::int32_t refStepF, const std::uint8_t* refB, std::int32_t refStepB, std::int16_t* diff,
                           std::int32_t diffStep, std::int32_t roundMode) {
-  const auto cur = Plane<const std::uint8_t>::Bytes(src, srcStep);
-  const auto forward = Plane<const std::uint8_t>::Bytes(refF, refStepF);
-  const auto backward = Plane<const std::uint8_t>::Bytes(refB, refStepB);
-  const auto d = Plane<std::int16_t>::Bytes(diff, diffStep);
-  if constexpr (R == Rounding::Biased)
-    BiasedErrorOfTwo<KindF, KindB>(cur, forward, backward, d, Width, Height, roundMode);
-  else
-    RoundedErrorOfTwo<Width, Height, KindF, KindB>(cur, forward, backward, d, roundMode);
+  RoundedErrorOfTwo<Width, Height, KindF, KindB>(
+      Plane<const std::uint8_t>::Bytes(src, srcStep), Plane<const std::uint8_t>::Bytes(refF, refStepF),
+      Plane<const std::uint8_t>::Bytes(refB, refStepB), Plane<std::int16_t>::Bytes(diff, diffStep), roundMode);
 }
 
 using OneKernel = void (*)(const std::uint8_t*, std::int32_t, const std::uint8_t*, std::int32_t, std::int16_t*,
@@ -145,25 +132,42 @@ using OneKernel = void (*)(const std::uint8_t*, std::int32_t, const std::uint8_t
 using TwoKernel = void (*)(const std::uint8_t*, std::int32_t, const std::uint8_t*, std::int32_t, const std::uint8_t*,
                            std::int32_t, std::int16_t*, std::int32_t, std::int32_t);
 
-// Indexed by kind + 4 x (rounding + 2 x whether the prediction is stored).
+// Indexed by kind + 4 x whether the prediction is stored.
 template <int Width, int Height>
-constexpr auto kOneReference = KernelTable<16>([]<int I> {
-  return OneKernel(&PredictionError<Width, Height, HalfSample(I % 4), Rounding(I / 4 % 2), (I >= 8)>);
+constexpr auto kOneReference = KernelTable<8>([]<int I> {
+  return OneKernel(&PredictionError<Width, Height, HalfSample(I % 4), (I >= 4)>);
 });
 
-// Indexed by forward kind + 4 x backward kind + 16 x rounding.
+// Indexed by forward kind + 4 x backward kind.
 template <int Width, int Height>
-constexpr auto kTwoReferences = KernelTable<32>([]<int I> {
-  return TwoKernel(&PredictionErrorOfTwo<Width, Height, HalfSample(I % 4), HalfSample(I / 4 % 4), Rounding(I / 16)>);
+constexpr auto kTwoReferences = KernelTable<16>([]<int I> {
+  return TwoKernel(&PredictionErrorOfTwo<Width, Height, HalfSample(I % 4), HalfSample(I / 4)>);
 });
+
+// The other roundModes take the size as a value: one kernel per position serves every block size.
+using BiasedOneKernel = void (*)(Plane<const std::uint8_t>, Plane<const std::uint8_t>, Plane<std::int16_t>,
+                                 Plane<std::int16_t>, int, int, std::int32_t);
+using BiasedTwoKernel = void (*)(Plane<const std::uint8_t>, Plane<const std::uint8_t>, Plane<const std::uint8_t>,
+                                 Plane<std::int16_t>, int, int, std::int32_t);
+
+constexpr auto kBiasedOneReference =
+    KernelTable<8>([]<int I> { return BiasedOneKernel(&BiasedError<HalfSample(I % 4), (I >= 4)>); });
+constexpr auto kBiasedTwoReferences =
+    KernelTable<16>([]<int I> { return BiasedTwoKernel(&BiasedErrorOfTwo<HalfSample(I % 4), HalfSample(I / 4)>); });
 
 template <int Width, int Height>
 ZelStatus GetDiff(const std::uint8_t* src, std::int32_t srcStep, const std::uint8_t* ref, std::int32_t refStep,
                   std::int16_t* diff, std::int32_t diffStep, std::int16_t* pred, std::int32_t predStep,
                   std::int32_t hpMode, std::int32_t roundMode) {
   if (!src || !ref || !diff) return StatusNullPointer;
-  const int index = HalfSampleOfMode(hpMode) + 4 * (RoundingOf(roundMode) + 2 * (pred != nullptr));
-  kOneReference<Width, Height>[index](src, srcStep, ref, refStep, diff, diffStep, pred, predStep, roundMode);
+  const int index = HalfSampleOfMode(hpMode) + 4 * (pred != nullptr);
+  if (Biased(roundMode))
+    kBiasedOneReference[index](Plane<const std::uint8_t>::Bytes(src, srcStep),
+                               Plane<const std::uint8_t>::Bytes(ref, refStep),
+                               Plane<std::int16_t>::Bytes(diff, diffStep),
+                               Plane<std::int16_t>::Bytes(pred, pred ? predStep : 0), Width, Height, roundMode);
+  else
+    kOneReference<Width, Height>[index](src, srcStep, ref, refStep, diff, diffStep, pred, predStep, roundMode);
   return StatusOk;
 }
 
@@ -172,8 +176,14 @@ ZelStatus GetDiffOfTwo(const std::uint8_t* src, std::int32_t srcStep, const std:
                        std::int32_t hpModeF, const std::uint8_t* refB, std::int32_t refStepB, std::int32_t hpModeB,
                        std::int16_t* diff, std::int32_t diffStep, std::int32_t roundMode) {
   if (!src || !refF || !refB || !diff) return StatusNullPointer;
-  const int index = HalfSampleOfMode(hpModeF) + 4 * HalfSampleOfMode(hpModeB) + 16 * RoundingOf(roundMode);
-  kTwoReferences<Width, Height>[index](src, srcStep, refF, refStepF, refB, refStepB, diff, diffStep, roundMode);
+  const int index = HalfSampleOfMode(hpModeF) + 4 * HalfSampleOfMode(hpModeB);
+  if (Biased(roundMode))
+    kBiasedTwoReferences[index](Plane<const std::uint8_t>::Bytes(src, srcStep),
+                                Plane<const std::uint8_t>::Bytes(refF, refStepF),
+                                Plane<const std::uint8_t>::Bytes(refB, refStepB),
+                                Plane<std::int16_t>::Bytes(diff, diffStep), Width, Height, roundMode);
+  else
+    kTwoReferences<Width, Height>[index](src, srcStep, refF, refStepF, refB, refStepB, diff, diffStep, roundMode);
   return StatusOk;
 }
 
@@ -215,8 +225,8 @@ ZelStatus zeliGetDiff4x4_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, const ui
                                   int32_t roundMode) {
   (void)pPred, (void)predStep, (void)hpMode, (void)roundMode;
   if (!pSrc || !pRef || !pDiff) return StatusNullPointer;
-  zel::PredictionError<4, 4, zel::HalfSample::Full, zel::Rounding::Halves, false>(pSrc, srcStep, pRef, refStep, pDiff,
-                                                                                  diffStep, nullptr, 0, 0);
+  zel::PredictionError<4, 4, zel::HalfSample::Full, false>(pSrc, srcStep, pRef, refStep, pDiff, diffStep, nullptr, 0,
+                                                           0);
   return StatusOk;
 }
 

@@ -114,8 +114,13 @@ Words FirstWords(const std::uint8_t* s) {
 // first pixel): ITU-R BT.601 limited range to RGB565 or RGB555, coefficients scaled by 1024, truncated to
 // 5 or 6 bits. With y = 1192 Y - 19072, u = Cb - 128, v = Cr - 128: R = (y + 1634 v) >> 13,
 // B = (y + 2065 u) >> 13, g = y - 401 u - 833 v. The products are sums of 16-bit pairs (Y, u) and (Y, v).
-template <bool Rgb555>
-[[gnu::always_inline]] inline Pixels Convert(Words w) {
+// The two formats differ only in shifts and a limit, passed as values, so one kernel serves both.
+struct RgbFormat {
+  int redShift, greenShift, greenMax;
+};
+constexpr RgbFormat kRgb565{11, 12, 63}, kRgb555{10, 13, 31};
+
+[[gnu::always_inline]] inline Pixels Convert(Words w, RgbFormat format) {
   auto pair = BitCast<std::uint64_t>(w) & std::uint64_t(0x00FF00FF);
   pair = pair | (pair << 32);
   const Words chroma = BitCast<std::uint32_t>(pair);
@@ -129,8 +134,8 @@ template <bool Rgb555>
   const Lanes r = Clamp((MulAddPairs(yv, weights(1192, 1634)) + offset) >> 13, zero, five);
   const Lanes b = Clamp((MulAddPairs(yu, weights(1192, 2065)) + offset) >> 13, zero, five);
   const Lanes g = MulAddPairs(yu, weights(1192, -401)) + MulAddPairs(yv, weights(0, -833)) + offset;
-  const Lanes rgb = Rgb555 ? (r << 10) | (Clamp(g >> 13, zero, five) << 5) | b
-                           : (r << 11) | (Clamp(g >> 12, zero, Splat<Lanes>(63)) << 5) | b;
+  const Lanes rgb =
+      (r << format.redShift) | (Clamp(g >> format.greenShift, zero, Splat<Lanes>(format.greenMax)) << 5) | b;
   // 0..65535 as 16-bit lanes, through the signed range.
   return BitCast<std::uint16_t>(SaturateToInt16(rgb - 32768)) ^ Splat<Pixels>(0x8000);
 }
@@ -177,18 +182,18 @@ struct Output {
 
 // Hands sink(c, pixels, count) the `count` (even) output pixels from c0, whose bytes start at s: kN at a
 // time, the last group moved back over the one before, or from a zero-padded copy when there are fewer.
-template <int Factor, bool Rgb555, class Sink>
-void ConvertRun(const std::uint8_t* s, int c0, int count, Sink sink) {
+template <int Factor, class Sink>
+void ConvertRun(const std::uint8_t* s, int c0, int count, RgbFormat format, Sink sink) {
   constexpr int kPixelBytes = 2 * Factor;
   if (count < Lanes::kN) {
     std::uint8_t padded[Lanes::kN * kPixelBytes] = {};
     std::memcpy(padded, s, std::size_t(count) * kPixelBytes);
-    sink(c0, Convert<Rgb555>(FirstWords<Factor>(padded)), count);
+    sink(c0, Convert(FirstWords<Factor>(padded), format), count);
     return;
   }
   for (int i = 0;; i += Lanes::kN) {
     i = std::min(i, count - Lanes::kN);
-    sink(c0 + i, Convert<Rgb555>(FirstWords<Factor>(s + i * kPixelBytes)), Lanes::kN);
+    sink(c0 + i, Convert(FirstWords<Factor>(s + i * kPixelBytes), format), Lanes::kN);
     if (i == count - Lanes::kN) break;
   }
 }
@@ -201,23 +206,23 @@ std::array<const std::uint8_t*, 8> SourceLines(Plane<const std::uint8_t> src, in
 }
 
 // The pairs p0 .. p0 + n - 1 (n at most kChunkPairs) of output line r, to sink.
-template <int Factor, bool Averaging, bool Rgb555, class Sink>
-void LinePairs(Plane<const std::uint8_t> src, int r, int p0, int n, Sink sink) {
+template <int Factor, bool Averaging, class Sink>
+void LinePairs(Plane<const std::uint8_t> src, int r, int p0, int n, RgbFormat format, Sink sink) {
   constexpr int kPairBytes = 4 * Factor;
   const auto lines = SourceLines<Factor, Averaging>(src, r);
   if constexpr (Averaging) {
     std::uint8_t reduced[kChunkPairs * kPairBytes];
     ReduceRun<Factor>(lines, std::ptrdiff_t(p0) * kPairBytes, n * kPairBytes, reduced);
-    ConvertRun<Factor, Rgb555>(reduced, 2 * p0, 2 * n, sink);
+    ConvertRun<Factor>(reduced, 2 * p0, 2 * n, format, sink);
   } else {
-    ConvertRun<Factor, Rgb555>(lines[0] + std::ptrdiff_t(p0) * kPairBytes, 2 * p0, 2 * n, sink);
+    ConvertRun<Factor>(lines[0] + std::ptrdiff_t(p0) * kPairBytes, 2 * p0, 2 * n, format, sink);
   }
 }
 
 // The lone last pixel of line r when wo is odd: its own chroma, and sums in place of pairwise averages
 // from factor 4 on.
-template <int Factor, bool Averaging, bool Rgb555>
-void LonePixel(Plane<const std::uint8_t> src, const Output& out, int r) {
+template <int Factor, bool Averaging>
+void LonePixel(Plane<const std::uint8_t> src, const Output& out, int r, RgbFormat format) {
   const auto lines = SourceLines<Factor, Averaging>(src, r);
   const std::ptrdiff_t x = std::ptrdiff_t(2 * Factor) * (out.wo - 1);
   const auto y = [&](int line, int k) { return int(lines[std::size_t(line)][x + 2 * k + 1]); };
@@ -249,21 +254,21 @@ void LonePixel(Plane<const std::uint8_t> src, const Output& out, int r) {
   Words w = Zero<Words>();
   w.raw[0] = std::uint32_t(u | l << 8 | v << 16);
   std::uint16_t lanes[Lanes::kN];
-  Store(lanes, Convert<Rgb555>(w));
+  Store(lanes, Convert(w, format));
   out.Put(out.wo - 1, r, lanes[0]);
 }
 
-template <int Factor, bool Averaging, bool Rgb555>
-void Resize(Plane<const std::uint8_t> src, const Output& out) {
+template <int Factor, bool Averaging>
+void Resize(Plane<const std::uint8_t> src, const Output& out, RgbFormat format) {
   constexpr int kN = Lanes::kN;
   const int pairs = out.wo / 2;
   const bool quarter = out.rotation == 1 || out.rotation == 2;
   if (!quarter || out.ho < kN || 2 * pairs < kN) {
     for (int r = 0; r < out.ho; ++r) {
       for (int p0 = 0; p0 < pairs; p0 += kChunkPairs)
-        LinePairs<Factor, Averaging, Rgb555>(src, r, p0, std::min(kChunkPairs, pairs - p0),
-                                             [&](int c, Pixels p, int count) { out.PutLanes(c, r, p, count); });
-      if (out.wo % 2) LonePixel<Factor, Averaging, Rgb555>(src, out, r);
+        LinePairs<Factor, Averaging>(src, r, p0, std::min(kChunkPairs, pairs - p0), format,
+                                     [&](int c, Pixels p, int count) { out.PutLanes(c, r, p, count); });
+      if (out.wo % 2) LonePixel<Factor, Averaging>(src, out, r, format);
     }
     return;
   }
@@ -275,8 +280,8 @@ void Resize(Plane<const std::uint8_t> src, const Output& out) {
       const int n = std::min(kChunkPairs, pairs - p0), count = 2 * n;
       alignas(32) std::uint16_t band[kN][2 * kChunkPairs];
       for (int k = 0; k < kN; ++k)
-        LinePairs<Factor, Averaging, Rgb555>(src, r0 + k, p0, n,
-                                             [&](int c, Pixels p, int) { Store(band[k] + (c - 2 * p0), p); });
+        LinePairs<Factor, Averaging>(src, r0 + k, p0, n, format,
+                                     [&](int c, Pixels p, int) { Store(band[k] + (c - 2 * p0), p); });
       if (count < kN) {
         for (int k = 0; k < kN; ++k)
           for (int i = 0; i < count; ++i) out.Put(2 * p0 + i, r0 + k, band[k][i]);
@@ -291,16 +296,15 @@ void Resize(Plane<const std::uint8_t> src, const Output& out) {
       }
     }
     if (out.wo % 2)
-      for (int k = 0; k < kN; ++k) LonePixel<Factor, Averaging, Rgb555>(src, out, r0 + k);
+      for (int k = 0; k < kN; ++k) LonePixel<Factor, Averaging>(src, out, r0 + k, format);
     if (r0 == out.ho - kN) break;
   }
 }
 
-using ResizeKernel = void (*)(Plane<const std::uint8_t>, const Output&);
+using ResizeKernel = void (*)(Plane<const std::uint8_t>, const Output&, RgbFormat);
 
-// Indexed by ((factor 2, 4, 8) * 2 + averaging) * 2 + RGB555.
-constexpr auto kResizers =
-    KernelTable<12>([]<int I> { return ResizeKernel(&Resize<2 << (I / 4), I / 2 % 2 == 1, I % 2 == 1>); });
+// Indexed by (factor 2, 4, 8) * 2 + averaging.
+constexpr auto kResizers = KernelTable<6>([]<int I> { return ResizeKernel(&Resize<2 << (I / 2), I % 2 == 1>); });
 
 }  // namespace
 }  // namespace zel
@@ -315,7 +319,7 @@ ZelStatus zeliResizeCCRotate_8u_C2R(const uint8_t* pSrc, int32_t srcStep, Size s
   const zel::Output out{pDst, dstStep / 2, size.width / factor, size.height / factor, rotation};
   const int factorIndex = factor == 2 ? 0 : factor == 4 ? 1 : 2;
   const int averaging = interpolation == ZelResizeAverage ? 1 : 0;
-  zel::kResizers[(2 * factorIndex + averaging) * 2 + (rgb555 != 0)](
-      zel::Plane<const std::uint8_t>::Bytes(pSrc, srcStep), out);
+  zel::kResizers[2 * factorIndex + averaging](zel::Plane<const std::uint8_t>::Bytes(pSrc, srcStep), out,
+                                              rgb555 ? zel::kRgb555 : zel::kRgb565);
   return (size.width | size.height) & 1 ? WarningOddSize : StatusOk;
 }

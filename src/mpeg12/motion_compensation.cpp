@@ -28,35 +28,48 @@ Vec<std::uint8_t, W * R> AddResidual(Vec<std::uint8_t, W * R> prediction, Plane<
   }
 }
 
+// Rows per vector, and the kernels' height: blocks 16 wide take theirs as a value and share kernels (they
+// stack one row per vector at every height), narrower ones keep it fixed (FixedH), so that their few rows
+// unroll. Rows 2 samples wide go one to a vector: stacking them costs more shuffles than it saves.
+template <int W, int H>
+constexpr int kRowsPerVector = W == 2 ? 1 : kStackedRows<std::uint8_t, W, H>;
+template <int W, int H>
+constexpr int kFixedHeight = W == 16 ? 0 : H;
+
 // One reference at table index kind (HalfSample order); roundDown is bit 0 of roundMode.
-template <int W, int H, int D, int Index>
+template <int W, int R, int FixedH, int D, int Index>
 [[gnu::flatten]] void CompensateOne(Plane<const std::uint8_t> ref, Plane<const std::int16_t> residual,
-                                    Plane<std::uint8_t> dst, int roundDown) {
-  constexpr int R = kStackedRows<std::uint8_t, W, H>;
+                                    Plane<std::uint8_t> dst, int height, int roundDown) {
   HalfSampleRows<W, HalfSample(Index), std::uint8_t, D, R> prediction(ref, roundDown);
-  for (int y = 0; y < H; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(prediction.Next(), residual, y));
+  const int h = FixedH ? FixedH : height;
+  for (int y = 0; y < h; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(prediction.Next(), residual, y));
 }
 
 // Two references at table index forward kind + 4 x backward kind. The average of the two predictions always
 // rounds up.
-template <int W, int H, int D, int Index>
+template <int W, int R, int FixedH, int D, int Index>
 [[gnu::flatten]] void CompensateTwo(Plane<const std::uint8_t> forward, Plane<const std::uint8_t> backward,
-                                    Plane<const std::int16_t> residual, Plane<std::uint8_t> dst, int roundDown) {
-  constexpr int R = kStackedRows<std::uint8_t, W, H>;
+                                    Plane<const std::int16_t> residual, Plane<std::uint8_t> dst, int height,
+                                    int roundDown) {
   HalfSampleRows<W, HalfSample(Index % 4), std::uint8_t, D, R> f(forward, roundDown);
   HalfSampleRows<W, HalfSample(Index / 4), std::uint8_t, D, R> b(backward, roundDown);
-  for (int y = 0; y < H; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(AverageUp(f.Next(), b.Next()), residual, y));
+  const int h = FixedH ? FixedH : height;
+  for (int y = 0; y < h; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(AverageUp(f.Next(), b.Next()), residual, y));
 }
 
 // Planes travel in pairs of registers.
-using OneKernel = void (*)(Plane<const std::uint8_t>, Plane<const std::int16_t>, Plane<std::uint8_t>, int);
+using OneKernel = void (*)(Plane<const std::uint8_t>, Plane<const std::int16_t>, Plane<std::uint8_t>, int, int);
 using TwoKernel = void (*)(Plane<const std::uint8_t>, Plane<const std::uint8_t>, Plane<const std::int16_t>,
-                           Plane<std::uint8_t>, int);
+                           Plane<std::uint8_t>, int, int);
 
 template <int W, int H, int D>
-constexpr auto kOne = KernelTable<4>([]<int I> { return OneKernel(&CompensateOne<W, H, D, I>); });
+constexpr auto kOne = KernelTable<4>([]<int I> {
+  return OneKernel(&CompensateOne<W, kRowsPerVector<W, H>, kFixedHeight<W, H>, D, I>);
+});
 template <int W, int H, int D>
-constexpr auto kTwo = KernelTable<16>([]<int I> { return TwoKernel(&CompensateTwo<W, H, D, I>); });
+constexpr auto kTwo = KernelTable<16>([]<int I> {
+  return TwoKernel(&CompensateTwo<W, kRowsPerVector<W, H>, kFixedHeight<W, H>, D, I>);
+});
 
 using Samples = Plane<const std::uint8_t>;
 using Residuals = Plane<const std::int16_t>;
@@ -126,9 +139,9 @@ ZelStatus Compensate(const Reference (&refs)[N], const std::int16_t* residual, s
     }
   }
   if constexpr (N == 1)
-    kOne<W, H, D>[kindF](forward, values, to, roundMode & 1);
+    kOne<W, H, D>[kindF](forward, values, to, H, roundMode & 1);
   else
-    kTwo<W, H, D>[kindF + 4 * kindB](forward, backward, values, to, roundMode & 1);
+    kTwo<W, H, D>[kindF + 4 * kindB](forward, backward, values, to, H, roundMode & 1);
   return StatusOk;
 }
 

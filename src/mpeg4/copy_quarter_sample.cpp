@@ -78,10 +78,16 @@ V Averaged(V a, V b, int roundDown) {
   return (a + b + std::int16_t(1 - roundDown)) >> 1;
 }
 
-// One strip of Rows rows from row y after the horizontal pass: the half-sample value, or its average with the
-// full sample to its left (Fx 1) or right (Fx 3); the reference rows themselves for Fx 0.
+// The filter a direction takes: none at full positions, the half-sample filter at half positions, and at
+// quarter positions its average with the nearer sample. Which neighbour is nearer (1 for the right or lower
+// one at position 3, 0 otherwise) only moves a load, so positions 1 and 3 share one kernel.
+enum Pass { kFull, kQuarter, kHalf };
+constexpr int PassOf(int fraction) { return fraction % 2 ? kQuarter : fraction; }
+
+// One strip of Rows rows from row y after the horizontal pass: the reference rows themselves, the
+// half-sample value, or its average with the full sample at column offset nearX (0 or 1).
 template <int Width, int Fx, int X0, int Rows>
-Vec<std::int16_t, kStrip<Width> * Rows> HorizontalPass(Plane<const std::uint8_t> src, int y, int roundDown) {
+Vec<std::int16_t, kStrip<Width> * Rows> HorizontalPass(Plane<const std::uint8_t> src, int y, int nearX, int roundDown) {
   const auto full = [src, y](int x) {
     if constexpr (Rows == 2)
       return Widen<std::int16_t>(
@@ -89,14 +95,14 @@ Vec<std::int16_t, kStrip<Width> * Rows> HorizontalPass(Plane<const std::uint8_t>
     else
       return Widen<std::int16_t>(Load<kStrip<Width>>(src.Row(y) + X0 + x));
   };
-  if constexpr (Fx == 0) return full(0);
+  if constexpr (Fx == kFull) return full(0);
   const auto h = Filtered(HalfSampleSums<Width, X0, Rows>(src, y, std::make_index_sequence<4>{}), roundDown);
-  if constexpr (Fx == 2) return h;
-  return Averaged(h, full(Fx == 3), roundDown);
+  if constexpr (Fx == kHalf) return h;
+  return Averaged(h, full(nearX), roundDown);
 }
 
 template <int Width, int Height, int Fx, int Fy, int X0>
-void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int roundDown) {
+void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int nearX, int nearY, int roundDown) {
   constexpr int kS = kStrip<Width>, kR = kRows<Width>;
   using V = Vec<std::int16_t, kS * kR>;
   const auto put = [dst](int y, V v) {
@@ -108,14 +114,14 @@ void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, 
       Store(dst.Row(y) + X0, bytes);
     }
   };
-  if constexpr (Fy == 0) {
-    for (int y = 0; y < Height; y += kR) put(y, HorizontalPass<Width, Fx, X0, kR>(src, y, roundDown));
+  if constexpr (Fy == kFull) {
+    for (int y = 0; y < Height; y += kR) put(y, HorizontalPass<Width, Fx, X0, kR>(src, y, nearX, roundDown));
   } else {
     // The horizontal pass of rows 0..Height, a strip each; the vertical filter takes kR rows at a time.
     Vec<std::int16_t, kS> q[Height + 1];
     int y = 0;
     for (; y + kR <= Height + 1; y += kR) {
-      const V h = HorizontalPass<Width, Fx, X0, kR>(src, y, roundDown);
+      const V h = HorizontalPass<Width, Fx, X0, kR>(src, y, nearX, roundDown);
       if constexpr (kR == 2) {
         q[y] = LowerHalf(h);
         q[y + 1] = UpperHalf(h);
@@ -123,7 +129,9 @@ void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, 
         q[y] = h;
       }
     }
-    for (; y <= Height; ++y) q[y] = HorizontalPass<Width, Fx, X0, 1>(src, y, roundDown);
+    for (; y <= Height; ++y) q[y] = HorizontalPass<Width, Fx, X0, 1>(src, y, nearX, roundDown);
+    // The nearer row of a quarter position, R or R + 1, is never mirrored.
+    const Vec<std::int16_t, kS>* nearRows = q + nearY;
     // Unrolled, so that every mirrored row index is a constant.
     [&]<int... Pair>(std::integer_sequence<int, Pair...>) {
       const auto output = [&]<int R>() {
@@ -139,7 +147,13 @@ void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, 
                       (tap.template operator()<1>() + tap.template operator()<6>()) * std::int16_t(3) -
                       (tap.template operator()<0>() + tap.template operator()<7>());
         const V v = Filtered(sum, roundDown);
-        put(R, Fy == 2 ? v : Averaged(v, rows.template operator()<R + (Fy == 3)>(), roundDown));
+        if constexpr (Fy == kHalf) {
+          put(R, v);
+        } else if constexpr (kRows<Width> == 2) {
+          put(R, Averaged(v, Combine(nearRows[R], nearRows[R + 1]), roundDown));
+        } else {
+          put(R, Averaged(v, nearRows[R], roundDown));
+        }
       };
       (output.template operator()<Pair * kR>(), ...);
     }
@@ -148,33 +162,36 @@ void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, 
 }
 
 // roundDown is 0 or 1: the rounding enters every sum as a value, so it costs nothing to pass it at run time.
-template <int Width, int Height, int Position>
+template <int Width, int Height, int Fx, int Fy>
 void CopyQuarterSample(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep,
-                       int roundDown) {
+                       int nearX, int nearY, int roundDown) {
   const auto from = Plane<const std::uint8_t>::Bytes(src, srcStep);
   const auto to = Plane<std::uint8_t>::Bytes(dst, dstStep);
-  if constexpr (Position == 0) {
+  if constexpr (Fx == kFull && Fy == kFull) {
     PredictHalfSample<Width, HalfSample::Full>(from, Height, 0, [to](int y, auto row) { Store(to.Row(y), row); });
   } else {
     [&]<int... S>(std::integer_sequence<int, S...>) {
-      (QuarterSampleStrip<Width, Height, Position % 4, Position / 4, S * kStrip<Width>>(from, to, roundDown), ...);
+      (QuarterSampleStrip<Width, Height, Fx, Fy, S * kStrip<Width>>(from, to, nearX, nearY, roundDown), ...);
     }
     (std::make_integer_sequence<int, Width / kStrip<Width>>{});
   }
 }
 
-using QuarterSampleCopy = void (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, std::int32_t, int);
+using QuarterSampleCopy = void (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, std::int32_t, int, int, int);
 
+// Indexed by qpPosition: 4 fracY + fracX.
 template <int Width, int Height>
 constexpr auto kQuarterSampleCopies = KernelTable<16>([]<int I> {
-  return QuarterSampleCopy(&CopyQuarterSample<Width, Height, I>);
+  return QuarterSampleCopy(&CopyQuarterSample<Width, Height, PassOf(I % 4), PassOf(I / 4)>);
 });
 
 template <int Width, int Height>
 ZelStatus Copy(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep,
                std::int32_t qpPosition, std::int32_t roundMode) {
   if (!src || !dst) return StatusNullPointer;
-  kQuarterSampleCopies<Width, Height>[qpPosition & 15](src, srcStep, dst, dstStep, roundMode & 1);
+  const int position = qpPosition & 15;
+  kQuarterSampleCopies<Width, Height>[position](src, srcStep, dst, dstStep, position % 4 == 3, position / 4 == 3,
+                                                roundMode & 1);
   return StatusOk;
 }
 

@@ -91,9 +91,13 @@ constexpr auto kTapLanes = [] {
   return lanes;
 }();
 
+// The kernels' horizontal fraction: fractions 1 and 3 differ only in taps, which the horizontal filter takes
+// as vectors, so they share a kernel (Fx 1) and fracX picks the taps.
+constexpr int HorizontalKind(int fracX) { return fracX == 3 ? 1 : fracX; }
+
 // A block narrower than a register filters several horizontal offsets in one vector and folds them.
 template <int Width, int Height, int Fx, int Fy, class Acc>
-void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, std::int32_t roundMode) {
+void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, std::int32_t roundMode) {
   constexpr int L = std::min(Width, kLanes<Acc>), G = Fx == 0 ? 1 : std::min(4, kLanes<Acc> / L);
   constexpr int kGroups = Fx == 0 ? 1 : 4 / G, kFirst = Fx == 0 ? 0 : -1;
   using Wide = Lanes<Acc, L * G>;
@@ -104,14 +108,18 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, std::int32_
     return Acc(std::int32_t(add ? base + std::uint32_t(roundMode) : base - std::uint32_t(roundMode)));
   };
 
+  std::array<V, kGroups> taps;
+  for (int g = 0; g < kGroups; ++g)
+    taps[g] = Load<L * G>((Fx == 1 && fracX == 3 ? kTapLanes<3, L, G, Acc> : kTapLanes<Fx, L, G, Acc>)[g].data());
+
   for (int x0 = 0; x0 < Width; x0 += L) {
     const auto out = [&](int y) { return dst.Row(y) + x0; };
     const auto samples = [&](int g, int y) {
       return Wide::Samples(OffsetBytes<L, G>(src.Row(y) + x0 + kFirst + g * G));
     };
-    const auto horizontal = [](const std::array<V, kGroups>& t) {
+    const auto horizontal = [&taps](const std::array<V, kGroups>& t) {
       V sum = Zero<V>();
-      for (int g = 0; g < kGroups; ++g) sum += t[g] * Load<L * G>(kTapLanes<Fx, L, G, Acc>[g].data());
+      for (int g = 0; g < kGroups; ++g) sum += t[g] * taps[g];
       return Fold<L, G>(sum);
     };
     if constexpr (Fx == 0 && Fy == 0) {
@@ -149,18 +157,20 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, std::int32_
   }
 }
 
-using Kernel = void (*)(Plane<const std::uint8_t>, Plane<std::uint8_t>, std::int32_t);
+using Kernel = void (*)(Plane<const std::uint8_t>, Plane<std::uint8_t>, int, std::int32_t);
 
 // Indexed by 4 fracX + fracY; the 16-bit lanes for roundMode 0 and 1, the 32-bit ones for any other.
 template <int Width, int Height, class Acc>
-constexpr auto kKernels = KernelTable<16>([]<int I> { return Kernel(&Bicubic<Width, Height, I / 4, I % 4, Acc>); });
+constexpr auto kKernels = KernelTable<16>([]<int I> {
+  return Kernel(&Bicubic<Width, Height, HorizontalKind(I / 4), I % 4, Acc>);
+});
 
 template <int Width, int Height>
 void Interpolate(const ZelInterpolateQPParamsVc1& p) {
   const auto& kernels =
       std::uint32_t(p.roundMode) <= 1 ? kKernels<Width, Height, std::int16_t> : kKernels<Width, Height, std::int32_t>;
   kernels[4 * p.fracX + p.fracY](Plane<const std::uint8_t>::Bytes(p.pSource, p.sourceStep),
-                                 Plane<std::uint8_t>::Bytes(p.pDest, p.destStep), p.roundMode);
+                                 Plane<std::uint8_t>::Bytes(p.pDest, p.destStep), p.fracX, p.roundMode);
 }
 
 }  // namespace
