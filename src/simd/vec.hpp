@@ -964,7 +964,13 @@ uint32_t SumAbsDiff(Vec<uint8_t, N> a, Vec<uint8_t, N> b) {
     return uint32_t(N > 8 ? sums[0] + sums[1] : sums[0]);
   }
 #else
-  return uint32_t(ReduceAdd(SumsAbsDiff(a, b)));
+  if constexpr (N < 8) {
+    // Zeros add nothing: widen to a whole group.
+    using V = Vec<uint8_t, N>;
+    return SumAbsDiff(Combine(a, Zero<V>()), Combine(b, Zero<V>()));
+  } else {
+    return uint32_t(ReduceAdd(SumsAbsDiff(a, b)));
+  }
 #endif
 }
 
