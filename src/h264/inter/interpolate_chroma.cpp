@@ -57,19 +57,26 @@ ZelStatus ChromaBlock(const ZelInterpolateBlockParams* p) {
   const auto [frameWidth, frameHeight] = p->frameSize;
   const bool inside = (mvX == 0 && mvY == 0) || !EdgeMask(area, frameWidth, frameHeight);
   if (!inside && (frameWidth < 1 || frameHeight < 1)) return StatusBadSize;
+  ChromaPair<T> pair{{},
+                     p->srcStep * std::ptrdiff_t(sizeof(T)),
+                     {static_cast<T*>(p->pDst[0]), static_cast<T*>(p->pDst[1])},
+                     p->dstStep * std::ptrdiff_t(sizeof(T)),
+                     height,
+                     dx,
+                     dy};
+  constexpr int kRow = 16;
+  alignas(64) T scratch[2][17 * kRow];
   for (int c = 0; c < 2; ++c) {
     const auto plane = Plane<const T>::Samples(static_cast<const T*>(p->pSrc[c]), p->srcStep);
-    const auto dst = Plane<T>::Samples(static_cast<T*>(p->pDst[c]), p->dstStep);
     if (inside) {
-      RunChroma<T>(plane.At(area.x, area.y), dst, width, height, dx, dy);
+      pair.src[c] = plane.Row(area.y) + area.x;
     } else {
-      constexpr int kRow = 16;
-      alignas(64) T scratch[17 * kRow];
-      const auto copy = Plane<T>::Samples(scratch, kRow);
-      ReplicateEdges<T>(plane, frameWidth, frameHeight, area, copy);
-      RunChroma<T>(copy, dst, width, height, dx, dy);
+      ReplicateEdges<T>(plane, frameWidth, frameHeight, area, Plane<T>::Samples(scratch[c], kRow));
+      pair.src[c] = scratch[c];
+      pair.srcStep = kRow * sizeof(T);
     }
   }
+  kChromaPairKernels<T>[ChromaKernelIndex(width)](pair);
   return StatusOk;
 }
 
