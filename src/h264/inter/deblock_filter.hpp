@@ -122,13 +122,11 @@ template <bool HighClamp, class V>
 [[gnu::always_inline]] inline void FilterChroma(ChromaLines<V>& l, const Control<V>& c) {
   const auto [p1, p0, q0, q1] = l;
   const V decide = Decide(p1, p0, q0, q1, c);
-  // Cheaper than a branch that may go either way.
+  // Both filters are cheaper than a branch that may go either way.
   ApplyDelta<HighClamp>(l.p0, l.q0, p1, q1, (c.tc0 + 1) & c.tcWrap, decide & c.normal, c);
-  if (c.anyStrong) {
-    const V on = decide & c.strong;
-    l.p0 = Blend(on, ((p1 << 1) + p0 + q1 + 2) >> 2, l.p0);
-    l.q0 = Blend(on, ((q1 << 1) + q0 + p1 + 2) >> 2, l.q0);
-  }
+  const V on = decide & c.strong;
+  l.p0 = Blend(on, ((p1 << 1) + p0 + q1 + 2) >> 2, l.p0);
+  l.q0 = Blend(on, ((q1 << 1) + q0 + p1 + 2) >> 2, l.q0);
 }
 
 // Deeper samples of at most kNarrowMax (12 bits), with tc0 of at most that, filter in 16-bit lanes: no sum of
@@ -241,10 +239,16 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
 [[gnu::always_inline]] inline void FilterEdges(const Adapter& lines, const Edge<Threshold>* edges, int maxValue) {
   // 16-bit lanes need half the registers of 32-bit ones, and no widening or narrowing of the samples.
   if constexpr (sizeof(T) == 2 && !NarrowLanes) {
-    bool small = maxValue <= kNarrowMax;
-    for (int e = 0; e < E; ++e)
-      for (int g = 0; g < 4; ++g) small &= edges[e].tc0[g] <= kNarrowMax;
-    if (small) return FilterEdges<T, Luma, Lines, E, true>(lines, edges, maxValue);
+    // The four tc0 values of each edge as one word: all are at most kNarrowMax (2^12 - 1) where none has a
+    // bit above it.
+    static_assert(sizeof(Threshold) == 2 && kNarrowMax == 0xFFF);
+    std::uint64_t high = 0;
+    for (int e = 0; e < E; ++e) {
+      std::uint64_t values;
+      std::memcpy(&values, edges[e].tc0, sizeof values);
+      high |= values & 0xF000F000F000F000u;
+    }
+    if (maxValue <= kNarrowMax && high == 0) return FilterEdges<T, Luma, Lines, E, true>(lines, edges, maxValue);
   }
   using W = EdgeLane<T, NarrowLanes>;
   // Passes of lines that fill a register of lanes, within chunks of lines read at once: a pass; where rows

@@ -15,23 +15,32 @@ bool IsWeightSide(std::int32_t side) { return side == 2 || side == 4 || side == 
 // Steps below the width, compared as unsigned (so a negative step passes) or signed.
 bool ShortStep(std::int32_t step, std::int32_t width) { return std::uint32_t(step) < std::uint32_t(width); }
 
-// ((a w1 + b w2 + round) >> shift) + offset: 8-bit samples in byte pairs where they give the same value,
-// everything else in 32-bit lanes with combine.
+// The 32-bit form, out of line: the exports keep only the byte-pair path in their registers.
 template <class T, class Combine>
-void Weigh(std::int32_t w1, std::int32_t w2, std::int32_t round, std::int32_t shift, std::int32_t offset,
-           Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height, int maxValue, Combine combine) {
+[[gnu::noinline]] void CombineWide(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
+                                   int maxValue, Combine combine) {
+  CombineBlocks<std::int32_t>(a, b, dst, width, height, maxValue, combine);
+}
+
+// ((a w1 + b w2 + round) >> shift) + offset: 8-bit samples in byte pairs where they give the same value,
+// everything else in 32-bit lanes with combine. Where OneSource, b is a. Inlined into each export, so that
+// the arguments stay in registers.
+template <bool OneSource, class T, class Combine>
+[[gnu::always_inline]] inline void Weigh(std::int32_t w1, std::int32_t w2, std::int32_t round, std::int32_t shift,
+                                         std::int32_t offset, Plane<const T> a, Plane<const T> b, Plane<T> dst,
+                                         int width, int height, int maxValue, Combine combine) {
   if constexpr (sizeof(T) == 1) {
     const BytePairWeights pairs = BytePairsOf(w1, w2, round, shift, offset);
-    if (pairs.shift > 0) return WeighBytePairs(a, b, dst, width, height, pairs);
+    if (pairs.shift > 0) return WeighBytePairs<OneSource>(a, b, dst, width, height, pairs);
   }
-  CombineBlocks<std::int32_t>(a, b, dst, width, height, maxValue, combine);
+  CombineWide(a, b, dst, width, height, maxValue, combine);
 }
 
 // (a w1 + b w2 + 32) >> 6.
 template <class T>
-void Implicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height, std::int32_t w1, std::int32_t w2,
-              int maxValue) {
-  Weigh(w1, w2, 32, 6, 0, a, b, dst, width, height, maxValue, [=](auto x, auto y) {
+[[gnu::always_inline]] inline void Implicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
+                                            std::int32_t w1, std::int32_t w2, int maxValue) {
+  Weigh<false>(w1, w2, 32, 6, 0, a, b, dst, width, height, maxValue, [=](auto x, auto y) {
     using W = typename decltype(x)::Lane;
     return (x * W(w1) + y * W(w2) + W(32)) >> 6;
   });
@@ -39,24 +48,26 @@ void Implicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int h
 
 // ((a w1 + b w2 + 2^logWD) >> (logWD + 1)) + ((o1 + o2 + 1) >> 1), logWD taken as 0..30.
 template <class T>
-void Explicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height, std::int32_t logWD,
-              std::int32_t w1, std::int32_t o1, std::int32_t w2, std::int32_t o2, int maxValue) {
+[[gnu::always_inline]] inline void Explicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
+                                            std::int32_t logWD, std::int32_t w1, std::int32_t o1, std::int32_t w2,
+                                            std::int32_t o2, int maxValue) {
   const int shift = std::min(ShiftCount(logWD), 30);
   const std::int32_t round = std::int32_t(1) << shift, offset = (o1 + o2 + 1) >> 1;
-  Weigh(w1, w2, round, shift + 1, offset, a, b, dst, width, height, maxValue, [=](auto x, auto y) {
+  Weigh<false>(w1, w2, round, shift + 1, offset, a, b, dst, width, height, maxValue, [=](auto x, auto y) {
     using W = typename decltype(x)::Lane;
     return ((x * W(w1) + y * W(w2) + W(round)) >> (shift + 1)) + W(offset);
   });
 }
 
 // ((a w1 + b w2 + r) >> shift) + offset, r half of 1 << shift (0 for a shift of 0), shift taken as 0..31.
-// With w2 0 and b = a: the unidirectional weighting.
-template <class T>
-void Weighted(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height, std::int32_t shiftBits,
-              std::int32_t w1, std::int32_t w2, std::int32_t offset, int maxValue) {
+// With w2 0 and b = a (OneSource): the unidirectional weighting.
+template <bool OneSource, class T>
+[[gnu::always_inline]] inline void Weighted(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
+                                            std::int32_t shiftBits, std::int32_t w1, std::int32_t w2,
+                                            std::int32_t offset, int maxValue) {
   const int shift = ShiftCount(shiftBits);
   const std::int32_t round = shift ? std::int32_t(1) << (shift - 1) : 0;
-  Weigh(w1, w2, round, shift, offset, a, b, dst, width, height, maxValue, [=](auto x, auto y) {
+  Weigh<OneSource>(w1, w2, round, shift, offset, a, b, dst, width, height, maxValue, [=](auto x, auto y) {
     using W = typename decltype(x)::Lane;
     return ((x * W(w1) + y * W(w2) + W(round)) >> shift) + W(offset);
   });
@@ -160,7 +171,7 @@ ZelStatus zeliUniDirWeightBlock_H264_8u_C1R(uint8_t* pSrcDst, int32_t srcDstStep
   if (ShortStep(srcDstStep, width)) return StatusBadStep;
   if (!IsWeightSide(height) || !IsWeightSide(width)) return StatusBadSize;
   const auto block = In(pSrcDst, srcDstStep);
-  zel::h264::Weighted(block, block, Out(pSrcDst, srcDstStep), width, height, logWD, weight, 0, offset, 255);
+  zel::h264::Weighted<true>(block, block, Out(pSrcDst, srcDstStep), width, height, logWD, weight, 0, offset, 255);
   return StatusOk;
 }
 
@@ -175,8 +186,8 @@ ZelStatus zeliUnidirWeight_H264_16u_IP2P1R(uint16_t* pSrcDst, int32_t srcDstStep
   if (ShortStep(srcDstStep, width)) return StatusBadStep;
   if (!IsWeightSide(height) || !IsWeightSide(width)) return StatusBadSize;
   const auto block = In(pSrcDst, srcDstStep);
-  zel::h264::Weighted(block, block, Out(pSrcDst, srcDstStep), width, height, logWD, weight, 0, offset,
-                      zel::h264::MaxSampleOfDepth(bitDepth));
+  zel::h264::Weighted<true>(block, block, Out(pSrcDst, srcDstStep), width, height, logWD, weight, 0, offset,
+                            zel::h264::MaxSampleOfDepth(bitDepth));
   return StatusOk;
 }
 
@@ -185,7 +196,7 @@ ZelStatus zeliWeightedAverage_H264_8u_C1IR(const uint8_t* pSrc1, uint8_t* pSrcDs
   if (!pSrc1 || !pSrcDst) return StatusNullPointer;
   if (srcDstStep < width) return StatusBadStep;
   if (!IsWeightSide(height) || !IsWeightSide(width)) return StatusBadSize;
-  zel::h264::Weighted(In(pSrc1, srcDstStep), In(pSrcDst, srcDstStep), Out(pSrcDst, srcDstStep), width, height, shift,
-                      w1, w2, offset, 255);
+  zel::h264::Weighted<false>(In(pSrc1, srcDstStep), In(pSrcDst, srcDstStep), Out(pSrcDst, srcDstStep), width, height,
+                             shift, w1, w2, offset, 255);
   return StatusOk;
 }

@@ -107,8 +107,8 @@ inline BytePairWeights BytePairsOf(std::int32_t w1, std::int32_t w2, std::int32_
 namespace weight {
 
 // Rows rows of N columns from column x: a's and b's samples interleaved into pairs, weighted in one step each,
-// and packed back in order.
-template <int N, int Rows>
+// and packed back in order. Where OneSource, b is a and is read once.
+template <int N, int Rows, bool OneSource>
 [[gnu::always_inline]] inline void BytePairStrip(Plane<const std::uint8_t> a, Plane<const std::uint8_t> b,
                                                  Plane<std::uint8_t> dst, int x, BytePairWeights w) {
   using Bytes = Vec<std::uint8_t, N * Rows>;
@@ -116,48 +116,68 @@ template <int N, int Rows>
   const auto rows = [x](Plane<const std::uint8_t> p) {
     if constexpr (Rows == 1)
       return Load<N>(p.Row(0) + x);
-    else
+    else if constexpr (Rows == 2)
       return Combine(Load<N>(p.Row(0) + x), Load<N>(p.Row(1) + x));
+    else
+      return Combine(Combine(Load<N>(p.Row(0) + x), Load<N>(p.Row(1) + x)),
+                     Combine(Load<N>(p.Row(2) + x), Load<N>(p.Row(3) + x)));
   };
   const auto weights = BitCast<std::int8_t>(Splat<Sums>(std::int16_t((w.w1 & 0xFF) | (w.w2 << 8))));
   const auto weigh = [&](Bytes pairs) {
     return RoundingShiftRight(MulAddBytePairs(pairs, weights), w.shift) + std::int16_t(w.offset);
   };
-  const Bytes p = rows(a), q = rows(b);
+  const Bytes p = rows(a), q = OneSource ? p : rows(b);
   const Bytes out = ClampToBytesPerBlock(weigh(InterleaveLowerPerBlock(p, q)), weigh(InterleaveUpperPerBlock(p, q)));
   if constexpr (Rows == 1) {
     Store(dst.Row(0) + x, out);
-  } else {
+  } else if constexpr (Rows == 2) {
     Store(dst.Row(0) + x, LowerHalf(out));
     Store(dst.Row(1) + x, UpperHalf(out));
+  } else {
+    Store(dst.Row(0) + x, LowerHalf(LowerHalf(out)));
+    Store(dst.Row(1) + x, UpperHalf(LowerHalf(out)));
+    Store(dst.Row(2) + x, LowerHalf(UpperHalf(out)));
+    Store(dst.Row(3) + x, UpperHalf(UpperHalf(out)));
   }
+}
+
+// Rows y .. of Width columns in strips of R rows, while they fit the height.
+template <int Width, int R, bool OneSource>
+[[gnu::always_inline]] inline void BytePairRows(Plane<const std::uint8_t>& a, Plane<const std::uint8_t>& b,
+                                                Plane<std::uint8_t>& dst, int& height, BytePairWeights w) {
+  for (; height >= R; height -= R, a = a.At(0, R), b = b.At(0, R), dst = dst.At(0, R))
+    BytePairStrip<Width, R, OneSource>(a, b, dst, 0, w);
+}
+
+// A block of Width columns, as many rows a register as it holds, up to four.
+template <int Width, bool OneSource>
+[[gnu::always_inline]] inline void BytePairBlock(Plane<const std::uint8_t> a, Plane<const std::uint8_t> b,
+                                                 Plane<std::uint8_t> dst, int height, BytePairWeights w) {
+  constexpr int kRows = 2 * Width <= kRegisterBytes ? 2 : 1;
+  BytePairRows<Width, kRows, OneSource>(a, b, dst, height, w);
+  // Heights below kRows.
+  if constexpr (kRows > 1) BytePairRows<Width, 1, OneSource>(a, b, dst, height, w);
 }
 
 }  // namespace weight
 
-// dst = BytePairWeights of a and b, clamped to 0..255, for weights made by BytePairsOf. The H.264 partition widths
-// go two rows a register where a register holds them; dst may be a or b.
+// dst = BytePairWeights of a and b, clamped to 0..255, for weights made by BytePairsOf. The H.264 partition
+// widths go as many rows a register as it holds, up to four; dst may be a or b, and where OneSource b is a.
+template <bool OneSource = false>
 [[gnu::always_inline]] inline void WeighBytePairs(Plane<const std::uint8_t> a, Plane<const std::uint8_t> b,
                                                   Plane<std::uint8_t> dst, int width, int height, BytePairWeights w) {
   using namespace simd;
-  const auto fixed = [&]<int Width>() {
-    constexpr int kRows = 2 * Width <= kRegisterBytes ? 2 : 1;
-    int y = 0;
-    for (; y + kRows <= height; y += kRows, a = a.At(0, kRows), b = b.At(0, kRows), dst = dst.At(0, kRows))
-      weight::BytePairStrip<Width, kRows>(a, b, dst, 0, w);
-    if (y < height) weight::BytePairStrip<Width, 1>(a, b, dst, 0, w);
-  };
-  if (width == 16) return fixed.template operator()<16>();
-  if (width == 8) return fixed.template operator()<8>();
-  if (width == 4) return fixed.template operator()<4>();
-  if (width == 2) return fixed.template operator()<2>();
+  if (width == 16) return weight::BytePairBlock<16, OneSource>(a, b, dst, height, w);
+  if (width == 8) return weight::BytePairBlock<8, OneSource>(a, b, dst, height, w);
+  if (width == 4) return weight::BytePairBlock<4, OneSource>(a, b, dst, height, w);
+  if (width == 2) return weight::BytePairBlock<2, OneSource>(a, b, dst, height, w);
   for (int y = 0; y < height; ++y, a = a.At(0, 1), b = b.At(0, 1), dst = dst.At(0, 1))
     weight::AcrossRow<std::int16_t>(width, [&]<int N>(int x) {
       if constexpr (N == 1) {
         const int v = ((a.Row(0)[x] * w.w1 + b.Row(0)[x] * w.w2 + (1 << (w.shift - 1))) >> w.shift) + w.offset;
         dst.Row(0)[x] = std::uint8_t(std::clamp(v, 0, 255));
       } else {
-        weight::BytePairStrip<N, 1>(a, b, dst, x, w);
+        weight::BytePairStrip<N, 1, OneSource>(a, b, dst, x, w);
       }
     });
 }
