@@ -81,6 +81,15 @@ void LumaIntra16x16Flat(benchmark::State& state) {
   });
 }
 
+// With LevelScale: the luma DC block goes through its own Hadamard and the 8x8 rule.
+void LumaIntra16x16Scaled(benchmark::State& state) {
+  static int16_t ls[16];
+  for (int16_t& v : ls) v = 256;
+  Reconstruct<272>(state, 16, [](int16_t** p, uint8_t* mb) {
+    return zeliReconstructLumaIntra_16x16MB_H264_16s8u_C1R(p, mb, kStep, 2, 0x1FFFF, 28, 0, ls, 0);
+  });
+}
+
 void ChromaInterFlat(benchmark::State& state) {
   Reconstruct<136>(state, 16, [](int16_t** p, uint8_t* mb) {
     return zeliReconstructChromaInterMB_H264_16s8u_P2R(p, mb, mb + 16, kStep, 0x7FE0000, 28);
@@ -168,6 +177,7 @@ BENCHMARK(LumaInter8x8);
 BENCHMARK(LumaIntra4x4Flat);
 BENCHMARK(LumaIntra8x8);
 BENCHMARK(LumaIntra16x16Flat)->DenseRange(0, 3);
+BENCHMARK(LumaIntra16x16Scaled);
 BENCHMARK(ChromaInterFlat);
 BENCHMARK(LumaInterHigh);
 

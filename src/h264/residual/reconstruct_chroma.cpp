@@ -71,11 +71,11 @@ ZelStatus zeliReconstructChromaInterMB_H264_16s8u_P2R(int16_t** ppCoeffs, uint8_
   u8* const planes[2] = {pU, pV};
   for (int p = 0; p < 2; ++p) {
     const Chroma plane = Chroma::Bytes(planes[p], step);
-    for (int b = 0; b < 4; ++b) {
-      const bool coded = cbp >> (kBlockBitU + 4 * p + b) & 1;
-      const Chroma block = BlockOf(plane, b);
-      FlatAdd4x4(block, block, at, dc[p] + b, qp, coded, true);
-      if (coded) *ppCoeffs = at += 16;
+    for (int b = 0; b < 4; b += 2) {
+      const auto coded = [&](int k) { return (cbp >> (kBlockBitU + 4 * p + k) & 1) != 0; };
+      i16* const next =
+          FlatAddRow4x4(BlockOf(plane, b), coded(b), coded(b + 1), at, dc[p] + b, dc[p] + b + 1, qp, true);
+      if (next != at) *ppCoeffs = at = next;
     }
   }
   return StatusOk;

@@ -21,7 +21,7 @@ bool QpAbove(std::int32_t qp, std::uint32_t limit) { return std::uint32_t(qp) > 
 void FlatLumaDc(i16* dc, int qp) {
   using namespace simd;
   using B = Block4<Arith::Saturate16>;
-  const B f = HadamardSaturating4x4(B::Load(dc));
+  const B f = Hadamard4x4(B::Load(dc));
   const std::int32_t scale = FlatLumaDcScale(qp), shift = FlatLumaDcShift(qp);
   const auto scaled = [&](Vec<i16, 4> x) { return SaturateToInt16((Widen<std::int32_t>(x) * scale + shift) >> shift); };
   const auto pair = [&](B::Pair x) { return Combine(scaled(LowerHalf(x)), scaled(UpperHalf(x))); };
@@ -103,15 +103,12 @@ ZelStatus zeliReconstructLumaIntra16x16MB_H264_16s8u_C1R(int16_t** ppCoeffs, uin
     dc = at;
     *ppCoeffs = at += 16;
   }
-  for (int n = 0; n < 16; ++n) {
-    const Luma block = mb.At(BlockX(n), BlockY(n));
-    const i16* blockDc = dc + BlockRasterIndex(n);
-    if (cbp >> (n + 1) & 1) {
-      FlatAdd4x4(block, block, at, blockDc, qp, true, false);
-      *ppCoeffs = at += 16;
-    } else {
-      AddDc4x4(block, i16(Wrap16(*blockDc + 32) >> 6));
-    }
+  // Blocks n and n + 1 (n even) lie side by side; an uncoded block adds (dc + 32) >> 6.
+  for (int n = 0; n < 16; n += 2) {
+    const bool codedLeft = cbp >> (n + 1) & 1, codedRight = cbp >> (n + 2) & 1;
+    i16* const next = FlatAddRow4x4(mb.At(BlockX(n), BlockY(n)), codedLeft, codedRight, at, dc + BlockRasterIndex(n),
+                                    dc + BlockRasterIndex(n + 1), qp, false);
+    if (next != at) *ppCoeffs = at = next;
   }
   return StatusOk;
 }

@@ -195,6 +195,53 @@ std::int32_t DcOnlyResidual(C dc) {
   AddBlock4x4(pred, dst, r);
 }
 
+// FlatAdd4x4 of two horizontally adjacent coded blocks at once, each with its dc, where a register holds 16
+// coefficients: the left block in the lower half, the right one in the upper.
+template <int N = simd::kLanes<std::int16_t>>
+[[gnu::always_inline]] inline void FlatAddPair4x4(Plane<std::uint8_t> dst, std::int16_t* left, std::int16_t* right,
+                                                  const std::int16_t* dcLeft, const std::int16_t* dcRight, int qp,
+                                                  bool writeBack) {
+  using namespace simd;
+  using P = Vec<std::int16_t, N>;
+  static_assert(N == 16);
+  const std::int16_t* scale = kFlatDequant4x4[qp].data();
+  const auto both = [](const std::int16_t* a, const std::int16_t* b) { return Combine(Load<8>(a), Load<8>(b)); };
+  P r01 = both(left, right) * both(scale, scale), r23 = both(left + 8, right + 8) * both(scale + 8, scale + 8);
+  P keep = Splat<P>(std::int16_t(-1)), dc = Zero<P>();
+  keep.raw[0] = keep.raw[8] = 0;
+  dc.raw[0] = *dcLeft;
+  dc.raw[8] = *dcRight;
+  r01 = (r01 & keep) | dc;
+  InverseTransformSaturating(r01, r23);
+  if (writeBack) {
+    Store(left, LowerHalf(r01));
+    Store(left + 8, LowerHalf(r23));
+    Store(right, UpperHalf(r01));
+    Store(right + 8, UpperHalf(r23));
+  }
+  AddBlockPair4x4(Plane<const std::uint8_t>(dst), dst, r01, r23);
+}
+
+// FlatAdd4x4 in place on two horizontally adjacent blocks, from `left` and 4 samples right of it, each coded or
+// not, with the DC values *dcLeft and *dcRight (an uncoded block adds (dc + 32) >> 6); the levels of the coded
+// ones follow each other from `at`. Returns the position after the levels taken.
+template <int N = simd::kLanes<std::int16_t>>
+[[gnu::always_inline]] inline std::int16_t* FlatAddRow4x4(Plane<std::uint8_t> left, bool codedLeft, bool codedRight,
+                                                          std::int16_t* at, const std::int16_t* dcLeft,
+                                                          const std::int16_t* dcRight, int qp, bool writeBack) {
+  if constexpr (N >= 16) {
+    if (codedLeft && codedRight) {
+      FlatAddPair4x4<N>(left, at, at + 16, dcLeft, dcRight, qp, writeBack);
+      return at + 32;
+    }
+  }
+  FlatAdd4x4(left, left, at, dcLeft, qp, codedLeft, writeBack);
+  if (codedLeft) at += 16;
+  const Plane<std::uint8_t> right = left.At(4, 0);
+  FlatAdd4x4(right, right, at, dcRight, qp, codedRight, writeBack);
+  return codedRight ? at + 16 : at;
+}
+
 // ---- 4x4 blocks with LevelScale ----
 
 struct LevelScale4x4 {
@@ -309,22 +356,14 @@ void AddScaled8x8(Plane<T> block, typename Depth<T>::Coef* c, const LevelScale8x
 
 // ---- Walks ----
 
-// The LevelScale luma DC block: Hadamard wrapping in 16 bits, scaled by the 8x8 rule with LS[0].
+// The LevelScale luma DC block: Hadamard wrapping in 16 bits (32 for deep samples), scaled by the 8x8 rule
+// with LS[0]. Wrapping sums do not depend on their order.
 template <class C>
-void ScaledLumaDc(C* dc, std::int32_t ls0, LevelScaleRule rule) {
-  const auto narrow = [](std::int64_t x) { return C(sizeof(C) == 2 ? Wrap16(x) : Wrap32(x)); };
-  const auto pass = [&](C* v, int stride) {
-    const C s01 = narrow(std::int64_t(v[0]) + v[stride]), d01 = narrow(std::int64_t(v[0]) - v[stride]);
-    const C s23 = narrow(std::int64_t(v[2 * stride]) + v[3 * stride]);
-    const C d23 = narrow(std::int64_t(v[2 * stride]) - v[3 * stride]);
-    v[0] = narrow(std::int64_t(s01) + s23);
-    v[stride] = narrow(std::int64_t(s01) - s23);
-    v[2 * stride] = narrow(std::int64_t(d01) - d23);
-    v[3 * stride] = narrow(std::int64_t(d01) + d23);
-  };
-  for (int i = 0; i < 4; ++i) pass(dc + 4 * i, 1);
-  for (int j = 0; j < 4; ++j) pass(dc + j, 4);
-  for (int k = 0; k < 16; ++k) dc[k] = narrow(rule.Apply(Wrap32(std::int64_t(dc[k]) * ls0)));
+void ScaledLumaDc(C* dc, std::int16_t ls0, LevelScaleRule rule) {
+  using B = Block4<sizeof(C) == 2 ? Arith::Wrap16 : Arith::Wide32>;
+  std::int16_t ls[16];
+  for (auto& x : ls) x = ls0;
+  ScaleBlock4x4(Hadamard4x4(B::Load(dc)), ls, rule).Store(dc);
 }
 
 // Inter with the 4x4 transform (cbp bits 1..16) or the 8x8 (bits 0..3): each coded block dequantised,
@@ -348,7 +387,7 @@ template <int Size, class T, class Scale>
 // with its DC, and each other block with its DC alone. The stream pointer is stored as each block is taken.
 template <class T>
 [[gnu::always_inline]] inline void Intra16x16Residual(Stream<typename Depth<T>::Coef> stream, Plane<T> mb,
-                                                      std::uint32_t cbp, LevelScale4x4 scale, std::int32_t dcLevelScale,
+                                                      std::uint32_t cbp, LevelScale4x4 scale, std::int16_t dcLevelScale,
                                                       LevelScaleRule dcRule, Depth<T> depth) {
   using Coef = typename Depth<T>::Coef;
   static constexpr Coef kZeroDc[16] = {};

@@ -113,25 +113,59 @@ template <Arith A>
     b.r01 = WithLane0(b.r01, dc);
 }
 
-// The 64-bit halves of two registers: (a.low, b.low) or (a.high, b.high).
+// The 64-bit halves of two registers: (a.low, b.low) or (a.high, b.high), in each 16-byte block.
 template <class V>
 [[gnu::always_inline]] inline V LowHalves(V a, V b) {
   using namespace simd;
-  return BitCast<typename V::Lane>(InterleaveLower(BitCast<std::uint64_t>(a), BitCast<std::uint64_t>(b)));
+  return BitCast<typename V::Lane>(InterleaveLowerPerBlock(BitCast<std::uint64_t>(a), BitCast<std::uint64_t>(b)));
 }
 template <class V>
 [[gnu::always_inline]] inline V HighHalves(V a, V b) {
   using namespace simd;
-  return BitCast<typename V::Lane>(InterleaveUpper(BitCast<std::uint64_t>(a), BitCast<std::uint64_t>(b)));
+  return BitCast<typename V::Lane>(InterleaveUpperPerBlock(BitCast<std::uint64_t>(a), BitCast<std::uint64_t>(b)));
 }
 
-// Rows (0|1, 2|3) become columns (0|1, 2|3), and back.
+// Rows (0|1, 2|3) become columns (0|1, 2|3), and back; each 16-byte block holds a block of its own.
 template <class V>
 [[gnu::always_inline]] inline void TransposePairs(V& p01, V& p23) {
   using namespace simd;
-  const V a = InterleaveLower(p01, p23), b = InterleaveUpper(p01, p23);
-  p01 = InterleaveLower(a, b);
-  p23 = InterleaveUpper(a, b);
+  const V a = InterleaveLowerPerBlock(p01, p23), b = InterleaveUpperPerBlock(p01, p23);
+  p01 = InterleaveLowerPerBlock(a, b);
+  p23 = InterleaveUpperPerBlock(a, b);
+}
+
+// The row pass of clause 8.5.12.2 and the butterflies of the column pass on 16-bit rows (0|1, 2|3): (e|f) and
+// (h|g) of every column. Each 16-byte block of the registers holds a block of its own.
+template <Arith A, class P>
+[[gnu::always_inline]] inline void ColumnButterflies4x4(P r01, P r23, P& ef, P& hg) {
+  // One pass on (x0|x1, x2|x3): (e|f) and (h|g), where e, f, g, h are the butterflies of x0..x3.
+  const auto butterflies = [](P x01, P x23, P& e_f, P& h_g) {
+    const P even = Add<A>(x01, x23), odd = Sub<A>(x01, x23);
+    const P h = Add<A>(x01, x23 >> 1), g = Sub<A>(x01 >> 1, x23);
+    e_f = LowHalves(even, odd);
+    h_g = HighHalves(h, g);
+  };
+  TransposePairs(r01, r23);
+  butterflies(r01, r23, ef, hg);
+  P o01 = Add<A>(ef, hg), o32 = Sub<A>(ef, hg);  // columns 0|1 and 3|2 of the row results
+  P o23 = LowHalves(HighHalves(o32, o32), o32);  // columns 2|3
+  TransposePairs(o01, o23);
+  butterflies(o01, o23, ef, hg);
+}
+
+// The saturating transform in place on rows (0|1, 2|3) of one block, or of two in the two 16-byte blocks of
+// 32-byte registers.
+template <int N>
+[[gnu::always_inline]] inline void InverseTransformSaturating(simd::Vec<std::int16_t, N>& r01,
+                                                              simd::Vec<std::int16_t, N>& r23) {
+  using namespace simd;
+  using P = Vec<std::int16_t, N>;
+  P ef, hg;
+  ColumnButterflies4x4<Arith::Saturate16>(r01, r23, ef, hg);
+  ef = AddSaturated(ef, Splat<P>(32));
+  const P r32 = SubSaturated(ef, hg) >> 6;
+  r01 = AddSaturated(ef, hg) >> 6;
+  r23 = LowHalves(HighHalves(r32, r32), r32);
 }
 
 // Clause 8.5.12.2 with the rounding of 8.5.12, on the coefficients d; returns the residual r.
@@ -149,49 +183,33 @@ template <Arith A>
     Transpose(r);
     const V e = r[0] + r[2] + 32, f = r[0] - r[2] + 32, g = (r[1] >> 1) - r[3], h = r[1] + (r[3] >> 1);
     return {{(e + h) >> 6, (f + g) >> 6, (f - g) >> 6, (e - h) >> 6}};
+  } else if constexpr (A == Arith::Saturate16) {
+    InverseTransformSaturating(d.r01, d.r23);
+    return d;
   } else {
     using P = typename Block4<A>::Pair;
-    // One pass on (x0|x1, x2|x3): (e|f) and (h|g), where e, f, g, h are the butterflies of x0..x3.
-    const auto butterflies = [](P x01, P x23, P& ef, P& hg) {
-      const P even = Add<A>(x01, x23), odd = Sub<A>(x01, x23);
-      const P h = Add<A>(x01, x23 >> 1), g = Sub<A>(x01 >> 1, x23);
-      ef = LowHalves(even, odd);
-      hg = HighHalves(h, g);
-    };
     P ef, hg;
-    TransposePairs(d.r01, d.r23);
-    butterflies(d.r01, d.r23, ef, hg);
-    P o01 = Add<A>(ef, hg), o32 = Sub<A>(ef, hg);  // columns 0|1 and 3|2 of the row results
-    P o23 = LowHalves(HighHalves(o32, o32), o32);  // columns 2|3
-    TransposePairs(o01, o23);
-    butterflies(o01, o23, ef, hg);
-    if constexpr (A == Arith::Saturate16) {
-      ef = AddSaturated(ef, Splat<P>(32));
-      const P r01 = AddSaturated(ef, hg) >> 6, r32 = SubSaturated(ef, hg) >> 6;
-      return {r01, LowHalves(HighHalves(r32, r32), r32)};
-    } else {
-      using W = Vec<std::int32_t, 4>;
-      const W e = Widen<std::int32_t>(LowerHalf(ef)) + 32, f = Widen<std::int32_t>(UpperHalf(ef)) + 32;
-      const W h = Widen<std::int32_t>(LowerHalf(hg)), g = Widen<std::int32_t>(UpperHalf(hg));
-      const auto pack = [](W x, W y) {
-        return Combine(Truncate<std::int16_t>(x >> 6), Truncate<std::int16_t>(y >> 6));
-      };
-      return {pack(e + h, f + g), pack(f - g, e - h)};
-    }
+    ColumnButterflies4x4<A>(d.r01, d.r23, ef, hg);
+    using W = Vec<std::int32_t, 4>;
+    const W e = Widen<std::int32_t>(LowerHalf(ef)) + 32, f = Widen<std::int32_t>(UpperHalf(ef)) + 32;
+    const W h = Widen<std::int32_t>(LowerHalf(hg)), g = Widen<std::int32_t>(UpperHalf(hg));
+    const auto pack = [](W x, W y) { return Combine(Truncate<std::int16_t>(x >> 6), Truncate<std::int16_t>(y >> 6)); };
+    return {pack(e + h, f + g), pack(f - g, e - h)};
   }
 }
 
-// The 4x4 Hadamard transform of the Intra 16x16 luma DC (8.5.10), rows then columns, each butterfly
-// saturating to 16 bits: (a0 + a1) + (a2 + a3), (a0 + a1) - (a2 + a3), (a0 - a1) - (a2 - a3), (a0 - a1) + (a2 - a3).
-inline Block4<Arith::Saturate16> HadamardSaturating4x4(Block4<Arith::Saturate16> b) {
-  using namespace simd;
-  using P = Block4<Arith::Saturate16>::Pair;
+// The 4x4 Hadamard transform of the Intra 16x16 luma DC (8.5.10) in 16-bit lanes, rows then columns, each
+// butterfly saturating or wrapping by the policy: (a0 + a1) + (a2 + a3), (a0 + a1) - (a2 + a3),
+// (a0 - a1) - (a2 - a3), (a0 - a1) + (a2 - a3).
+template <Arith A>
+requires(A != Arith::Wide32) Block4<A> Hadamard4x4(Block4<A> b) {
+  using P = typename Block4<A>::Pair;
   // On (x0|x1, x2|x3), vectors across the other direction: the four outputs as (0|1, 2|3).
   const auto pass = [](P& x01, P& x23) {
     const P x02 = LowHalves(x01, x23), x13 = HighHalves(x01, x23);
-    const P sums = AddSaturated(x02, x13), differences = SubSaturated(x02, x13);  // (s01|s23), (d01|d23)
+    const P sums = Add<A>(x02, x13), differences = Sub<A>(x02, x13);  // (s01|s23), (d01|d23)
     const P firsts = LowHalves(sums, differences), seconds = HighHalves(sums, differences);
-    const P plus = AddSaturated(firsts, seconds), minus = SubSaturated(firsts, seconds);  // (o0|o3), (o1|o2)
+    const P plus = Add<A>(firsts, seconds), minus = Sub<A>(firsts, seconds);  // (o0|o3), (o1|o2)
     x01 = LowHalves(plus, minus);
     x23 = HighHalves(minus, plus);
   };
@@ -199,6 +217,21 @@ inline Block4<Arith::Saturate16> HadamardSaturating4x4(Block4<Arith::Saturate16>
   pass(b.r01, b.r23);
   TransposePairs(b.r01, b.r23);
   pass(b.r01, b.r23);
+  return b;
+}
+
+// The same in 32-bit wrapping lanes, where the order of the sums does not matter.
+inline Block4<Arith::Wide32> Hadamard4x4(Block4<Arith::Wide32> b) {
+  using V = simd::Vec<std::int32_t, 4>;
+  auto& r = b.rows;
+  const auto pass = [&r] {
+    const V s01 = r[0] + r[1], d01 = r[0] - r[1], s23 = r[2] + r[3], d23 = r[2] - r[3];
+    r = {s01 + s23, s01 - s23, d01 - d23, d01 + d23};
+  };
+  pass();
+  simd::Transpose(r);
+  pass();
+  simd::Transpose(r);
   return b;
 }
 
@@ -382,6 +415,29 @@ template <Arith A>
 template <Arith A>
 [[gnu::always_inline]] inline void AddBlock4x4(Plane<std::uint8_t> block, const Block4<A>& r) {
   AddBlock4x4(Plane<const std::uint8_t>(block), block, r);
+}
+
+// The residual of two horizontally adjacent 4x4 blocks, rows (0|1, 2|3) of the left block in the lower 16 bytes
+// of r01 and r23 and of the right block in the upper: the 8-byte rows of both go through one register.
+template <int N>
+[[gnu::always_inline]] inline void AddBlockPair4x4(Plane<const std::uint8_t> pred, Plane<std::uint8_t> dst,
+                                                   simd::Vec<std::int16_t, N> r01, simd::Vec<std::int16_t, N> r23) {
+  using namespace simd;
+  static_assert(N == 16);
+  // (left i, right i, left i + 1, right i + 1) of 4 bytes each, and back: the middle two exchanged.
+  const auto swapMiddle = [](Vec<std::uint8_t, 16> v) {
+    return BitCast<std::uint8_t>(Rearrange(BitCast<std::uint32_t>(v), [](std::size_t k) {
+      return k == 1 ? 2 : k == 2 ? 1 : k;
+    }));
+  };
+  const auto pair = [&](int i, Vec<std::int16_t, N> residual) {
+    const Vec<std::uint8_t, 16> p = swapMiddle(Combine(Load<8>(pred.Row(i)), Load<8>(pred.Row(i + 1))));
+    const Vec<std::uint8_t, 16> out = swapMiddle(AddClamped(p, residual));
+    Store(dst.Row(i), LowerHalf(out));
+    Store(dst.Row(i + 1), UpperHalf(out));
+  };
+  pair(0, r01);
+  pair(2, r23);
 }
 
 inline void AddBlock4x4(Plane<const std::uint16_t> pred, Plane<std::uint16_t> dst, const Block4<Arith::Wide32>& r,
