@@ -176,9 +176,7 @@ void PredictHorizontal(Plane<T> block, int height) {
 template <int N, class T>
 int SumSamples(const T* p) {
   using namespace simd;
-  if constexpr (sizeof(T) == 1 && N < 8) {  // the sums of differences come in groups of eight bytes
-    return int(SumAbsDiff(Combine(Load<N>(p), Zero<Vec<T, N>>()), Zero<Vec<T, 2 * N>>()));
-  } else if constexpr (sizeof(T) == 1) {
+  if constexpr (sizeof(T) == 1) {
     return int(SumAbsDiff(Load<N>(p), Zero<Vec<T, N>>()));
   } else if constexpr (4 * N > kRegisterBytes) {
     return SumSamples<N / 2>(p) + SumSamples<N / 2>(p + N / 2);
