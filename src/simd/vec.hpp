@@ -317,23 +317,16 @@ V Abs(V v) {
   return {v.raw < 0 ? -v.raw : v.raw};
 }
 
-// mask ? a : b, lane by lane; mask lanes are all ones or all zeros.
+// mask ? a : b, lane by lane; mask lanes are all ones or all zeros. One byte blend where the target has it.
 template <class V>
 V Select(V mask, V a, V b) {
-  return (mask & a) | (~mask & b);
-}
-
-// mask ? a : b, lane by lane, for masks whose lanes are all ones or all zeros: Select in one instruction
-// where the target has a byte blend.
-template <class V>
-V Blend(V mask, V a, V b) {
 #if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
   if constexpr (V::kRawBytes == 32)
     return detail::FromReg<V>(_mm256_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
   else
     return detail::FromReg<V>(_mm_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
 #else
-  return Select(mask, a, b);
+  return (mask & a) | (~mask & b);
 #endif
 }
 
@@ -924,32 +917,6 @@ Vec<T, N> InterleaveUpperPerBlock(Vec<T, N> a, Vec<T, N> b) {
     };
     return detail::Permute(a, b, pick);
 #endif
-  }
-}
-
-// InterleaveLower and InterleaveUpper of each 16-byte half of a and b on its own, as one instruction does on
-// avx2 where the whole-vector forms cross the halves. On vectors of up to 16 bytes the same as those.
-template <class T, int N>
-Vec<T, N> InterleaveLowerInHalves(Vec<T, N> a, Vec<T, N> b) {
-  constexpr int lanes = Vec<T, N>::kRawLanes, half = 16 / int(sizeof(T));
-  if constexpr (Vec<T, N>::kRawBytes < 32) {
-    return InterleaveLower(a, b);
-  } else {
-    const auto pick = [](std::size_t i) { return int(i / half * half + (i % 2 ? lanes : 0) + i % half / 2); };
-    return detail::Permute(a, b, pick);
-  }
-}
-
-template <class T, int N>
-Vec<T, N> InterleaveUpperInHalves(Vec<T, N> a, Vec<T, N> b) {
-  constexpr int lanes = Vec<T, N>::kRawLanes, half = 16 / int(sizeof(T));
-  if constexpr (Vec<T, N>::kRawBytes < 32) {
-    return InterleaveUpper(a, b);
-  } else {
-    const auto pick = [](std::size_t i) {
-      return int(i / half * half + (i % 2 ? lanes : 0) + half / 2 + i % half / 2);
-    };
-    return detail::Permute(a, b, pick);
   }
 }
 

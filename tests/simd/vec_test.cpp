@@ -212,10 +212,10 @@ TEST(Vec, PerBlockInterleaveAndPack) {
 }
 
 template <class T, int N>
-void ExpectInterleavedInHalves() {
+void ExpectInterleavedPerBlock() {
   using V = Vec<T, N>;
   const V a = Iota<V>(), b = Iota<V>() + T(N);
-  const auto lower = Lanes(InterleaveLowerInHalves(a, b)), upper = Lanes(InterleaveUpperInHalves(a, b));
+  const auto lower = Lanes(InterleaveLowerPerBlock(a, b)), upper = Lanes(InterleaveUpperPerBlock(a, b));
   // Halves of 16 bytes, or the whole of a shorter vector.
   constexpr int kHalf = std::min(N, 16 / int(sizeof(T)));
   for (int i = 0; i < N; ++i) {
@@ -225,11 +225,11 @@ void ExpectInterleavedInHalves() {
   }
 }
 
-TEST(Vec, InterleaveInHalves) {
-  ExpectInterleavedInHalves<uint16_t, kLanes<uint16_t>>();
-  ExpectInterleavedInHalves<uint32_t, kLanes<uint32_t>>();
-  ExpectInterleavedInHalves<uint8_t, kLanes<uint8_t>>();
-  ExpectInterleavedInHalves<uint16_t, 4>();
+TEST(Vec, PerBlockInterleaveOfEveryLaneWidth) {
+  ExpectInterleavedPerBlock<uint16_t, kLanes<uint16_t>>();
+  ExpectInterleavedPerBlock<uint32_t, kLanes<uint32_t>>();
+  ExpectInterleavedPerBlock<uint8_t, kLanes<uint8_t>>();
+  ExpectInterleavedPerBlock<uint16_t, 4>();
 }
 
 TEST(Vec, TransposesEightByteRows) {
@@ -454,12 +454,12 @@ TEST(Vec, IotaAndStretch) {
   EXPECT_EQ(Lanes(Stretch<4>(Vec<int32_t, 1>{{-9}})), (std::array<int32_t, 4>{-9, -9, -9, -9}));
 }
 
-TEST(Vec, BlendPicksByMask) {
+TEST(Vec, SelectPicksByMask) {
   const auto a = Iota<Vec<int16_t, kLanes<int16_t>>>(), b = Splat<Vec<int16_t, kLanes<int16_t>>>(-7);
   const auto mask = (a & int16_t(1)) == Splat<Vec<int16_t, kLanes<int16_t>>>(1);
-  const auto got = Lanes(Blend(mask, a, b));
+  const auto got = Lanes(Select(mask, a, b));
   for (int i = 0; i < kLanes<int16_t>; ++i) EXPECT_EQ(got[i], i % 2 ? i : -7);
-  const auto narrow = Lanes(Blend(Vec<int32_t, 4>{{-1, 0, 0, -1}}, Vec<int32_t, 4>{{1, 2, 3, 4}}, Vec<int32_t, 4>{}));
+  const auto narrow = Lanes(Select(Vec<int32_t, 4>{{-1, 0, 0, -1}}, Vec<int32_t, 4>{{1, 2, 3, 4}}, Vec<int32_t, 4>{}));
   EXPECT_EQ(narrow, (std::array<int32_t, 4>{1, 0, 0, 4}));
 }
 
