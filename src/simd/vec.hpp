@@ -487,6 +487,15 @@ Vec<int16_t, N> RoundingShiftRight(Vec<int16_t, N> x, int k) {
 #endif
 }
 
+// x / 2^n of signed lanes, truncated toward zero as C's division is, for n in 0..bits - 1: an arithmetic shift
+// after adding 2^n - 1 to the negative lanes.
+template <class T, int N>
+Vec<T, N> DivideByPowerOfTwo(Vec<T, N> x, int n) {
+  static_assert(std::is_signed_v<T>);
+  constexpr int bits = 8 * int(sizeof(T));
+  return (x + ((x >> (bits - 1)) & T((std::uint64_t(1) << n) - 1))) >> n;
+}
+
 // Pairs of signed 16-bit products summed into 32-bit lanes: lane i is a[2i] b[2i] + a[2i+1] b[2i+1].
 template <int N>
 Vec<int32_t, N / 2> MulAddPairs(Vec<int16_t, N> a, Vec<int16_t, N> b) {

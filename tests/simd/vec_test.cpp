@@ -423,6 +423,23 @@ TEST(Vec, RoundingShiftRightByACountOfEveryValue) {
     }
 }
 
+// Every 16-bit value for every count, and 32-bit values from both ends for random counts, against C's division.
+TEST(Vec, DivideByPowerOfTwoTruncatesTowardZero) {
+  using V = Vec<int16_t, kLanes<int16_t>>;
+  for (int n = 0; n < 16; ++n)
+    for (int base = -32768; base < 32768; base += kLanes<int16_t>) {
+      const auto got = Lanes(DivideByPowerOfTwo(Iota<V>() + int16_t(base), n));
+      for (int i = 0; i < kLanes<int16_t>; ++i) ASSERT_EQ(got[i], (base + i) / (1 << n)) << n << " " << base + i;
+    }
+  zt::Rng rng(12);
+  for (int trial = 0; trial < 1000; ++trial) {
+    const auto v = Random<int32_t, kLanes<int32_t>>(rng);
+    const int n = int(rng.Uniform(0, 31));
+    const auto got = Lanes(DivideByPowerOfTwo(v, n));
+    for (int i = 0; i < kLanes<int32_t>; ++i) ASSERT_EQ(got[i], int64_t(v[i]) / (int64_t(1) << n)) << n << " " << v[i];
+  }
+}
+
 TEST(Vec, ClampToUint16) {
   zt::Rng rng(7);
   const auto check = [&](auto v) {
