@@ -23,10 +23,8 @@ namespace zel::simd {
 
 #if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
 inline constexpr int kRegisterBytes = 32;
-inline constexpr bool kAvx2 = true;
 #else
 inline constexpr int kRegisterBytes = 16;
-inline constexpr bool kAvx2 = false;
 #endif
 
 // How many lanes of T fill a register.
