@@ -51,24 +51,17 @@ struct Layout {
   Chroma chroma;
 };
 
-// The sum of n = 2^k values, divided by n and rounded toward zero.
-template <int N, class V>
-[[gnu::always_inline]] inline V DivideTruncating(V sum) {
-  constexpr int shift = __builtin_ctz(N);
-  return (sum + ((sum >> 31) & (N - 1))) >> shift;
-}
-
 // Columns / CellCols values from CellRows rows of `Columns` elements, `side` elements apart.
 template <int Columns, int CellRows, int CellCols>
 [[gnu::always_inline]] inline Vec<int16_t, Columns / CellCols> Reduce(const int16_t* p, int side) {
-  constexpr int n = CellRows * CellCols;
+  constexpr int n = CellRows * CellCols, shift = __builtin_ctz(n);  // the cells' means, truncated
   if constexpr (n == 1) {
     return Load<Columns>(p);
   } else if constexpr (CellCols == 1) {
     const auto group = [&](int g) {
       auto sum = Zero<Vec<int32_t, 4>>();
       for (int r = 0; r < CellRows; ++r) sum += Widen<int32_t>(Load<4>(p + r * side + g));
-      return Truncate<std::int16_t>(DivideTruncating<n>(sum));
+      return Truncate<std::int16_t>(DivideByPowerOfTwo(sum, shift));
     };
     if constexpr (Columns == 4)
       return group(0);
@@ -80,12 +73,12 @@ template <int Columns, int CellRows, int CellCols>
     auto sum = Zero<Sums>();
     for (int r = 0; r < CellRows; ++r) sum += MulAddPairs(Load<Columns>(p + r * side), ones);
     if constexpr (CellCols == 2) {
-      return Truncate<std::int16_t>(DivideTruncating<n>(sum));
+      return Truncate<std::int16_t>(DivideByPowerOfTwo(sum, shift));
     } else {
       static_assert(CellCols == 4 && Columns == 8);
       // Neighbouring pair sums added; lanes 0 and 2 hold the cells.
       const Sums quads = sum + Slide<1>(sum, Zero<Sums>());
-      return Truncate<std::int16_t>(DivideTruncating<n>(Truncate<int32_t>(BitCast<int64_t>(quads))));
+      return Truncate<std::int16_t>(DivideByPowerOfTwo(Truncate<int32_t>(BitCast<int64_t>(quads)), shift));
     }
   }
 }

@@ -174,7 +174,7 @@ WideBlock InverseVertical(const WideBlock& x) {
   const Row ones = Splat<Row>(1);
   for (int r = 0; r < 4; ++r) {
     const auto sum = MulAddPairs(lines[2 * r], ones) + MulAddPairs(lines[2 * r + 1], ones);
-    Store(p + 4 * r, Truncate<std::int16_t>((sum + ((sum >> 31) & 3)) >> 2));
+    Store(p + 4 * r, Truncate<std::int16_t>(DivideByPowerOfTwo(sum, 2)));
   }
 }
 

@@ -124,8 +124,8 @@ template <class T, int N, std::size_t K>
   for (std::size_t round = 1; round < K; round *= 2) {
     std::array<simd::Vec<T, N>, K> next;
     for (std::size_t i = 0; i < K / 2; ++i) {
-      next[2 * i] = simd::InterleaveLowerInHalves(rows[i], rows[i + K / 2]);
-      next[2 * i + 1] = simd::InterleaveUpperInHalves(rows[i], rows[i + K / 2]);
+      next[2 * i] = simd::InterleaveLowerPerBlock(rows[i], rows[i + K / 2]);
+      next[2 * i + 1] = simd::InterleaveUpperPerBlock(rows[i], rows[i + K / 2]);
     }
     rows = next;
   }

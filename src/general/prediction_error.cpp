@@ -65,7 +65,7 @@ Int32x4 BiasedPrediction(Int32x4 sum, std::int32_t roundMode) {
   } else {
     constexpr int shift = Kind == HalfSample::Both ? 2 : 1;
     const auto t = sum + std::int32_t(std::uint32_t(1 << shift >> 1) - std::uint32_t(roundMode));
-    return (t + ((t >> 31) & ((1 << shift) - 1))) >> shift;
+    return simd::DivideByPowerOfTwo(t, shift);
   }
 }
 

@@ -30,9 +30,6 @@ constexpr std::int32_t kLevelLimit = 2047;
 using V = Vec<std::int32_t, kLanes<std::int32_t>>;
 constexpr int kN = V::kN;
 
-// x / 2^shift, truncating toward zero.
-V DivideByPowerOfTwo(V x, int shift) { return (x + ((x >> 31) & ((1 << shift) - 1))) >> shift; }
-
 // -1, 0 or 1.
 V Sign(V x) { return (x >> 31) | ((Zero<V>() - x) >> 31 & 1); }
 

@@ -13,12 +13,6 @@ namespace {
 
 using namespace simd;
 
-// x / 2^n toward zero.
-template <int N, class V>
-V DivideTowardZero(V x) {
-  return (x + ((x >> 15) & std::int16_t((1 << N) - 1))) >> N;
-}
-
 // H.263 Annex J.3 over s0, s1 | s2, s3. Limited, |d| up to the strength passes and from it to twice it ramps
 // back to 0; unlimited, d passes whole. s1 and s2 leave 0..255 before the edge adapter narrows them, which
 // clamps them as the filter does.
@@ -28,7 +22,7 @@ struct H263Deblocking {
 
   template <class V>
   void operator()(std::array<V, 4>& s) const {
-    const V d = DivideTowardZero<3>(s[0] - (s[1] << 2) + (s[2] << 2) - s[3]);
+    const V d = DivideByPowerOfTwo(s[0] - (s[1] << 2) + (s[2] << 2) - s[3], 3);
     V d1 = d;
     if constexpr (Limited) {
       const V magnitude = Abs(d);
@@ -37,7 +31,7 @@ struct H263Deblocking {
       d1 = (ramp ^ negative) - negative;
     }
     const V limit = Abs(d1) >> 1;
-    const V d2 = Clamp(DivideTowardZero<2>(s[0] - s[3]), -limit, limit);
+    const V d2 = Clamp(DivideByPowerOfTwo(s[0] - s[3], 2), -limit, limit);
     s[1] = s[1] + d1;
     s[2] = s[2] - d1;
     s[0] = s[0] - d2;

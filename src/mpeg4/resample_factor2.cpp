@@ -166,7 +166,6 @@ void Upsample8x8(Plane<const std::int16_t> src, Plane<std::int16_t> dst) {
     left = mid + Load<4>(r - 1);
     right = mid + Load<4>(r + 1);
   };
-  const auto divided = [](V v) { return (v + ((v >> 31) & 15)) >> 4; };
   for (int i = 0; i < 8; ++i) {
     for (int x = 0; x < 8; x += 4) {
       V left, right, aboveLeft, aboveRight, belowLeft, belowRight;
@@ -174,7 +173,8 @@ void Upsample8x8(Plane<const std::int16_t> src, Plane<std::int16_t> dst) {
       sums(i - 1, x, aboveLeft, aboveRight);
       sums(i + 1, x, belowLeft, belowRight);
       const auto put = [&](int row, V nearLeft, V nearRight) {
-        const V even = divided(left * 3 + nearLeft + 8), odd = divided(right * 3 + nearRight + 8);
+        const V even = DivideByPowerOfTwo(left * 3 + nearLeft + 8, 4),
+                odd = DivideByPowerOfTwo(right * 3 + nearRight + 8, 4);
         std::int16_t* to = dst.Row(row) + 2 * x;
         Store(to, Truncate<std::int16_t>(InterleaveLower(even, odd)));
         Store(to + 4, Truncate<std::int16_t>(InterleaveUpper(even, odd)));

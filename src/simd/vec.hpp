@@ -23,10 +23,8 @@ namespace zel::simd {
 
 #if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
 inline constexpr int kRegisterBytes = 32;
-inline constexpr bool kAvx2 = true;
 #else
 inline constexpr int kRegisterBytes = 16;
-inline constexpr bool kAvx2 = false;
 #endif
 
 // How many lanes of T fill a register.
@@ -317,23 +315,16 @@ V Abs(V v) {
   return {v.raw < 0 ? -v.raw : v.raw};
 }
 
-// mask ? a : b, lane by lane; mask lanes are all ones or all zeros.
+// mask ? a : b, lane by lane; mask lanes are all ones or all zeros. One byte blend where the target has it.
 template <class V>
 V Select(V mask, V a, V b) {
-  return (mask & a) | (~mask & b);
-}
-
-// mask ? a : b, lane by lane, for masks whose lanes are all ones or all zeros: Select in one instruction
-// where the target has a byte blend.
-template <class V>
-V Blend(V mask, V a, V b) {
 #if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
   if constexpr (V::kRawBytes == 32)
     return detail::FromReg<V>(_mm256_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
   else
     return detail::FromReg<V>(_mm_blendv_epi8(detail::Reg(b), detail::Reg(a), detail::Reg(mask)));
 #else
-  return Select(mask, a, b);
+  return (mask & a) | (~mask & b);
 #endif
 }
 
@@ -479,6 +470,30 @@ Vec<int16_t, N> RoundingShiftRight(Vec<int16_t, N> x) {
 #endif
 }
 
+// (x + 2^(k - 1)) >> k of signed 16-bit lanes, for a count k in 1..15 known only at run time; exact where the
+// sum stays within 16 bits (avx2: for every x, by one rounding multiply with 2^(15 - k)).
+template <int N>
+Vec<int16_t, N> RoundingShiftRight(Vec<int16_t, N> x, int k) {
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  using V = Vec<int16_t, N>;
+  if constexpr (V::kRawBytes == 32)
+    return detail::FromReg<V>(_mm256_mulhrs_epi16(detail::Reg(x), _mm256_set1_epi16(int16_t(1 << (15 - k)))));
+  else
+    return detail::FromReg<V>(_mm_mulhrs_epi16(detail::Reg(x), _mm_set1_epi16(int16_t(1 << (15 - k)))));
+#else
+  return (x + int16_t(1 << (k - 1))) >> k;
+#endif
+}
+
+// x / 2^n of signed lanes, truncated toward zero as C's division is, for n in 0..bits - 1: an arithmetic shift
+// after adding 2^n - 1 to the negative lanes.
+template <class T, int N>
+Vec<T, N> DivideByPowerOfTwo(Vec<T, N> x, int n) {
+  static_assert(std::is_signed_v<T>);
+  constexpr int bits = 8 * int(sizeof(T));
+  return (x + ((x >> (bits - 1)) & T((std::uint64_t(1) << n) - 1))) >> n;
+}
+
 // Pairs of signed 16-bit products summed into 32-bit lanes: lane i is a[2i] b[2i] + a[2i+1] b[2i+1].
 template <int N>
 Vec<int32_t, N / 2> MulAddPairs(Vec<int16_t, N> a, Vec<int16_t, N> b) {
@@ -514,6 +529,15 @@ Vec<int16_t, N / 2> MulAddBytePairs(Vec<uint8_t, N> a, Vec<int8_t, N> b) {
 #endif
 }
 
+// The lanes of v clamped to low..high, a NaN lane giving 0.
+template <int N>
+Vec<double, N> ClampOrZero(Vec<double, N> v, double low, double high) {
+  using Raw = typename Vec<double, N>::Raw;
+  const Raw lo = Raw{} + low, hi = Raw{} + high;
+  const Raw clamped = v.raw < lo ? lo : v.raw > hi ? hi : v.raw;
+  return {v.raw == v.raw ? clamped : Raw{}};
+}
+
 // ---- Widening and narrowing ----
 
 // The N lanes widened to twice their width, zero- or sign-extended by the lane type.
@@ -545,6 +569,17 @@ Vec<W, N> Widen(Vec<T, N> v) {
   const auto pick = [](std::size_t i) { return int(i % 2 ? lanes + i / 2 : i / 2); };
   return {typename R::Raw(detail::Shuffle(v.raw, high, pick, std::make_index_sequence<lanes>{}))};
 #endif
+}
+
+// The lanes of v (32-bit integers or floats) as doubles, exactly; N doubles fill at most a register.
+template <class T, int N>
+Vec<double, N> ToDouble(Vec<T, N> v) {
+  static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, float>);
+  using R = Vec<double, N>;
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return R{__builtin_convertvector(__builtin_shufflevector(v.raw, v.raw, int(I)...), typename R::Raw)};
+  }
+  (std::make_index_sequence<N>{});
 }
 
 // Lanes N/2.. of v, as a vector of N/2 lanes.
@@ -649,6 +684,18 @@ Vec<U, 2 * N> Truncate(Vec<T, N> a, Vec<T, N> b) {
 #endif
 }
 
+// The lanes of v truncated toward zero to 32-bit integers; each must lie in the 32-bit range.
+template <int N>
+Vec<int32_t, N> TruncateToInt32(Vec<double, N> v) {
+  using R = Vec<int32_t, N>;
+  typedef int32_t Exact __attribute__((vector_size(N * 4)));
+  const Exact t = __builtin_convertvector(v.raw, Exact);
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return R{__builtin_shufflevector(t, Exact{}, int(I < std::size_t(N) ? I : N)...)};
+  }
+  (std::make_index_sequence<R::kRawLanes>{});
+}
+
 // Signed 16-bit lanes clamped to 0..255, as bytes.
 template <int N>
 Vec<uint8_t, N> ClampToBytes(Vec<int16_t, N> v) {
@@ -664,6 +711,35 @@ Vec<uint8_t, N> ClampToBytes(Vec<int16_t, N> v) {
   using V = Vec<int16_t, N>;
   return detail::Narrow<R>(Clamp(v, Zero<V>(), Splat<V>(255)));
 #endif
+}
+
+// Signed 16-bit lanes clamped to 0..255 as bytes: within each 16-byte block, the block of a, then the block of
+// b. It undoes InterleaveLowerPerBlock and InterleaveUpperPerBlock of bytes, given the lower interleave as a.
+// Up to 16 bytes, the lanes of a, then of b.
+template <int N>
+Vec<uint8_t, 2 * N> ClampToBytesPerBlock(Vec<int16_t, N> a, Vec<int16_t, N> b) {
+  using R = Vec<uint8_t, 2 * N>;
+  if constexpr (Vec<int16_t, N>::kBytes < 16) {
+    return ClampToBytes(Combine(a, b));
+  } else {
+#if defined(ZELVC_SIMD_X86)
+    if constexpr (R::kRawBytes == 32)
+      return detail::FromReg<R>(_mm256_packus_epi16(detail::Reg(a), detail::Reg(b)));
+    else
+      return detail::FromReg<R>(_mm_packus_epi16(detail::Reg(a), detail::Reg(b)));
+#else
+    using V = Vec<int16_t, N>;
+    const auto x = BitCast<uint8_t>(Clamp(a, Zero<V>(), Splat<V>(255)));
+    const auto y = BitCast<uint8_t>(Clamp(b, Zero<V>(), Splat<V>(255)));
+    constexpr int lanes = R::kRawLanes;
+    // Lane i: block i / 16, byte i % 16 of it; the first eight from a's words, the rest from b's.
+    const auto pick = [](std::size_t i) {
+      const int start = int(i) / 16 * 16, j = int(i) % 16;
+      return start + 2 * (j % 8) + (j < 8 ? 0 : lanes);
+    };
+    return {typename R::Raw(detail::Shuffle(x.raw, y.raw, pick, std::make_index_sequence<lanes>{}))};
+#endif
+  }
 }
 
 // Signed 32-bit lanes clamped to 0..65535, as unsigned 16-bit lanes.
@@ -686,6 +762,21 @@ Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v) {
 #else
   using V = Vec<int32_t, N>;
   return detail::Narrow<R>(Clamp(v, Zero<V>(), Splat<V>(65535)));
+#endif
+}
+
+// Signed 32-bit lanes known to lie in 0..65535, as unsigned 16-bit lanes: one unsigned pack where the target
+// has it, else a signed pack of v - 32768 moved back.
+template <int N>
+Vec<uint16_t, N> NarrowToUint16(Vec<int32_t, N> v) {
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  return ClampToUint16(v);
+#elif defined(ZELVC_SIMD_X86)
+  using R = Vec<uint16_t, N>;
+  const __m128i biased = _mm_sub_epi32(detail::Reg(v), _mm_set1_epi32(32768));
+  return detail::FromReg<R>(_mm_xor_si128(_mm_packs_epi32(biased, biased), _mm_set1_epi16(-32768)));
+#else
+  return Truncate<uint16_t>(v);
 #endif
 }
 
@@ -777,6 +868,63 @@ Vec<T, N> InterleaveUpper(Vec<T, N> a, Vec<T, N> b) {
   constexpr int lanes = Vec<T, N>::kRawLanes;
   const auto pick = [](std::size_t i) { return int((i % 2 ? lanes : 0) + N / 2 + i / 2); };
   return detail::Permute(a, b, pick);
+}
+
+namespace detail {
+
+// The lanes of one 16-byte block of a vector.
+template <class T>
+inline constexpr int kBlockLanes = 16 / int(sizeof(T));
+
+}  // namespace detail
+
+// Within each 16-byte block, the lower halves of the blocks of a and b interleaved: one instruction on every
+// target, where InterleaveLower of a 32-byte vector crosses blocks. The same as InterleaveLower up to 16 bytes.
+template <class T, int N>
+Vec<T, N> InterleaveLowerPerBlock(Vec<T, N> a, Vec<T, N> b) {
+  if constexpr (Vec<T, N>::kBytes <= 16) {
+    return InterleaveLower(a, b);
+  } else {
+#if defined(ZELVC_SIMD_X86)
+    using V = Vec<T, N>;
+    const auto x = detail::Reg(a), y = detail::Reg(b);
+    if constexpr (sizeof(T) == 1) return detail::FromReg<V>(_mm256_unpacklo_epi8(x, y));
+    if constexpr (sizeof(T) == 2) return detail::FromReg<V>(_mm256_unpacklo_epi16(x, y));
+    if constexpr (sizeof(T) == 4) return detail::FromReg<V>(_mm256_unpacklo_epi32(x, y));
+    if constexpr (sizeof(T) == 8) return detail::FromReg<V>(_mm256_unpacklo_epi64(x, y));
+#else
+    constexpr int lanes = Vec<T, N>::kRawLanes, block = detail::kBlockLanes<T>;
+    const auto pick = [](std::size_t i) {
+      const int start = int(i) / block * block, j = int(i) % block;
+      return start + j / 2 + (j % 2 ? lanes : 0);
+    };
+    return detail::Permute(a, b, pick);
+#endif
+  }
+}
+
+// Within each 16-byte block, the upper halves of the blocks of a and b interleaved.
+template <class T, int N>
+Vec<T, N> InterleaveUpperPerBlock(Vec<T, N> a, Vec<T, N> b) {
+  if constexpr (Vec<T, N>::kBytes <= 16) {
+    return InterleaveUpper(a, b);
+  } else {
+#if defined(ZELVC_SIMD_X86)
+    using V = Vec<T, N>;
+    const auto x = detail::Reg(a), y = detail::Reg(b);
+    if constexpr (sizeof(T) == 1) return detail::FromReg<V>(_mm256_unpackhi_epi8(x, y));
+    if constexpr (sizeof(T) == 2) return detail::FromReg<V>(_mm256_unpackhi_epi16(x, y));
+    if constexpr (sizeof(T) == 4) return detail::FromReg<V>(_mm256_unpackhi_epi32(x, y));
+    if constexpr (sizeof(T) == 8) return detail::FromReg<V>(_mm256_unpackhi_epi64(x, y));
+#else
+    constexpr int lanes = Vec<T, N>::kRawLanes, block = detail::kBlockLanes<T>;
+    const auto pick = [](std::size_t i) {
+      const int start = int(i) / block * block, j = int(i) % block;
+      return start + block / 2 + j / 2 + (j % 2 ? lanes : 0);
+    };
+    return detail::Permute(a, b, pick);
+#endif
+  }
 }
 
 // The even lanes of a, then the even lanes of b: a0 a2 .. b0 b2 ..; for whole registers of 32-bit lanes and
@@ -992,171 +1140,6 @@ int CountTrue(Vec<T, N> mask) {
 #endif
 }
 
-// ---- Added for reviewB ----
-
-// The lanes of v (32-bit integers or floats) as doubles, exactly; N doubles fill at most a register.
-template <class T, int N>
-Vec<double, N> ToDouble(Vec<T, N> v) {
-  static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, float>);
-  using R = Vec<double, N>;
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return R{__builtin_convertvector(__builtin_shufflevector(v.raw, v.raw, int(I)...), typename R::Raw)};
-  }
-  (std::make_index_sequence<N>{});
-}
-
-// The lanes of v clamped to low..high, a NaN lane giving 0.
-template <int N>
-Vec<double, N> ClampOrZero(Vec<double, N> v, double low, double high) {
-  using Raw = typename Vec<double, N>::Raw;
-  const Raw lo = Raw{} + low, hi = Raw{} + high;
-  const Raw clamped = v.raw < lo ? lo : v.raw > hi ? hi : v.raw;
-  return {v.raw == v.raw ? clamped : Raw{}};
-}
-
-// The lanes of v truncated toward zero to 32-bit integers; each must lie in the 32-bit range.
-template <int N>
-Vec<int32_t, N> TruncateToInt32(Vec<double, N> v) {
-  using R = Vec<int32_t, N>;
-  typedef int32_t Exact __attribute__((vector_size(N * 4)));
-  const Exact t = __builtin_convertvector(v.raw, Exact);
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return R{__builtin_shufflevector(t, Exact{}, int(I < std::size_t(N) ? I : N)...)};
-  }
-  (std::make_index_sequence<R::kRawLanes>{});
-}
-
-// ---- Added for h264mc ----
-
-namespace detail {
-
-// The lanes of one 16-byte block of a vector.
-template <class T>
-inline constexpr int kBlockLanes = 16 / int(sizeof(T));
-
-}  // namespace detail
-
-// Within each 16-byte block, the lower halves of the blocks of a and b interleaved: one instruction on every
-// target, where InterleaveLower of a 32-byte vector crosses blocks. The same as InterleaveLower up to 16 bytes.
-template <class T, int N>
-Vec<T, N> InterleaveLowerPerBlock(Vec<T, N> a, Vec<T, N> b) {
-  if constexpr (Vec<T, N>::kBytes <= 16) {
-    return InterleaveLower(a, b);
-  } else {
-#if defined(ZELVC_SIMD_X86)
-    using V = Vec<T, N>;
-    const auto x = detail::Reg(a), y = detail::Reg(b);
-    if constexpr (sizeof(T) == 1) return detail::FromReg<V>(_mm256_unpacklo_epi8(x, y));
-    if constexpr (sizeof(T) == 2) return detail::FromReg<V>(_mm256_unpacklo_epi16(x, y));
-    if constexpr (sizeof(T) == 4) return detail::FromReg<V>(_mm256_unpacklo_epi32(x, y));
-    if constexpr (sizeof(T) == 8) return detail::FromReg<V>(_mm256_unpacklo_epi64(x, y));
-#else
-    constexpr int lanes = Vec<T, N>::kRawLanes, block = detail::kBlockLanes<T>;
-    const auto pick = [](std::size_t i) {
-      const int start = int(i) / block * block, j = int(i) % block;
-      return start + j / 2 + (j % 2 ? lanes : 0);
-    };
-    return detail::Permute(a, b, pick);
-#endif
-  }
-}
-
-// Within each 16-byte block, the upper halves of the blocks of a and b interleaved.
-template <class T, int N>
-Vec<T, N> InterleaveUpperPerBlock(Vec<T, N> a, Vec<T, N> b) {
-  if constexpr (Vec<T, N>::kBytes <= 16) {
-    return InterleaveUpper(a, b);
-  } else {
-#if defined(ZELVC_SIMD_X86)
-    using V = Vec<T, N>;
-    const auto x = detail::Reg(a), y = detail::Reg(b);
-    if constexpr (sizeof(T) == 1) return detail::FromReg<V>(_mm256_unpackhi_epi8(x, y));
-    if constexpr (sizeof(T) == 2) return detail::FromReg<V>(_mm256_unpackhi_epi16(x, y));
-    if constexpr (sizeof(T) == 4) return detail::FromReg<V>(_mm256_unpackhi_epi32(x, y));
-    if constexpr (sizeof(T) == 8) return detail::FromReg<V>(_mm256_unpackhi_epi64(x, y));
-#else
-    constexpr int lanes = Vec<T, N>::kRawLanes, block = detail::kBlockLanes<T>;
-    const auto pick = [](std::size_t i) {
-      const int start = int(i) / block * block, j = int(i) % block;
-      return start + block / 2 + j / 2 + (j % 2 ? lanes : 0);
-    };
-    return detail::Permute(a, b, pick);
-#endif
-  }
-}
-
-// Signed 16-bit lanes clamped to 0..255 as bytes: within each 16-byte block, the block of a, then the block of
-// b. It undoes InterleaveLowerPerBlock and InterleaveUpperPerBlock of bytes, given the lower interleave as a.
-// Up to 16 bytes, the lanes of a, then of b.
-template <int N>
-Vec<uint8_t, 2 * N> ClampToBytesPerBlock(Vec<int16_t, N> a, Vec<int16_t, N> b) {
-  using R = Vec<uint8_t, 2 * N>;
-  if constexpr (Vec<int16_t, N>::kBytes < 16) {
-    return ClampToBytes(Combine(a, b));
-  } else {
-#if defined(ZELVC_SIMD_X86)
-    if constexpr (R::kRawBytes == 32)
-      return detail::FromReg<R>(_mm256_packus_epi16(detail::Reg(a), detail::Reg(b)));
-    else
-      return detail::FromReg<R>(_mm_packus_epi16(detail::Reg(a), detail::Reg(b)));
-#else
-    using V = Vec<int16_t, N>;
-    const auto x = BitCast<uint8_t>(Clamp(a, Zero<V>(), Splat<V>(255)));
-    const auto y = BitCast<uint8_t>(Clamp(b, Zero<V>(), Splat<V>(255)));
-    constexpr int lanes = R::kRawLanes;
-    // Lane i: block i / 16, byte i % 16 of it; the first eight from a's words, the rest from b's.
-    const auto pick = [](std::size_t i) {
-      const int start = int(i) / 16 * 16, j = int(i) % 16;
-      return start + 2 * (j % 8) + (j < 8 ? 0 : lanes);
-    };
-    return {typename R::Raw(detail::Shuffle(x.raw, y.raw, pick, std::make_index_sequence<lanes>{}))};
-#endif
-  }
-}
-
-// (x + 2^(k - 1)) >> k of signed 16-bit lanes, for a count k in 1..15 known only at run time; exact where the
-// sum stays within 16 bits (avx2: for every x, by one rounding multiply with 2^(15 - k)).
-template <int N>
-Vec<int16_t, N> RoundingShiftRight(Vec<int16_t, N> x, int k) {
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  using V = Vec<int16_t, N>;
-  if constexpr (V::kRawBytes == 32)
-    return detail::FromReg<V>(_mm256_mulhrs_epi16(detail::Reg(x), _mm256_set1_epi16(int16_t(1 << (15 - k)))));
-  else
-    return detail::FromReg<V>(_mm_mulhrs_epi16(detail::Reg(x), _mm_set1_epi16(int16_t(1 << (15 - k)))));
-#else
-  return (x + int16_t(1 << (k - 1))) >> k;
-#endif
-}
-
-// ---- Added for h264dbk ----
-
-// InterleaveLower and InterleaveUpper of each 16-byte half of a and b on its own, as one instruction does on
-// avx2 where the whole-vector forms cross the halves. On vectors of up to 16 bytes the same as those.
-template <class T, int N>
-Vec<T, N> InterleaveLowerInHalves(Vec<T, N> a, Vec<T, N> b) {
-  constexpr int lanes = Vec<T, N>::kRawLanes, half = 16 / int(sizeof(T));
-  if constexpr (Vec<T, N>::kRawBytes < 32) {
-    return InterleaveLower(a, b);
-  } else {
-    const auto pick = [](std::size_t i) { return int(i / half * half + (i % 2 ? lanes : 0) + i % half / 2); };
-    return detail::Permute(a, b, pick);
-  }
-}
-
-template <class T, int N>
-Vec<T, N> InterleaveUpperInHalves(Vec<T, N> a, Vec<T, N> b) {
-  constexpr int lanes = Vec<T, N>::kRawLanes, half = 16 / int(sizeof(T));
-  if constexpr (Vec<T, N>::kRawBytes < 32) {
-    return InterleaveUpper(a, b);
-  } else {
-    const auto pick = [](std::size_t i) {
-      return int(i / half * half + (i % 2 ? lanes : 0) + half / 2 + i % half / 2);
-    };
-    return detail::Permute(a, b, pick);
-  }
-}
-
 // Whether a lane of a mask (all bits of a lane set or none) is set: CountTrue without the count, which
 // targets without a population count instruction would call a library for.
 template <class T, int N>
@@ -1177,8 +1160,6 @@ bool AnyTrue(Vec<T, N> mask) {
 #endif
 }
 
-// ---- Added for h264res ----
-
 // Whether every bit of v is zero; v fills whole registers. One test instruction where the target has it.
 template <class T, int N>
 bool AllZero(Vec<T, N> v) {
@@ -1195,21 +1176,6 @@ bool AllZero(Vec<T, N> v) {
   const auto words = BitCast<uint64_t>(v);
   for (int i = 0; i < decltype(words)::kN; ++i) any |= words[i];
   return any == 0;
-#endif
-}
-
-// Signed 32-bit lanes known to lie in 0..65535, as unsigned 16-bit lanes: one unsigned pack where the target
-// has it, else a signed pack of v - 32768 moved back.
-template <int N>
-Vec<uint16_t, N> NarrowToUint16(Vec<int32_t, N> v) {
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  return ClampToUint16(v);
-#elif defined(ZELVC_SIMD_X86)
-  using R = Vec<uint16_t, N>;
-  const __m128i biased = _mm_sub_epi32(detail::Reg(v), _mm_set1_epi32(32768));
-  return detail::FromReg<R>(_mm_xor_si128(_mm_packs_epi32(biased, biased), _mm_set1_epi16(-32768)));
-#else
-  return Truncate<uint16_t>(v);
 #endif
 }
 

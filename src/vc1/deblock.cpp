@@ -48,17 +48,14 @@ template <int L>
                                                                Vec<std::int16_t, L>& correction) {
   using V = Vec<std::int16_t, L>;
   const V zero = Zero<V>();
-  const auto towardZero = [](V v, int shift) {  // v / 2^shift, truncated
-    return (v + ((v >> 15) & std::int16_t((1 << shift) - 1))) >> shift;
-  };
   const V step = p[3] - p[4];
-  const V clip = towardZero(step, 1);
+  const V clip = DivideByPowerOfTwo(step, 1);
   const V a0 = ((p[2] - p[5]) * std::int16_t(2) - step * std::int16_t(5) + std::int16_t(4)) >> 3;
   const V a1 = ((p[0] - p[3]) * std::int16_t(2) - (p[1] - p[2]) * std::int16_t(5) + std::int16_t(4)) >> 3;
   const V a2 = ((p[4] - p[7]) * std::int16_t(2) - (p[5] - p[6]) * std::int16_t(5) + std::int16_t(4)) >> 3;
   const V a3 = Min(Abs(a1), Abs(a2)), size = Abs(a0);
   const V passes = ~(clip == zero) & (size < quant) & (a3 < size);
-  const V d = towardZero((Select(a0 < zero, -a3, a3) - a0) * std::int16_t(5), 3);
+  const V d = DivideByPowerOfTwo((Select(a0 < zero, -a3, a3) - a0) * std::int16_t(5), 3);
   // The correction has clip's sign and at most its size; a d of the other sign corrects nothing.
   const V sameSign = (d ^ clip) >= zero;
   correction = Select(sameSign, Select(clip > zero, Min(d, clip), Max(d, clip)), zero);

@@ -118,6 +118,38 @@ TEST(Vec, WideningNarrowingAndPairs) {
   }
 }
 
+template <int N>
+void ExpectDoubleLanes() {
+  zt::Rng rng(N + 7);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (int trial = 0; trial < 200; ++trial) {
+    const auto integers = Random<int32_t, N>(rng);
+    std::array<float, N> floats;
+    for (float& f : floats) f = float(rng.Shaped(-100000, 100000)) / 7.0f;
+    const auto exact = Lanes(ToDouble(integers)), widened = Lanes(ToDouble(Load<N>(floats.data())));
+    std::array<double, N> values;
+    for (int i = 0; i < N; ++i) {
+      ASSERT_EQ(exact[i], double(integers[i])) << i;
+      ASSERT_EQ(widened[i], double(floats[i])) << i;
+      const double special[] = {nan, inf, -inf, 2047.0, -2047.5, 0.999, -0.999};
+      values[size_t(i)] = trial % 3 ? double(integers[i]) / 65536.0 : special[rng.Uniform(0, 6)];
+    }
+    const auto clamped = Lanes(ClampOrZero(Load<N>(values.data()), -2047.0, 2047.0));
+    const auto truncated = Lanes(TruncateToInt32(ClampOrZero(Load<N>(values.data()), -2047.0, 2047.0)));
+    for (int i = 0; i < N; ++i) {
+      const double v = values[size_t(i)];
+      const double expected = v != v ? 0.0 : std::clamp(v, -2047.0, 2047.0);
+      ASSERT_EQ(clamped[i], expected) << v;
+      ASSERT_EQ(truncated[i], int32_t(expected)) << v;
+    }
+  }
+}
+
+TEST(Vec, DoubleLanesConvertClampAndTruncate) {
+  ExpectDoubleLanes<kLanes<double>>();
+  ExpectDoubleLanes<2>();
+}
+
 TEST(Vec, RearrangingLanes) {
   std::array<int16_t, 16> in;
   for (int i = 0; i < 16; ++i) in[i] = int16_t(i);
@@ -147,6 +179,57 @@ TEST(Vec, RearrangingLanes) {
   Transpose(small);
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) ASSERT_EQ(small[r][c], 4 * c + r);
+}
+
+// Interleaving within 16-byte blocks, and the pack that restores the order, on whole and narrow vectors.
+template <int N>
+void ExpectPerBlockRoundTrip() {
+  zt::Rng rng(N + 3);
+  constexpr int kBlock = N < 16 ? N : 16;
+  for (int trial = 0; trial < 100; ++trial) {
+    const auto a = Random<uint8_t, N>(rng), b = Random<uint8_t, N>(rng);
+    const auto low = Lanes(InterleaveLowerPerBlock(a, b)), high = Lanes(InterleaveUpperPerBlock(a, b));
+    for (int i = 0; i < N; ++i) {
+      const int start = i / kBlock * kBlock, j = i % kBlock, from = start + j / 2;
+      ASSERT_EQ(low[i], (j % 2 ? b : a)[from]) << i;
+      ASSERT_EQ(high[i], (j % 2 ? b : a)[from + kBlock / 2]) << i;
+    }
+    // Within each block: a's words, then b's, clamped to bytes.
+    const auto x = Random<int16_t, N / 2>(rng) >> int(rng.Uniform(0, 8)), y = Random<int16_t, N / 2>(rng);
+    const auto packed = Lanes(ClampToBytesPerBlock(x, y));
+    for (int i = 0; i < N; ++i) {
+      const int start = i / kBlock * (kBlock / 2), j = i % kBlock, half = kBlock / 2;
+      ASSERT_EQ(packed[i], std::clamp<int>(j < half ? x[start + j] : y[start + j - half], 0, 255)) << i;
+    }
+  }
+}
+
+TEST(Vec, PerBlockInterleaveAndPack) {
+  ExpectPerBlockRoundTrip<kLanes<uint8_t>>();
+  ExpectPerBlockRoundTrip<16>();
+  ExpectPerBlockRoundTrip<8>();
+  ExpectPerBlockRoundTrip<4>();
+}
+
+template <class T, int N>
+void ExpectInterleavedPerBlock() {
+  using V = Vec<T, N>;
+  const V a = Iota<V>(), b = Iota<V>() + T(N);
+  const auto lower = Lanes(InterleaveLowerPerBlock(a, b)), upper = Lanes(InterleaveUpperPerBlock(a, b));
+  // Halves of 16 bytes, or the whole of a shorter vector.
+  constexpr int kHalf = std::min(N, 16 / int(sizeof(T)));
+  for (int i = 0; i < N; ++i) {
+    const int base = i / kHalf * kHalf, j = i % kHalf / 2;
+    ASSERT_EQ(int(lower[i]), int(base + j + (i % 2 ? N : 0))) << i;
+    ASSERT_EQ(int(upper[i]), int(base + kHalf / 2 + j + (i % 2 ? N : 0))) << i;
+  }
+}
+
+TEST(Vec, PerBlockInterleaveOfEveryLaneWidth) {
+  ExpectInterleavedPerBlock<uint16_t, kLanes<uint16_t>>();
+  ExpectInterleavedPerBlock<uint32_t, kLanes<uint32_t>>();
+  ExpectInterleavedPerBlock<uint8_t, kLanes<uint8_t>>();
+  ExpectInterleavedPerBlock<uint16_t, 4>();
 }
 
 TEST(Vec, TransposesEightByteRows) {
@@ -273,6 +356,33 @@ TEST(Vec, CountTrue) {
   }
 }
 
+TEST(Vec, AnyTrueSeesEachLaneAndNoneAbove) {
+  using V = Vec<uint16_t, 4>;
+  EXPECT_FALSE(AnyTrue(Zero<V>()));
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(AnyTrue(Iota<V>() == Splat<V>(uint16_t(i)))) << i;
+  // Lanes 4.. of the register are not lanes of V.
+  const auto wide = Iota<Vec<uint16_t, 8>>() >= Splat<Vec<uint16_t, 8>>(4);
+  EXPECT_FALSE(AnyTrue(V{V::Raw(wide.raw)}));
+  EXPECT_TRUE(AnyTrue(Splat<Vec<uint8_t, kLanes<uint8_t>>>(0xFF)));
+}
+
+// A single set bit anywhere in the register makes it not all zero.
+template <class T, int N>
+void ExpectAllZeroSeesEveryBit() {
+  EXPECT_TRUE(AllZero(Zero<Vec<T, N>>()));
+  for (int bit = 0; bit < 8 * int(sizeof(T)) * N; ++bit) {
+    std::array<T, N> lanes{};
+    lanes[bit / (8 * sizeof(T))] = T(std::uint64_t(1) << (bit % (8 * sizeof(T))));
+    ASSERT_FALSE(AllZero(Load<N>(lanes.data()))) << "bit " << bit;
+  }
+}
+
+TEST(Vec, AllZeroSeesEveryBit) {
+  ExpectAllZeroSeesEveryBit<uint8_t, 16>();
+  ExpectAllZeroSeesEveryBit<int16_t, kLanes<int16_t>>();
+  ExpectAllZeroSeesEveryBit<int32_t, 4>();
+}
+
 template <int N>
 void ExpectTransposeOfEightWideLanes() {
   if constexpr (N == 8) {
@@ -303,6 +413,33 @@ TEST(Vec, RoundingShiftRightOfEveryValue) {
   check(std::integral_constant<int, 15>{});
 }
 
+TEST(Vec, RoundingShiftRightByACountOfEveryValue) {
+  for (int k = 1; k <= 15; ++k)
+    for (int base = -32768; base < 32768 - (1 << (k - 1)); base += kLanes<int16_t>) {
+      Vec<int16_t, kLanes<int16_t>> v;
+      for (int i = 0; i < kLanes<int16_t>; ++i) v.raw[i] = int16_t(std::min(base + i, 32767 - (1 << (k - 1))));
+      const auto got = Lanes(RoundingShiftRight(v, k));
+      for (int i = 0; i < kLanes<int16_t>; ++i) ASSERT_EQ(got[i], (v[i] + (1 << (k - 1))) >> k) << k << " " << v[i];
+    }
+}
+
+// Every 16-bit value for every count, and 32-bit values from both ends for random counts, against C's division.
+TEST(Vec, DivideByPowerOfTwoTruncatesTowardZero) {
+  using V = Vec<int16_t, kLanes<int16_t>>;
+  for (int n = 0; n < 16; ++n)
+    for (int base = -32768; base < 32768; base += kLanes<int16_t>) {
+      const auto got = Lanes(DivideByPowerOfTwo(Iota<V>() + int16_t(base), n));
+      for (int i = 0; i < kLanes<int16_t>; ++i) ASSERT_EQ(got[i], (base + i) / (1 << n)) << n << " " << base + i;
+    }
+  zt::Rng rng(12);
+  for (int trial = 0; trial < 1000; ++trial) {
+    const auto v = Random<int32_t, kLanes<int32_t>>(rng);
+    const int n = int(rng.Uniform(0, 31));
+    const auto got = Lanes(DivideByPowerOfTwo(v, n));
+    for (int i = 0; i < kLanes<int32_t>; ++i) ASSERT_EQ(got[i], int64_t(v[i]) / (int64_t(1) << n)) << n << " " << v[i];
+  }
+}
+
 TEST(Vec, ClampToUint16) {
   zt::Rng rng(7);
   const auto check = [&](auto v) {
@@ -316,6 +453,16 @@ TEST(Vec, ClampToUint16) {
   }
 }
 
+TEST(Vec, NarrowToUint16KeepsEveryValueInRange) {
+  for (int32_t start = 0; start < 65536; start += 4) {
+    const auto got = Lanes(NarrowToUint16(Vec<int32_t, 4>{{start, start + 1, start + 2, start + 3}}));
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(got[i], start + i);
+  }
+  const auto wide = Iota<Vec<int32_t, kLanes<int32_t>>>() * 8191;
+  const auto got = Lanes(NarrowToUint16(wide));
+  for (int i = 0; i < kLanes<int32_t>; ++i) ASSERT_EQ(got[i], 8191 * i) << i;
+}
+
 TEST(Vec, IotaAndStretch) {
   EXPECT_EQ(Lanes(Iota<Vec<int16_t, 8>>()), (std::array<int16_t, 8>{0, 1, 2, 3, 4, 5, 6, 7}));
   const Vec<int16_t, 4> groups{{7, -1, 30000, 5}};
@@ -324,12 +471,12 @@ TEST(Vec, IotaAndStretch) {
   EXPECT_EQ(Lanes(Stretch<4>(Vec<int32_t, 1>{{-9}})), (std::array<int32_t, 4>{-9, -9, -9, -9}));
 }
 
-TEST(Vec, BlendPicksByMask) {
+TEST(Vec, SelectPicksByMask) {
   const auto a = Iota<Vec<int16_t, kLanes<int16_t>>>(), b = Splat<Vec<int16_t, kLanes<int16_t>>>(-7);
   const auto mask = (a & int16_t(1)) == Splat<Vec<int16_t, kLanes<int16_t>>>(1);
-  const auto got = Lanes(Blend(mask, a, b));
+  const auto got = Lanes(Select(mask, a, b));
   for (int i = 0; i < kLanes<int16_t>; ++i) EXPECT_EQ(got[i], i % 2 ? i : -7);
-  const auto narrow = Lanes(Blend(Vec<int32_t, 4>{{-1, 0, 0, -1}}, Vec<int32_t, 4>{{1, 2, 3, 4}}, Vec<int32_t, 4>{}));
+  const auto narrow = Lanes(Select(Vec<int32_t, 4>{{-1, 0, 0, -1}}, Vec<int32_t, 4>{{1, 2, 3, 4}}, Vec<int32_t, 4>{}));
   EXPECT_EQ(narrow, (std::array<int32_t, 4>{1, 0, 0, 4}));
 }
 
@@ -369,144 +516,6 @@ void ExpectPacksSaturated() {
 TEST(Vec, SaturateToInt16PairsJoinedAndInterleaved) {
   ExpectPacksSaturated<kLanes<int32_t>>();
   ExpectPacksSaturated<4>();
-}
-
-// ---- Added for reviewB ----
-
-template <int N>
-void ExpectDoubleLanes() {
-  zt::Rng rng(N + 7);
-  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-  for (int trial = 0; trial < 200; ++trial) {
-    const auto integers = Random<int32_t, N>(rng);
-    std::array<float, N> floats;
-    for (float& f : floats) f = float(rng.Shaped(-100000, 100000)) / 7.0f;
-    const auto exact = Lanes(ToDouble(integers)), widened = Lanes(ToDouble(Load<N>(floats.data())));
-    std::array<double, N> values;
-    for (int i = 0; i < N; ++i) {
-      ASSERT_EQ(exact[i], double(integers[i])) << i;
-      ASSERT_EQ(widened[i], double(floats[i])) << i;
-      const double special[] = {nan, inf, -inf, 2047.0, -2047.5, 0.999, -0.999};
-      values[size_t(i)] = trial % 3 ? double(integers[i]) / 65536.0 : special[rng.Uniform(0, 6)];
-    }
-    const auto clamped = Lanes(ClampOrZero(Load<N>(values.data()), -2047.0, 2047.0));
-    const auto truncated = Lanes(TruncateToInt32(ClampOrZero(Load<N>(values.data()), -2047.0, 2047.0)));
-    for (int i = 0; i < N; ++i) {
-      const double v = values[size_t(i)];
-      const double expected = v != v ? 0.0 : std::clamp(v, -2047.0, 2047.0);
-      ASSERT_EQ(clamped[i], expected) << v;
-      ASSERT_EQ(truncated[i], int32_t(expected)) << v;
-    }
-  }
-}
-
-// ---- Added for h264mc ----
-
-// Interleaving within 16-byte blocks, and the pack that restores the order, on whole and narrow vectors.
-template <int N>
-void ExpectPerBlockRoundTrip() {
-  zt::Rng rng(N + 3);
-  constexpr int kBlock = N < 16 ? N : 16;
-  for (int trial = 0; trial < 100; ++trial) {
-    const auto a = Random<uint8_t, N>(rng), b = Random<uint8_t, N>(rng);
-    const auto low = Lanes(InterleaveLowerPerBlock(a, b)), high = Lanes(InterleaveUpperPerBlock(a, b));
-    for (int i = 0; i < N; ++i) {
-      const int start = i / kBlock * kBlock, j = i % kBlock, from = start + j / 2;
-      ASSERT_EQ(low[i], (j % 2 ? b : a)[from]) << i;
-      ASSERT_EQ(high[i], (j % 2 ? b : a)[from + kBlock / 2]) << i;
-    }
-    // Within each block: a's words, then b's, clamped to bytes.
-    const auto x = Random<int16_t, N / 2>(rng) >> int(rng.Uniform(0, 8)), y = Random<int16_t, N / 2>(rng);
-    const auto packed = Lanes(ClampToBytesPerBlock(x, y));
-    for (int i = 0; i < N; ++i) {
-      const int start = i / kBlock * (kBlock / 2), j = i % kBlock, half = kBlock / 2;
-      ASSERT_EQ(packed[i], std::clamp<int>(j < half ? x[start + j] : y[start + j - half], 0, 255)) << i;
-    }
-  }
-}
-
-TEST(Vec, DoubleLanesConvertClampAndTruncate) {
-  ExpectDoubleLanes<kLanes<double>>();
-  ExpectDoubleLanes<2>();
-}
-
-TEST(Vec, PerBlockInterleaveAndPack) {
-  ExpectPerBlockRoundTrip<kLanes<uint8_t>>();
-  ExpectPerBlockRoundTrip<16>();
-  ExpectPerBlockRoundTrip<8>();
-  ExpectPerBlockRoundTrip<4>();
-}
-
-TEST(Vec, RoundingShiftRightByACountOfEveryValue) {
-  for (int k = 1; k <= 15; ++k)
-    for (int base = -32768; base < 32768 - (1 << (k - 1)); base += kLanes<int16_t>) {
-      Vec<int16_t, kLanes<int16_t>> v;
-      for (int i = 0; i < kLanes<int16_t>; ++i) v.raw[i] = int16_t(std::min(base + i, 32767 - (1 << (k - 1))));
-      const auto got = Lanes(RoundingShiftRight(v, k));
-      for (int i = 0; i < kLanes<int16_t>; ++i) ASSERT_EQ(got[i], (v[i] + (1 << (k - 1))) >> k) << k << " " << v[i];
-    }
-}
-
-// ---- Added for h264dbk ----
-
-template <class T, int N>
-void ExpectInterleavedInHalves() {
-  using V = Vec<T, N>;
-  const V a = Iota<V>(), b = Iota<V>() + T(N);
-  const auto lower = Lanes(InterleaveLowerInHalves(a, b)), upper = Lanes(InterleaveUpperInHalves(a, b));
-  // Halves of 16 bytes, or the whole of a shorter vector.
-  constexpr int kHalf = std::min(N, 16 / int(sizeof(T)));
-  for (int i = 0; i < N; ++i) {
-    const int base = i / kHalf * kHalf, j = i % kHalf / 2;
-    ASSERT_EQ(int(lower[i]), int(base + j + (i % 2 ? N : 0))) << i;
-    ASSERT_EQ(int(upper[i]), int(base + kHalf / 2 + j + (i % 2 ? N : 0))) << i;
-  }
-}
-
-TEST(Vec, InterleaveInHalves) {
-  ExpectInterleavedInHalves<uint16_t, kLanes<uint16_t>>();
-  ExpectInterleavedInHalves<uint32_t, kLanes<uint32_t>>();
-  ExpectInterleavedInHalves<uint8_t, kLanes<uint8_t>>();
-  ExpectInterleavedInHalves<uint16_t, 4>();
-}
-
-TEST(Vec, AnyTrueSeesEachLaneAndNoneAbove) {
-  using V = Vec<uint16_t, 4>;
-  EXPECT_FALSE(AnyTrue(Zero<V>()));
-  for (int i = 0; i < 4; ++i) EXPECT_TRUE(AnyTrue(Iota<V>() == Splat<V>(uint16_t(i)))) << i;
-  // Lanes 4.. of the register are not lanes of V.
-  const auto wide = Iota<Vec<uint16_t, 8>>() >= Splat<Vec<uint16_t, 8>>(4);
-  EXPECT_FALSE(AnyTrue(V{V::Raw(wide.raw)}));
-  EXPECT_TRUE(AnyTrue(Splat<Vec<uint8_t, kLanes<uint8_t>>>(0xFF)));
-}
-
-// ---- Added for h264res ----
-
-// A single set bit anywhere in the register makes it not all zero.
-template <class T, int N>
-void ExpectAllZeroSeesEveryBit() {
-  EXPECT_TRUE(AllZero(Zero<Vec<T, N>>()));
-  for (int bit = 0; bit < 8 * int(sizeof(T)) * N; ++bit) {
-    std::array<T, N> lanes{};
-    lanes[bit / (8 * sizeof(T))] = T(std::uint64_t(1) << (bit % (8 * sizeof(T))));
-    ASSERT_FALSE(AllZero(Load<N>(lanes.data()))) << "bit " << bit;
-  }
-}
-
-TEST(Vec, AllZeroSeesEveryBit) {
-  ExpectAllZeroSeesEveryBit<uint8_t, 16>();
-  ExpectAllZeroSeesEveryBit<int16_t, kLanes<int16_t>>();
-  ExpectAllZeroSeesEveryBit<int32_t, 4>();
-}
-
-TEST(Vec, NarrowToUint16KeepsEveryValueInRange) {
-  for (int32_t start = 0; start < 65536; start += 4) {
-    const auto got = Lanes(NarrowToUint16(Vec<int32_t, 4>{{start, start + 1, start + 2, start + 3}}));
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(got[i], start + i);
-  }
-  const auto wide = Iota<Vec<int32_t, kLanes<int32_t>>>() * 8191;
-  const auto got = Lanes(NarrowToUint16(wide));
-  for (int i = 0; i < kLanes<int32_t>; ++i) ASSERT_EQ(got[i], 8191 * i) << i;
 }
 
 }  // namespace

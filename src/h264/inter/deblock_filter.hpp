@@ -106,14 +106,14 @@ template <bool HighClamp, class V>
     const V small = Abs(p0 - q0) < c.smallGap;
     const V strongP = on & ap & small, strongQ = on & aq & small;
     const V middle = p0 + q0;
-    const V p0s = Blend(strongP, (p2 + ((p1 + middle) << 1) + q1 + 4) >> 3, ((p1 << 1) + p0 + q1 + 2) >> 2);
-    const V q0s = Blend(strongQ, (q2 + ((q1 + middle) << 1) + p1 + 4) >> 3, ((q1 << 1) + q0 + p1 + 2) >> 2);
-    l.p0 = Blend(on, p0s, l.p0);
-    l.q0 = Blend(on, q0s, l.q0);
-    l.p1 = Blend(strongP, (p2 + p1 + middle + 2) >> 2, l.p1);
-    l.q1 = Blend(strongQ, (q2 + q1 + middle + 2) >> 2, l.q1);
-    l.p2 = Blend(strongP, ((p3 << 1) + p2 * 3 + p1 + middle + 4) >> 3, l.p2);
-    l.q2 = Blend(strongQ, ((q3 << 1) + q2 * 3 + q1 + middle + 4) >> 3, l.q2);
+    const V p0s = Select(strongP, (p2 + ((p1 + middle) << 1) + q1 + 4) >> 3, ((p1 << 1) + p0 + q1 + 2) >> 2);
+    const V q0s = Select(strongQ, (q2 + ((q1 + middle) << 1) + p1 + 4) >> 3, ((q1 << 1) + q0 + p1 + 2) >> 2);
+    l.p0 = Select(on, p0s, l.p0);
+    l.q0 = Select(on, q0s, l.q0);
+    l.p1 = Select(strongP, (p2 + p1 + middle + 2) >> 2, l.p1);
+    l.q1 = Select(strongQ, (q2 + q1 + middle + 2) >> 2, l.q1);
+    l.p2 = Select(strongP, ((p3 << 1) + p2 * 3 + p1 + middle + 4) >> 3, l.p2);
+    l.q2 = Select(strongQ, ((q3 << 1) + q2 * 3 + q1 + middle + 4) >> 3, l.q2);
   }
 }
 
@@ -125,8 +125,8 @@ template <bool HighClamp, class V>
   // Both filters are cheaper than a branch that may go either way.
   ApplyDelta<HighClamp>(l.p0, l.q0, p1, q1, (c.tc0 + 1) & c.tcWrap, decide & c.normal, c);
   const V on = decide & c.strong;
-  l.p0 = Blend(on, ((p1 << 1) + p0 + q1 + 2) >> 2, l.p0);
-  l.q0 = Blend(on, ((q1 << 1) + q0 + p1 + 2) >> 2, l.q0);
+  l.p0 = Select(on, ((p1 << 1) + p0 + q1 + 2) >> 2, l.p0);
+  l.q0 = Select(on, ((q1 << 1) + q0 + p1 + 2) >> 2, l.q0);
 }
 
 // Deeper samples of at most kNarrowMax (12 bits), with tc0 of at most that, filter in 16-bit lanes: no sum of

@@ -122,7 +122,7 @@ template <class T>
     (std::make_index_sequence<4>{});
   };
   // Lane 3 of `other` in place of lane 3 of v.
-  const auto lane3 = [](Edge8 other, Edge8 v) { return Blend(Iota<Edge8>() == Splat<Edge8>(3), other, v); };
+  const auto lane3 = [](Edge8 other, Edge8 v) { return Select(Iota<Edge8>() == Splat<Edge8>(3), other, v); };
   switch (mode) {
     case 3: {  // row y is b[6 + y ..]; at (3, 3) the repeated end gives (T6 + 3 T7 + 2) >> 2
       const std::array<Edge8, 2> b = {b0, b1()};
