@@ -90,20 +90,25 @@ auto SlidingWindow(ReadRow read) {
   return [=](int y) mutable { return rows = {rows[1], rows[2], rows[3], rows[4], rows[5], read(y + 3)}; };
 }
 
-// One strip of N columns, in lanes of W. Reads columns -2..N+2 and rows -2..height+2 of src where the
-// position filters that way, and only the block's own samples where it does not.
+// One strip of N columns, in lanes of W. Dx, Dy: 0 full, 1 quarter, 2 half sample; a quarter sample averages
+// in the neighbour to its right (right = 1) or below (down = 1), which costs only a load offset, so positions
+// 1 and 3 share a kernel. Reads columns -2..N+2 and rows -2..height+2 of src where the position filters that
+// way, and only the block's own samples where it does not.
 template <class T, class W, int N, int Dx, int Dy>
-[[gnu::always_inline]] inline void Strip(Plane<const T> src, Plane<T> dst, int height, int maxValue) {
+[[gnu::always_inline]] inline void Strip(Plane<const T> src, Plane<T> dst, int height, int maxValue, int right,
+                                         int down) {
   using V = Vec<W, N>;
   const V max = Splat<V>(W(maxValue));
-  const auto nearest = src.At(Dx == 3, Dy == 3);
+  const auto nearest = src.At(right, down);
+  const auto below = src.At(0, down);
+  const auto beside = src.At(right, 0);
   const auto fill = [&](auto predict) {
     for (int y = 0; y < height; ++y) Store(dst.Row(y), predict(y));
   };
   const auto full = [&](int y) { return Load<N>(nearest.Row(y)); };
-  const auto horizontal = [&](int y) { return Rounded<T, 5>(SixTapAcross<T, W, N>(src.Row(y + (Dy == 3))), max); };
+  const auto horizontal = [&](int y) { return Rounded<T, 5>(SixTapAcross<T, W, N>(below.Row(y)), max); };
   const auto verticalHalf = [&] {
-    auto window = SlidingWindow([&](int y) { return Samples<T, N, W>(src.Row(y) + (Dx == 3)); });
+    auto window = SlidingWindow([&](int y) { return Samples<T, N, W>(beside.Row(y)); });
     return [=](int y) mutable { return Rounded<T, 5>(SixTap(window(y)), max); };
   };
   const auto centreHalf = [&](auto...) {  // generic: made only for the positions that use it
@@ -134,12 +139,13 @@ template <class T, class W, int N, int Dx, int Dy>
 
 // Strips as wide as a register of W lanes holds, then narrower ones for the rest (12 = 8 + 4).
 template <class T, class W, int Width, int Dx, int Dy>
-[[gnu::always_inline]] inline void Strips(Plane<const T> src, Plane<T> dst, int height, int maxValue) {
+[[gnu::always_inline]] inline void Strips(Plane<const T> src, Plane<T> dst, int height, int maxValue, int right,
+                                          int down) {
   constexpr int kMost = kLanes<W>;
   constexpr int kStrip = Width >= kMost ? kMost : Width >= 8 ? 8 : 4;
-  Strip<T, W, kStrip, Dx, Dy>(src, dst, height, maxValue);
+  Strip<T, W, kStrip, Dx, Dy>(src, dst, height, maxValue, right, down);
   if constexpr (Width > kStrip)
-    Strips<T, W, Width - kStrip, Dx, Dy>(src.At(kStrip, 0), dst.At(kStrip, 0), height, maxValue);
+    Strips<T, W, Width - kStrip, Dx, Dy>(src.At(kStrip, 0), dst.At(kStrip, 0), height, maxValue, right, down);
 }
 
 // The lanes a position is filtered in: 16-bit for 8-bit samples; for deeper ones 32-bit, or 16-bit when
@@ -151,30 +157,34 @@ using LanesOf = std::conditional_t<sizeof(T) == 1 || (Narrow && Dx != 2 && Dy !=
 
 }  // namespace luma
 
-// A Width x height block (height 1..16) at quarter-sample position (Dx, Dy), clamped to 0..maxValue (8-bit:
-// to 0..255, maxValue unused). src is the reference sample of the block's first output; the source and
-// destination must not overlap. Narrow: samples are at most luma::kNarrowMax. Returns StatusOk, so that an
-// export can end in the call.
+// A Width x height block (height 1..16) at quarter-sample position (dx, dy), clamped to 0..maxValue (8-bit:
+// to 0..255, maxValue unused); Dx, Dy are the kinds of dx, dy (0 full, 1 quarter, 2 half sample). src is the
+// reference sample of the block's first output; the source and destination must not overlap. Narrow: samples
+// are at most luma::kNarrowMax. Returns StatusOk, so that an export can end in the call.
 template <class T, int Width, int Dx, int Dy, bool Narrow = false>
-[[gnu::flatten]] ZelStatus InterpolateLuma(Plane<const T> src, Plane<T> dst, int height, int maxValue) {
-  luma::Strips<T, luma::LanesOf<T, Narrow, Dx, Dy>, Width, Dx, Dy>(src, dst, height, maxValue);
+[[gnu::flatten]] ZelStatus InterpolateLuma(Plane<const T> src, Plane<T> dst, int height, int maxValue, int dx, int dy) {
+  luma::Strips<T, luma::LanesOf<T, Narrow, Dx, Dy>, Width, Dx, Dy>(src, dst, height, maxValue, dx == 3, dy == 3);
   return StatusOk;
 }
 
 template <class T>
-using LumaKernel = ZelStatus (*)(Plane<const T>, Plane<T>, int, int);
+using LumaKernel = ZelStatus (*)(Plane<const T>, Plane<T>, int, int, int, int);
 
-// Indexed by LumaKernelIndex: 64 kernels, and for 16-bit samples 64 more for samples of at most 10 bits.
+// Indexed by LumaKernelIndex: 4 widths x 3 x 3 kinds, and for 16-bit samples as many again for samples of at
+// most 10 bits (which share the wide-lane kernel where the position has a centre sample).
 template <class T>
-inline constexpr auto kLumaKernels = KernelTable<sizeof(T) == 1 ? 64 : 128>([]<int I> {
-  return LumaKernel<T>(&InterpolateLuma<T, 4 * (I / 16 % 4 + 1), I / 4 % 4, I % 4, (I >= 64)>);
+inline constexpr auto kLumaKernels = KernelTable<sizeof(T) == 1 ? 36 : 72>([]<int I> {
+  constexpr int kWidth = 4 * (I / 9 % 4 + 1), kDx = I / 3 % 3, kDy = I % 3;
+  constexpr bool kNarrow = I >= 36 && std::is_same_v<luma::LanesOf<T, true, kDx, kDy>, std::int16_t>;
+  return LumaKernel<T>(&InterpolateLuma<T, kWidth, kDx, kDy, kNarrow>);
 });
 
 // Width 4, 8, 12 or 16; dx, dy 0..3; maxValue the largest sample value.
 template <class T>
 int LumaKernelIndex(int width, int dx, int dy, int maxValue) {
   const bool narrow = sizeof(T) == 2 && maxValue <= luma::kNarrowMax;
-  return 64 * narrow + 16 * (width / 4 - 1) + 4 * dx + dy;
+  const auto kind = [](int d) { return d == 3 ? 1 : d; };
+  return 36 * narrow + 9 * (width / 4 - 1) + 3 * kind(dx) + kind(dy);
 }
 
 }  // namespace zel::h264
