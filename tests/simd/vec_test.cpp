@@ -531,7 +531,7 @@ void ExpectCombinedWithZero() {
 TEST(Vec, CombineWithZeroClearsTheUpperHalf) {
   ExpectCombinedWithZero<4>();
   ExpectCombinedWithZero<8>();
-  ExpectCombinedWithZero<16>();
+  ExpectCombinedWithZero<kLanes<uint8_t> / 2>();
 }
 
 }  // namespace
