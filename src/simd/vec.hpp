@@ -1179,4 +1179,16 @@ bool AllZero(Vec<T, N> v) {
 #endif
 }
 
+// ---- Added for smallrows ----
+
+// Combine(v, zero): v in the lower half of a vector twice as wide. One move, or none after a load, where both fit
+// one 16-byte register; the general Combine inserts the zero half as a lane.
+template <class T, int N>
+Vec<T, 2 * N> CombineWithZero(Vec<T, N> v) {
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (Vec<T, N>::kBytes == 8) return detail::FromReg<Vec<T, 2 * N>>(_mm_move_epi64(detail::Reg(v)));
+#endif
+  return Combine(v, Zero<Vec<T, N>>());
+}
+
 }  // namespace zel::simd

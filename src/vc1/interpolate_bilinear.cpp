@@ -14,8 +14,7 @@ using namespace simd;
 // The samples a and b of a row side by side, a0 b0 a1 b1 ..., for byte-pair products.
 template <int L>
 Vec<std::uint8_t, 2 * L> Pairs(const std::uint8_t* a, const std::uint8_t* b) {
-  using Half = Vec<std::uint8_t, L>;
-  return InterleaveLower(Combine(Load<L>(a), Zero<Half>()), Combine(Load<L>(b), Zero<Half>()));
+  return InterleaveLower(CombineWithZero(Load<L>(a)), CombineWithZero(Load<L>(b)));
 }
 
 // R consecutive entries of `rows` from y, side by side.

@@ -518,4 +518,20 @@ TEST(Vec, SaturateToInt16PairsJoinedAndInterleaved) {
   ExpectPacksSaturated<4>();
 }
 
+template <int N>
+void ExpectCombinedWithZero() {
+  zt::Rng rng(N);
+  const auto v = Random<uint8_t, N>(rng);
+  // Lanes above N of v's register may hold anything: an addition leaves them so.
+  const auto lanes = Lanes(CombineWithZero(v + Splat<Vec<uint8_t, N>>(1)));
+  for (int i = 0; i < N; ++i) ASSERT_EQ(lanes[i], uint8_t(v[i] + 1)) << i;
+  for (int i = N; i < 2 * N; ++i) ASSERT_EQ(lanes[i], 0) << i;
+}
+
+TEST(Vec, CombineWithZeroClearsTheUpperHalf) {
+  ExpectCombinedWithZero<4>();
+  ExpectCombinedWithZero<8>();
+  ExpectCombinedWithZero<kLanes<uint8_t> / 2>();
+}
+
 }  // namespace
