@@ -643,6 +643,16 @@ Vec<T, 2 * N> Combine(Vec<T, N> low, Vec<T, N> high) {
   }
 }
 
+// Combine(v, zero): v in the lower half of a vector twice as wide. One move, or none after a load, where both fit
+// one 16-byte register; the general Combine inserts the zero half as a lane.
+template <class T, int N>
+Vec<T, 2 * N> CombineWithZero(Vec<T, N> v) {
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (Vec<T, N>::kBytes == 8) return detail::FromReg<Vec<T, 2 * N>>(_mm_move_epi64(detail::Reg(v)));
+#endif
+  return Combine(v, Zero<Vec<T, N>>());
+}
+
 // The low half of each lane: wrapping narrowing to the half-width type U.
 template <class U, class T, int N>
 Vec<U, N> Truncate(Vec<T, N> v) {
@@ -1177,18 +1187,6 @@ bool AllZero(Vec<T, N> v) {
   for (int i = 0; i < decltype(words)::kN; ++i) any |= words[i];
   return any == 0;
 #endif
-}
-
-// ---- Added for smallrows ----
-
-// Combine(v, zero): v in the lower half of a vector twice as wide. One move, or none after a load, where both fit
-// one 16-byte register; the general Combine inserts the zero half as a lane.
-template <class T, int N>
-Vec<T, 2 * N> CombineWithZero(Vec<T, N> v) {
-#if defined(ZELVC_SIMD_X86)
-  if constexpr (Vec<T, N>::kBytes == 8) return detail::FromReg<Vec<T, 2 * N>>(_mm_move_epi64(detail::Reg(v)));
-#endif
-  return Combine(v, Zero<Vec<T, N>>());
 }
 
 }  // namespace zel::simd
