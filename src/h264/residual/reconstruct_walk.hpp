@@ -222,6 +222,26 @@ template <int N = simd::kLanes<std::int16_t>>
   AddBlockPair4x4(Plane<const std::uint8_t>(dst), dst, r01, r23);
 }
 
+// (dc + 32) >> 6 of two uncoded horizontally adjacent blocks, wrapping in 16 bits, added in place from `left`:
+// each 8-sample row at once, two rows to a register where it holds 16 lanes.
+[[gnu::always_inline]] inline void AddDcPair4x4(Plane<std::uint8_t> left, std::int16_t dcLeft, std::int16_t dcRight) {
+  using namespace simd;
+  constexpr int kRows = kLanes<std::int16_t> >= 16 ? 2 : 1;
+  using Half = Vec<std::int16_t, 4>;
+  const auto residual = [](std::int16_t dc) { return Splat<Half>(std::int16_t(Wrap16(dc + 32) >> 6)); };
+  const Vec<std::int16_t, 8> row = Combine(residual(dcLeft), residual(dcRight));
+  for (int y = 0; y < 4; y += kRows) {
+    if constexpr (kRows == 2) {
+      const Vec<std::uint8_t, 16> out =
+          AddClamped(Combine(Load<8>(left.Row(y)), Load<8>(left.Row(y + 1))), Combine(row, row));
+      Store(left.Row(y), LowerHalf(out));
+      Store(left.Row(y + 1), UpperHalf(out));
+    } else {
+      Store(left.Row(y), AddClamped(Load<8>(left.Row(y)), row));
+    }
+  }
+}
+
 // FlatAdd4x4 in place on two horizontally adjacent blocks, from `left` and 4 samples right of it, each coded or
 // not, with the DC values *dcLeft and *dcRight (an uncoded block adds (dc + 32) >> 6); the levels of the coded
 // ones follow each other from `at`. Returns the position after the levels taken.
@@ -229,6 +249,10 @@ template <int N = simd::kLanes<std::int16_t>>
 [[gnu::always_inline]] inline std::int16_t* FlatAddRow4x4(Plane<std::uint8_t> left, bool codedLeft, bool codedRight,
                                                           std::int16_t* at, const std::int16_t* dcLeft,
                                                           const std::int16_t* dcRight, int qp, bool writeBack) {
+  if (!codedLeft && !codedRight) {
+    AddDcPair4x4(left, *dcLeft, *dcRight);
+    return at;
+  }
   if constexpr (N >= 16) {
     if (codedLeft && codedRight) {
       FlatAddPair4x4<N>(left, at, at + 16, dcLeft, dcRight, qp, writeBack);
