@@ -17,9 +17,10 @@
 
 namespace zel::h264 {
 
-// Decoding order of the sixteen 4x4 luma blocks: position in samples, raster index in the 4x4 grid.
-constexpr int BlockX(int n) { return 8 * (n / 4 % 2) + 4 * (n % 2); }
-constexpr int BlockY(int n) { return 8 * (n / 8) + 4 * (n / 2 % 2); }
+// Decoding order of the sixteen 4x4 luma blocks (n 0..15): position in samples, raster index in the 4x4 grid.
+// Bits of n, where signed division would cost its sign corrections.
+constexpr int BlockX(int n) { return 8 * (n >> 2 & 1) + 4 * (n & 1); }
+constexpr int BlockY(int n) { return 8 * (n >> 3) + 4 * (n >> 1 & 1); }
 constexpr int BlockRasterIndex(int n) { return BlockY(n) + BlockX(n) / 4; }
 
 // The availability of 4x4 block n's neighbours from the macroblock's edge flags (H.264 6.4.11.4): block 5 is
@@ -402,7 +403,7 @@ template <int Size, class T, class Scale>
     if constexpr (Size == 4)
       AddScaled4x4(mb.At(BlockX(bit - 1), BlockY(bit - 1)), c, scale, nullptr, DcOnly::Transform, depth);
     else
-      AddScaled8x8(mb.At(8 * (bit % 2), 8 * (bit / 2)), c, scale, false, depth);
+      AddScaled8x8(mb.At(8 * (bit & 1), 8 * (bit >> 1)), c, scale, false, depth);
   }
 }
 
