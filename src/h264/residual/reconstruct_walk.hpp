@@ -35,6 +35,20 @@ constexpr std::uint32_t Availability4x4(int n, std::uint32_t edgeFlags) {
          (topRightMissing ? 0 : kHasTopRight);
 }
 
+// Availability4x4 of the sixteen blocks for each combination of the four edge flags, so that a walk looks up
+// a block's neighbours in place of working them out (indexed by EdgeFlagsIndex).
+inline constexpr auto kAvailability4x4 = [] {
+  std::array<std::array<std::uint8_t, 16>, 16> table{};
+  for (std::uint32_t f = 0; f < 16; ++f)
+    for (int n = 0; n < 16; ++n)
+      table[f][n] = std::uint8_t(Availability4x4(
+          n, (f & 1 ? kNoLeft : 0) | (f & 2 ? kNoTop : 0) | (f & 4 ? kNoTopLeft : 0) | (f & 8 ? kNoTopRight : 0)));
+  return table;
+}();
+constexpr std::uint32_t EdgeFlagsIndex(std::uint32_t edgeFlags) {
+  return (edgeFlags & kNoLeft) | (edgeFlags & kNoTop) >> 1 | (edgeFlags & (kNoTopLeft | kNoTopRight)) >> 2;
+}
+
 // The neighbours of 8x8 block k (raster) of a macroblock, or of the 16x8 half when `half`.
 constexpr Neighbours8x8 Availability8x8(int k, std::uint32_t edgeFlags) {
   const bool top = !(edgeFlags & kNoTop), left = !(edgeFlags & kNoLeft);
@@ -442,10 +456,11 @@ template <class T, int Blocks, int FirstBit, class AddResidual>
 ZelStatus Intra4x4(Stream<typename Depth<T>::Coef> stream, Plane<T> mb, const std::uint32_t* modes, std::uint32_t cbp,
                    std::uint32_t edgeFlags, int mid, AddResidual addResidual) {
   bool warned = false;
+  const std::uint8_t* availability = kAvailability4x4[EdgeFlagsIndex(edgeFlags)].data();
   for (int n = 0; n < Blocks; ++n) {
     if (modes[n] > 8) return StatusOutOfRange;
     const Plane<T> block = mb.At(BlockX(n), BlockY(n));
-    warned |= PredictIntra4x4(block, int(modes[n]), Availability4x4(n, edgeFlags), mid);
+    warned |= PredictIntra4x4(block, int(modes[n]), availability[n], mid);
     if (cbp >> (n + FirstBit) & 1) addResidual(block, stream.Take(16));
   }
   stream.Store();
