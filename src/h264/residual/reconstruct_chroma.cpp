@@ -22,14 +22,16 @@ constexpr i16 kZeroDc[4] = {};
 Chroma BlockOf(Chroma plane, int b) { return plane.At(4 * (b & 1), 4 * (b >> 1)); }
 
 // The flat chroma DC (8.5.11.2): butterflies saturating to 16 bits, then (f s) >> 1 saturated.
+// a = v0 + v2, b = v1 + v3, d = v0 - v2, e = v1 - v3; the products of the pairs (a, b), (a, b), (d, e), (d, e) with
+// (s, s), (s, -s) are exact in 32 bits.
 void FlatChromaDc(i16* v, int qp) {
-  const std::int32_t s = i16(FlatChromaDcScale(qp));
-  const std::int32_t a = Saturate16(v[0] + v[2]), b = Saturate16(v[1] + v[3]);
-  const std::int32_t d = Saturate16(v[0] - v[2]), e = Saturate16(v[1] - v[3]);
-  v[0] = Saturate16(((a + b) * s) >> 1);
-  v[1] = Saturate16(((a - b) * s) >> 1);
-  v[2] = Saturate16(((d + e) * s) >> 1);
-  v[3] = Saturate16(((d - e) * s) >> 1);
+  using namespace simd;
+  const i16 s = i16(FlatChromaDcScale(qp));
+  const auto words = BitCast<std::uint32_t>(Load<4>(v));  // (v0, v1), (v2, v3)
+  const Vec<i16, 4> first = BitCast<i16>(Broadcast<0>(words)), second = BitCast<i16>(Broadcast<1>(words));
+  const Vec<i16, 8> pairs = Combine(AddSaturated(first, second), SubSaturated(first, second));
+  const Vec<i16, 8> scales{{s, s, s, i16(-s), s, s, s, i16(-s)}};
+  Store(v, SaturateToInt16(MulAddPairs(pairs, scales) >> 1));
 }
 
 // The LevelScale chroma DC: sums wrapping in 16 bits, ((f LS[0]) << (QP / 6)) >> 5, low 16 bits.
