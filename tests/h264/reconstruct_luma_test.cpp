@@ -302,7 +302,8 @@ TEST(ReconstructLumaIntra16x16, MatchesTheModel) {
     const int q = bypass && trial % 12 == 1 ? 0 : qp;
     int mode = int(rng.Uniform(0, 3));
     if ((mode == 0 && (edgeFlags & 4)) || (mode == 1 && (edgeFlags & 1)) || (mode == 3 && edgeFlags)) mode = 2;
-    const uint32_t cbp = uint32_t(rng.Uniform(0, 0x1FFFF));
+    // Every fifth macroblock codes its DC block alone, which the flat form adds by whole rows.
+    const uint32_t cbp = trial % 5 == 4 ? 1 : uint32_t(rng.Uniform(0, 0x1FFFF));
     int16_t ls[16];
     rng.Fill(ls, 16, 1, 4000);
     Picture pic(trial % 4 < 2 ? zt::Guard::Before : zt::Guard::After);

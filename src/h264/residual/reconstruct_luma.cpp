@@ -103,6 +103,10 @@ ZelStatus zeliReconstructLumaIntra16x16MB_H264_16s8u_C1R(int16_t** ppCoeffs, uin
     dc = at;
     *ppCoeffs = at += 16;
   }
+  if (!(cbp & kLuma4x4Bits)) {
+    AddDcRows16x16(mb, dc);
+    return StatusOk;
+  }
   // Blocks n and n + 1 (n even) lie side by side; an uncoded block adds (dc + 32) >> 6.
   for (int n = 0; n < 16; n += 2) {
     const bool codedLeft = cbp >> (n + 1) & 1, codedRight = cbp >> (n + 2) & 1;

@@ -257,6 +257,17 @@ template <int N = simd::kLanes<std::int16_t>>
   }
 }
 
+// (dc + 32) >> 6 of each of the sixteen blocks of a macroblock none of which is coded, wrapping in 16 bits, from
+// the DC block in raster order: whole 16-sample rows.
+inline void AddDcRows16x16(Plane<std::uint8_t> mb, const std::int16_t* dc) {
+  using namespace simd;
+  using D = Vec<std::int16_t, 4>;
+  for (int by = 0; by < 4; ++by) {
+    const Vec<std::int16_t, 16> r = Stretch<4>((Load<4>(dc + 4 * by) + Splat<D>(32)) >> 6);
+    for (int y = 4 * by; y < 4 * by + 4; ++y) Store(mb.Row(y), AddClamped(Load<16>(mb.Row(y)), r));
+  }
+}
+
 // FlatAdd4x4 in place on two horizontally adjacent blocks, from `left` and 4 samples right of it, each coded or
 // not, with the DC values *dcLeft and *dcRight (an uncoded block adds (dc + 32) >> 6); the levels of the coded
 // ones follow each other from `at`. Returns the position after the levels taken.
