@@ -239,16 +239,17 @@ template <int N = simd::kLanes<std::int16_t>>
 
 // (dc + 32) >> 6 of two uncoded horizontally adjacent blocks, wrapping in 16 bits, added in place from `left`:
 // each 8-sample row at once, two rows to a register where it holds 16 lanes.
+template <int N = simd::kLanes<std::int16_t>>
 [[gnu::always_inline]] inline void AddDcPair4x4(Plane<std::uint8_t> left, std::int16_t dcLeft, std::int16_t dcRight) {
   using namespace simd;
-  constexpr int kRows = kLanes<std::int16_t> >= 16 ? 2 : 1;
+  constexpr int kRows = N >= 16 ? 2 : 1;
   using Half = Vec<std::int16_t, 4>;
   const auto residual = [](std::int16_t dc) { return Splat<Half>(std::int16_t(Wrap16(dc + 32) >> 6)); };
   const Vec<std::int16_t, 8> row = Combine(residual(dcLeft), residual(dcRight));
+  const auto twice = [](auto v) { return Combine(v, v); };  // made only where a register holds two rows
   for (int y = 0; y < 4; y += kRows) {
     if constexpr (kRows == 2) {
-      const Vec<std::uint8_t, 16> out =
-          AddClamped(Combine(Load<8>(left.Row(y)), Load<8>(left.Row(y + 1))), Combine(row, row));
+      const auto out = AddClamped(Combine(Load<8>(left.Row(y)), Load<8>(left.Row(y + 1))), twice(row));
       Store(left.Row(y), LowerHalf(out));
       Store(left.Row(y + 1), UpperHalf(out));
     } else {
@@ -261,11 +262,13 @@ template <int N = simd::kLanes<std::int16_t>>
 // the DC block in raster order: whole 16-sample rows.
 inline void AddDcRows16x16(Plane<std::uint8_t> mb, const std::int16_t* dc) {
   using namespace simd;
-  using D = Vec<std::int16_t, 4>;
-  for (int by = 0; by < 4; ++by) {
-    const Vec<std::int16_t, 16> r = Stretch<4>((Load<4>(dc + 4 * by) + Splat<D>(32)) >> 6);
-    for (int y = 4 * by; y < 4 * by + 4; ++y) Store(mb.Row(y), AddClamped(Load<16>(mb.Row(y)), r));
-  }
+  constexpr int kW = kLanes<std::int16_t> < 16 ? kLanes<std::int16_t> : 16;  // samples to a register
+  using D = Vec<std::int16_t, kW / 4>;
+  for (int by = 0; by < 4; ++by)
+    for (int x = 0; x < 16; x += kW) {
+      const Vec<std::int16_t, kW> r = Stretch<4>((Load<kW / 4>(dc + 4 * by + x / 4) + Splat<D>(32)) >> 6);
+      for (int y = 4 * by; y < 4 * by + 4; ++y) Store(mb.Row(y) + x, AddClamped(Load<kW>(mb.Row(y) + x), r));
+    }
 }
 
 // FlatAdd4x4 in place on two horizontally adjacent blocks, from `left` and 4 samples right of it, each coded or
@@ -276,7 +279,7 @@ template <int N = simd::kLanes<std::int16_t>>
                                                           std::int16_t* at, const std::int16_t* dcLeft,
                                                           const std::int16_t* dcRight, int qp, bool writeBack) {
   if (!codedLeft && !codedRight) {
-    AddDcPair4x4(left, *dcLeft, *dcRight);
+    AddDcPair4x4<N>(left, *dcLeft, *dcRight);
     return at;
   }
   if constexpr (N >= 16) {
