@@ -21,25 +21,30 @@ constexpr i16 kZeroDc[4] = {};
 
 Chroma BlockOf(Chroma plane, int b) { return plane.At(4 * (b & 1), 4 * (b >> 1)); }
 
-// The flat chroma DC (8.5.11.2): butterflies saturating to 16 bits, then (f s) >> 1 saturated.
-// a = v0 + v2, b = v1 + v3, d = v0 - v2, e = v1 - v3; the products of the pairs (a, b), (a, b), (d, e), (d, e) with
-// (s, s), (s, -s) are exact in 32 bits.
-void FlatChromaDc(i16* v, int qp) {
+// The 2x2 DC transform of (c0, c1, c2, c3) times s: f = (a + b, a - b, d + e, d - e) s with a = c0 + c2,
+// b = c1 + c3, d = c0 - c2, e = c1 - c3 formed by the arithmetic A, in 32-bit lanes. Each output is the sum of a
+// pair of products, exact in 32 bits.
+template <Arith A>
+simd::Vec<std::int32_t, 4> ChromaDcTransform(const i16* v, i16 s) {
   using namespace simd;
-  const i16 s = i16(FlatChromaDcScale(qp));
-  const auto words = BitCast<std::uint32_t>(Load<4>(v));  // (v0, v1), (v2, v3)
+  const auto words = BitCast<std::uint32_t>(Load<4>(v));  // (c0, c1), (c2, c3)
   const Vec<i16, 4> first = BitCast<i16>(Broadcast<0>(words)), second = BitCast<i16>(Broadcast<1>(words));
-  const Vec<i16, 8> pairs = Combine(AddSaturated(first, second), SubSaturated(first, second));
+  const Vec<i16, 8> pairs = Combine(Add<A>(first, second), Sub<A>(first, second));
   const Vec<i16, 8> scales{{s, s, s, i16(-s), s, s, s, i16(-s)}};
-  Store(v, SaturateToInt16(MulAddPairs(pairs, scales) >> 1));
+  return MulAddPairs(pairs, scales);
+}
+
+// The flat chroma DC (8.5.11.2): butterflies saturating to 16 bits, then (f s) >> 1 saturated.
+void FlatChromaDc(i16* v, int qp) {
+  simd::Store(v, simd::SaturateToInt16(ChromaDcTransform<Arith::Saturate16>(v, i16(FlatChromaDcScale(qp))) >> 1));
 }
 
 // The LevelScale chroma DC: sums wrapping in 16 bits, ((f LS[0]) << (QP / 6)) >> 5, low 16 bits.
 void ScaledChromaDc(i16* v, std::int32_t ls0, int qp) {
-  const std::int64_t c0 = v[0], c1 = v[1], c2 = v[2], c3 = v[3];
-  const i16 f[4] = {Wrap16(c0 + c1 + c2 + c3), Wrap16(c0 - c1 + c2 - c3), Wrap16(c0 + c1 - c2 - c3),
-                    Wrap16(c0 - c1 - c2 + c3)};
-  for (int k = 0; k < 4; ++k) v[k] = Wrap16(ShiftLeft32(Wrap32(std::int64_t(f[k]) * ls0), qp / 6) >> 5);
+  using namespace simd;
+  const auto f = (ChromaDcTransform<Arith::Wrap16>(v, 1) << 16) >> 16;  // the sums' low 16 bits
+  const auto scaled = BitCast<std::int32_t>(BitCast<std::uint32_t>(f * ls0) << (qp / 6)) >> 5;
+  Store(v, Truncate<i16>(scaled));
 }
 
 ZelStatus CheckIntraMode(std::int32_t intraMode, std::uint8_t edgeFlags) {
