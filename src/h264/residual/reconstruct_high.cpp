@@ -83,6 +83,18 @@ ZelStatus CheckChroma(const Params* const* pp) {
   return StatusOk;
 }
 
+// The 4:2:0 chroma DC (c0, c1, c2, c3) with LevelScale: f = (c0 + c1 + c2 + c3, c0 - c1 + c2 - c3,
+// c0 + c1 - c2 - c3, c0 - c1 - c2 + c3), then ((f LS[0]) << (QP / 6)) >> 5, all wrapping in 32 bits.
+inline simd::Vec<i32, 4> ScaledChromaDc420(simd::Vec<i32, 4> c, i32 ls0, i32 qp) {
+  using namespace simd;
+  using V = Vec<i32, 4>;
+  const V swapped = Rearrange(c, [](std::size_t k) { return k ^ 1; });
+  const V t = Select((Iota<V>() & 1) == Zero<V>(), c + swapped, swapped - c);  // c0 + c1, c0 - c1, c2 + c3, c2 - c3
+  const V halves = Rearrange(t, [](std::size_t k) { return k ^ 2; });
+  const V f = Select(Iota<V>() < Splat<V>(2), t + halves, halves - t);
+  return BitCast<i32>(BitCast<std::uint32_t>(f * ls0) << (qp / 6)) >> 5;
+}
+
 // The residual of both chroma planes: Blocks 4 (4:2:0) or 8 (4:2:2) 4x4 blocks per plane after a DC block of
 // as many values. `dcScale` is null for 4:2:0 (scaled by LS[0] and QP / 6) or the two 4:2:2 DC LevelScales.
 template <class T, int Blocks>
@@ -98,32 +110,22 @@ ZelStatus ChromaResidual(const Params* const* pp, const i32* dcScale) {
     if (!(r.cbp & 1)) continue;
     Coef* c = TakeShared<Coef>(r, Blocks);
     const bool bypass = r.bypass != 0 && r.qp < 1;
-    if (!bypass) {
-      std::int64_t f[Blocks];
-      if constexpr (Blocks == 4) {
-        const std::int64_t c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
-        f[0] = c0 + c1 + c2 + c3, f[1] = c0 - c1 + c2 - c3, f[2] = c0 + c1 - c2 - c3, f[3] = c0 - c1 - c2 + c3;
-      } else {
-        std::int64_t s[4], d[4];
-        for (int k = 0; k < 4; ++k)
-          s[k] = std::int64_t(c[2 * k]) + c[2 * k + 1], d[k] = std::int64_t(c[2 * k]) - c[2 * k + 1];
-        for (int col = 0; col < 2; ++col) {
-          const std::int64_t* x = col ? d : s;
-          f[col] = x[0] + x[1] + x[2] + x[3];
-          f[2 + col] = x[0] + x[1] - x[2] - x[3];
-          f[4 + col] = x[0] - x[1] - x[2] + x[3];
-          f[6 + col] = x[0] - x[1] + x[2] - x[3];
-        }
+    if constexpr (Blocks == 4) {
+      static_assert(sizeof(Coef) == 4);
+      if (!bypass) simd::Store(c, ScaledChromaDc420(simd::Load<4>(c), r.pLevelScale[0], r.qp));
+    } else if (!bypass) {
+      std::int64_t s[4], d[4], f[Blocks];
+      for (int k = 0; k < 4; ++k)
+        s[k] = std::int64_t(c[2 * k]) + c[2 * k + 1], d[k] = std::int64_t(c[2 * k]) - c[2 * k + 1];
+      for (int col = 0; col < 2; ++col) {
+        const std::int64_t* x = col ? d : s;
+        f[col] = x[0] + x[1] + x[2] + x[3];
+        f[2 + col] = x[0] + x[1] - x[2] - x[3];
+        f[4 + col] = x[0] - x[1] - x[2] + x[3];
+        f[6 + col] = x[0] - x[1] + x[2] - x[3];
       }
-      for (int k = 0; k < Blocks; ++k) {
-        const Coef fk = narrow(f[k]);
-        if constexpr (Blocks == 4) {
-          const i32 product = Wrap32(std::int64_t(fk) * r.pLevelScale[0]);
-          c[k] = narrow(ShiftLeft32(product, r.qp / 6) >> 5);
-        } else {
-          c[k] = narrow(LevelScaleRule::Of8x8(r.qp + 3).Apply(Wrap32(std::int64_t(fk) * dcScale[p])));
-        }
-      }
+      for (int k = 0; k < Blocks; ++k)
+        c[k] = narrow(LevelScaleRule::Of8x8(r.qp + 3).Apply(Wrap32(std::int64_t(narrow(f[k])) * dcScale[p])));
     }
     for (int k = 0; k < Blocks; ++k) dc[p][k] = c[k];
   }
