@@ -18,9 +18,11 @@
 namespace zel::h264 {
 
 // Decoding order of the sixteen 4x4 luma blocks (n 0..15): position in samples, raster index in the 4x4 grid.
-// Bits of n, where signed division would cost its sign corrections.
-constexpr int BlockX(int n) { return 8 * (n >> 2 & 1) + 4 * (n & 1); }
-constexpr int BlockY(int n) { return 8 * (n >> 3) + 4 * (n >> 1 & 1); }
+// Looked up: a walk's n is known only at run time.
+inline constexpr std::uint8_t kBlockX[16] = {0, 4, 0, 4, 8, 12, 8, 12, 0, 4, 0, 4, 8, 12, 8, 12};
+inline constexpr std::uint8_t kBlockY[16] = {0, 0, 4, 4, 0, 0, 4, 4, 8, 8, 12, 12, 8, 8, 12, 12};
+constexpr int BlockX(int n) { return kBlockX[n]; }
+constexpr int BlockY(int n) { return kBlockY[n]; }
 constexpr int BlockRasterIndex(int n) { return BlockY(n) + BlockX(n) / 4; }
 
 // The availability of 4x4 block n's neighbours from the macroblock's edge flags (H.264 6.4.11.4): block 5 is
