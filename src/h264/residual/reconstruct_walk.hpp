@@ -426,6 +426,11 @@ void ScaledLumaDc(C* dc, std::int16_t ls0, LevelScaleRule rule) {
 template <int Size, class T, class Scale>
 [[gnu::always_inline]] inline void InterResidual(Stream<typename Depth<T>::Coef> stream, Plane<T> mb, std::uint32_t cbp,
                                                  Scale scale, Depth<T> depth) {
+  std::int16_t ls[16];  // a copy that the walk's stores cannot reach, so that the table stays in registers
+  if constexpr (Size == 4) {
+    std::memcpy(ls, scale.ls, sizeof ls);
+    scale.ls = ls;
+  }
   for (std::uint32_t left = cbp & (Size == 4 ? 0x1FFFE : 0xF); left; left &= left - 1) {
     const int bit = __builtin_ctz(left);
     typename Depth<T>::Coef* c = stream.Take(Size * Size);
