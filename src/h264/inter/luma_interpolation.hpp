@@ -83,12 +83,21 @@ auto CentreSample(const std::array<V, 6>& s, V max) {
   }
 }
 
-// The six rows under a vertical filter, each read once as the filter moves down.
-template <class ReadRow>
-auto SlidingWindow(ReadRow read) {
-  auto rows = std::array{read(-2), read(-2), read(-1), read(0), read(1), read(2)};
-  return [=](int y) mutable { return rows = {rows[1], rows[2], rows[3], rows[4], rows[5], read(y + 3)}; };
-}
+// The six rows y - 2..y + 3 under a vertical filter at row y: each row is read once as the filter moves down.
+template <class V>
+struct Window {
+  std::array<V, 6> rows;
+
+  template <class ReadRow>
+  [[gnu::always_inline]] void Start(ReadRow read) {
+    for (int i = 1; i < 6; ++i) rows[i] = read(i - 3);
+  }
+  template <class ReadRow>
+  [[gnu::always_inline]] void Advance(ReadRow read, int y) {
+    for (int i = 0; i < 5; ++i) rows[i] = rows[i + 1];
+    rows[5] = read(y + 3);
+  }
+};
 
 // One strip of N columns, in lanes of W. Dx, Dy: 0 full, 1 quarter, 2 half sample; a quarter sample averages
 // in the neighbour to its right (right = 1) or below (down = 1), which costs only a load offset, so positions
@@ -102,39 +111,47 @@ template <class T, class W, int N, int Dx, int Dy>
   const auto nearest = src.At(right, down);
   const auto below = src.At(0, down);
   const auto beside = src.At(right, 0);
-  const auto fill = [&](auto predict) {
-    for (int y = 0; y < height; ++y) Store(dst.Row(y), predict(y));
-  };
-  const auto full = [&](int y) { return Load<N>(nearest.Row(y)); };
-  const auto horizontal = [&](int y) { return Rounded<T, 5>(SixTapAcross<T, W, N>(below.Row(y)), max); };
-  const auto verticalHalf = [&] {
-    auto window = SlidingWindow([&](int y) { return Samples<T, N, W>(beside.Row(y)); });
-    return [=](int y) mutable { return Rounded<T, 5>(SixTap(window(y)), max); };
-  };
-  const auto centreHalf = [&](auto...) {  // generic: made only for the positions that use it
-    auto window = SlidingWindow([&](int y) { return SixTapAcross<T, W, N>(src.Row(y)); });
-    return [=](int y) mutable { return CentreSample<T>(window(y), max); };
-  };
-  const auto mean = [](auto a, auto b) { return [=](int y) mutable { return AverageUp(a(y), b(y)); }; };
-
-  if constexpr (Dx == 0 && Dy == 0)
-    fill(full);
-  else if constexpr (Dx == 2 && Dy == 0)
-    fill(horizontal);
-  else if constexpr (Dx == 0 && Dy == 2)
-    fill(verticalHalf());
-  else if constexpr (Dx == 2 && Dy == 2)
-    fill(centreHalf());
-  else if constexpr (Dy == 0)
-    fill(mean(horizontal, full));
-  else if constexpr (Dx == 0)
-    fill(mean(verticalHalf(), full));
-  else if constexpr (Dx == 2)
-    fill(mean(centreHalf(), horizontal));
-  else if constexpr (Dy == 2)
-    fill(mean(centreHalf(), verticalHalf()));
-  else
-    fill(mean(horizontal, verticalHalf()));
+  // The centre sample filters the tap sums across rows; the vertical half sample, the samples of a column
+  // (of the block's own, or the one to the right where it is averaged with the centre).
+  constexpr bool kCentre = (Dx == 2 && Dy != 0) || (Dy == 2 && Dx != 0);
+  constexpr bool kColumn = Dy != 0 && Dx != 2;
+  const auto across = [&](int y) { return SixTapAcross<T, W, N>(src.Row(y)); };
+  const auto samples = [&](int y) { return Samples<T, N, W>(beside.Row(y)); };
+  Window<V> centre, column;
+  if constexpr (kCentre) centre.Start(across);
+  if constexpr (kColumn) column.Start(samples);
+  for (int y = 0; y < height; ++y) {
+    if constexpr (kCentre) centre.Advance(across, y);
+    if constexpr (kColumn) column.Advance(samples, y);
+    const auto full = [&] { return Load<N>(nearest.Row(y)); };
+    // The horizontal half sample of row y + down; the centre's window holds its tap sums.
+    const auto horizontal = [&] {
+      if constexpr (kCentre)
+        return Rounded<T, 5>(down ? centre.rows[3] : centre.rows[2], max);
+      else
+        return Rounded<T, 5>(SixTapAcross<T, W, N>(below.Row(y)), max);
+    };
+    const auto vertical = [&](const auto& window) { return Rounded<T, 5>(SixTap(window.rows), max); };
+    const auto middle = [&](const auto& window) { return CentreSample<T>(window.rows, max); };
+    if constexpr (Dx == 0 && Dy == 0)
+      Store(dst.Row(y), full());
+    else if constexpr (Dx == 2 && Dy == 0)
+      Store(dst.Row(y), horizontal());
+    else if constexpr (Dx == 0 && Dy == 2)
+      Store(dst.Row(y), vertical(column));
+    else if constexpr (Dx == 2 && Dy == 2)
+      Store(dst.Row(y), middle(centre));
+    else if constexpr (Dy == 0)
+      Store(dst.Row(y), AverageUp(horizontal(), full()));
+    else if constexpr (Dx == 0)
+      Store(dst.Row(y), AverageUp(vertical(column), full()));
+    else if constexpr (Dx == 2)
+      Store(dst.Row(y), AverageUp(middle(centre), horizontal()));
+    else if constexpr (Dy == 2)
+      Store(dst.Row(y), AverageUp(middle(centre), vertical(column)));
+    else
+      Store(dst.Row(y), AverageUp(horizontal(), vertical(column)));
+  }
 }
 
 // Strips as wide as a register of W lanes holds, then narrower ones for the rest (12 = 8 + 4).
