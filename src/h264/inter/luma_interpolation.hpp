@@ -90,11 +90,11 @@ struct Window {
 
   template <class ReadRow>
   [[gnu::always_inline]] void Start(ReadRow read) {
-    for (int i = 1; i < 6; ++i) rows[i] = read(i - 3);
+    rows = {read(-2), read(-2), read(-1), read(0), read(1), read(2)};
   }
   template <class ReadRow>
   [[gnu::always_inline]] void Advance(ReadRow read, int y) {
-    for (int i = 0; i < 5; ++i) rows[i] = rows[i + 1];
+    rows[0] = rows[1], rows[1] = rows[2], rows[2] = rows[3], rows[3] = rows[4], rows[4] = rows[5];
     rows[5] = read(y + 3);
   }
 };
@@ -109,7 +109,7 @@ template <class T, class W, int N, int Dx, int Dy>
   using V = Vec<W, N>;
   const V max = Splat<V>(W(maxValue));
   const auto nearest = src.At(right, down);
-  const auto below = src.At(0, down);
+  const auto under = src.At(0, down);
   const auto beside = src.At(right, 0);
   // The centre sample filters the tap sums across rows; the vertical half sample, the samples of a column
   // (of the block's own, or the one to the right where it is averaged with the centre).
@@ -118,6 +118,7 @@ template <class T, class W, int N, int Dx, int Dy>
   const auto across = [&](int y) { return SixTapAcross<T, W, N>(src.Row(y)); };
   const auto samples = [&](int y) { return Samples<T, N, W>(beside.Row(y)); };
   Window<V> centre, column;
+  const V below = Splat<V>(W(-down));  // a mask: the row below
   if constexpr (kCentre) centre.Start(across);
   if constexpr (kColumn) column.Start(samples);
   for (int y = 0; y < height; ++y) {
@@ -127,9 +128,9 @@ template <class T, class W, int N, int Dx, int Dy>
     // The horizontal half sample of row y + down; the centre's window holds its tap sums.
     const auto horizontal = [&] {
       if constexpr (kCentre)
-        return Rounded<T, 5>(down ? centre.rows[3] : centre.rows[2], max);
+        return Rounded<T, 5>(Select(below, centre.rows[3], centre.rows[2]), max);
       else
-        return Rounded<T, 5>(SixTapAcross<T, W, N>(below.Row(y)), max);
+        return Rounded<T, 5>(SixTapAcross<T, W, N>(under.Row(y)), max);
     };
     const auto vertical = [&](const auto& window) { return Rounded<T, 5>(SixTap(window.rows), max); };
     const auto middle = [&](const auto& window) { return CentreSample<T>(window.rows, max); };
