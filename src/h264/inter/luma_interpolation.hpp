@@ -62,7 +62,8 @@ auto Rounded(V v, [[maybe_unused]] V max) {
   } else if constexpr (sizeof(W) == 2) {
     static_assert(Bits == 5, "16-bit lanes hold half samples only");
     const auto shifted = BitCast<std::uint16_t>(v + W(kBias + 16)) >> 5;
-    return BitCast<std::uint16_t>(Clamp(BitCast<W>(shifted) - W(kBias >> 5), Zero<V>(), max));
+    using U = decltype(shifted);
+    return Min(SubSaturated(shifted, Splat<U>(kBias >> 5)), BitCast<std::uint16_t>(max));
   } else {
     // Moved down by 32768, so that the signed pack clamps to 0..65535 and a signed 16-bit minimum to max: the
     // sums stay within 28 bits.
@@ -170,11 +171,12 @@ template <class T, class W, int Width, int Dx, int Dy>
     Strips<T, W, Width - kStrip, Dx, Dy>(src.At(kStrip, 0), dst.At(kStrip, 0), height, maxValue, right, down);
 }
 
-// The lanes a position is filtered in: 16-bit for 8-bit samples; for deeper ones 32-bit, or 16-bit when
-// Narrow (samples of at most kNarrowMax) and the position has no centre sample, whose sums need 32 bits.
+// The lanes a position is filtered in: 16-bit for 8-bit samples and for full samples, which are copied; for
+// deeper ones 32-bit, or 16-bit when Narrow (samples of at most kNarrowMax) and the position has no centre
+// sample, whose sums need 32 bits.
 template <class T, bool Narrow, int Dx, int Dy>
-using LanesOf = std::conditional_t<sizeof(T) == 1 || (Narrow && Dx != 2 && Dy != 2) || (Narrow && Dx == 2 && Dy == 0) ||
-                                       (Narrow && Dx == 0 && Dy == 2),
+using LanesOf = std::conditional_t<sizeof(T) == 1 || (Dx == 0 && Dy == 0) || (Narrow && Dx != 2 && Dy != 2) ||
+                                       (Narrow && Dx == 2 && Dy == 0) || (Narrow && Dx == 0 && Dy == 2),
                                    std::int16_t, std::int32_t>;
 
 }  // namespace luma
@@ -193,11 +195,12 @@ template <class T>
 using LumaKernel = ZelStatus (*)(Plane<const T>, Plane<T>, int, int, int, int);
 
 // Indexed by LumaKernelIndex: 4 widths x 3 x 3 kinds, and for 16-bit samples as many again for samples of at
-// most 10 bits (which share the wide-lane kernel where the position has a centre sample).
+// most 10 bits (which share the wide-lane kernel where the lanes are the same).
 template <class T>
 inline constexpr auto kLumaKernels = KernelTable<sizeof(T) == 1 ? 36 : 72>([]<int I> {
   constexpr int kWidth = 4 * (I / 9 % 4 + 1), kDx = I / 3 % 3, kDy = I % 3;
-  constexpr bool kNarrow = I >= 36 && std::is_same_v<luma::LanesOf<T, true, kDx, kDy>, std::int16_t>;
+  constexpr bool kNarrow =
+      I >= 36 && !std::is_same_v<luma::LanesOf<T, true, kDx, kDy>, luma::LanesOf<T, false, kDx, kDy>>;
   return LumaKernel<T>(&InterpolateLuma<T, kWidth, kDx, kDy, kNarrow>);
 });
 
