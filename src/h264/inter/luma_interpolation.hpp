@@ -65,11 +65,7 @@ auto Rounded(V v, [[maybe_unused]] V max) {
     using U = decltype(shifted);
     return Min(SubSaturated(shifted, Splat<U>(kBias >> 5)), BitCast<std::uint16_t>(max));
   } else {
-    // Moved down by 32768, so that the signed pack clamps to 0..65535 and a signed 16-bit minimum to max: the
-    // sums stay within 28 bits.
-    using S = Vec<std::int16_t, V::kN>;
-    const auto biased = SaturateToInt16((v + W((1 << (Bits - 1)) - (32768 << Bits))) >> Bits);
-    return BitCast<std::uint16_t>(Min(biased, Splat<S>(std::int16_t(max[0] - 32768))) ^ std::int16_t(-32768));
+    return ClampToUint16((v + W(1 << (Bits - 1))) >> Bits, max);
   }
 }
 
