@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -94,7 +95,7 @@ struct Window {
     rows = {read(-2), read(-2), read(-1), read(0), read(1), read(2)};
   }
   template <class ReadRow>
-  [[gnu::always_inline]] void Advance(ReadRow read, int y) {
+  [[gnu::always_inline]] void Advance(ReadRow read, std::ptrdiff_t y) {
     rows[0] = rows[1], rows[1] = rows[2], rows[2] = rows[3], rows[3] = rows[4], rows[4] = rows[5];
     rows[5] = read(y + 3);
   }
@@ -116,13 +117,13 @@ template <class T, class W, int N, int Dx, int Dy>
   // (of the block's own, or the one to the right where it is averaged with the centre).
   constexpr bool kCentre = (Dx == 2 && Dy != 0) || (Dy == 2 && Dx != 0);
   constexpr bool kColumn = Dy != 0 && Dx != 2;
-  const auto across = [&](int y) { return SixTapAcross<T, W, N>(src.Row(y)); };
-  const auto samples = [&](int y) { return Samples<T, N, W>(beside.Row(y)); };
+  const auto across = [&](std::ptrdiff_t y) { return SixTapAcross<T, W, N>(src.Row(y)); };
+  const auto samples = [&](std::ptrdiff_t y) { return Samples<T, N, W>(beside.Row(y)); };
   Window<V> centre, column;
   const V below = Splat<V>(W(-down));  // a mask: the row below
   if constexpr (kCentre) centre.Start(across);
   if constexpr (kColumn) column.Start(samples);
-  for (int y = 0; y < height; ++y) {
+  for (std::ptrdiff_t y = 0; y < height; ++y) {
     if constexpr (kCentre) centre.Advance(across, y);
     if constexpr (kColumn) column.Advance(samples, y);
     const auto full = [&] { return Load<N>(nearest.Row(y)); };
