@@ -62,9 +62,10 @@ auto Rounded(V v, [[maybe_unused]] V max) {
     return ClampToBytes((v + W(1 << (Bits - 1))) >> Bits);
   } else if constexpr (sizeof(W) == 2) {
     static_assert(Bits == 5, "16-bit lanes hold half samples only");
+    // Below 2^11 once the bias is off, so that the signed minimum serves, which SSE2 has.
     const auto shifted = BitCast<std::uint16_t>(v + W(kBias + 16)) >> 5;
     using U = decltype(shifted);
-    return Min(SubSaturated(shifted, Splat<U>(kBias >> 5)), BitCast<std::uint16_t>(max));
+    return BitCast<std::uint16_t>(Min(BitCast<W>(SubSaturated(shifted, Splat<U>(kBias >> 5))), max));
   } else {
     return ClampToUint16((v + W(1 << (Bits - 1))) >> Bits, max);
   }
