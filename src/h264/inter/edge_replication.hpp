@@ -91,22 +91,22 @@ void ReplicateEdges(Plane<const T> origin, std::int32_t frameWidth, std::int32_t
 
 // Where the plane is at least kSlackRow samples wide: ReplicateEdges for areas up to kSlackRow samples wide,
 // each scratch row made of one register-wide copy from the plane and one fill, whatever the area's position.
-// Those two stores reach up to kSlackRow samples before and after the kSlackRow samples of a row: the
-// scratch rows lie 2 kSlackRow samples apart, with kSlackRow samples to spare before the first row and
+// Those two stores reach up to kSlackRow samples before and after the kSlackRow samples of a row, so the
+// scratch rows need a step of 2 kSlackRow samples, and kSlackRow samples to spare before the first row and
 // after the last. Narrower planes take ReplicateEdges.
 inline constexpr int kSlackRow = 32;
 
 template <class T>
 void ReplicateEdgesWithSlack(Plane<const T> origin, std::int32_t frameWidth, std::int32_t frameHeight,
                              const ReferenceArea& area, Plane<T> scratch) {
-  constexpr int kRow = kSlackRow, kPiece = simd::kLanes<T>;
+  constexpr int kRow = kSlackRow, kVector = simd::kLanes<T>;
   if (frameWidth < kRow) return ReplicateEdges(origin, frameWidth, frameHeight, area, scratch);
   const auto copy = [](T* out, const T* in) {
-    for (int i = 0; i < kRow; i += kPiece) simd::Store(out + i, simd::Load<kPiece>(in + i));
+    for (int i = 0; i < kRow; i += kVector) simd::Store(out + i, simd::Load<kVector>(in + i));
   };
   const auto fill = [](T* out, T value) {
-    const auto v = simd::Splat<simd::Vec<T, kPiece>>(value);
-    for (int i = 0; i < kRow; i += kPiece) simd::Store(out + i, v);
+    const auto v = simd::Splat<simd::Vec<T, kVector>>(value);
+    for (int i = 0; i < kRow; i += kVector) simd::Store(out + i, v);
   };
   // The kRow plane samples from column `first` on lie within the plane; sample j of them goes to scratch
   // column j + shift, and the columns the shift leaves open take the plane's edge sample on that side.

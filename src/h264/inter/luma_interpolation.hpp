@@ -93,7 +93,7 @@ struct Window {
 
   template <class ReadRow>
   [[gnu::always_inline]] void Start(ReadRow read) {
-    rows = {read(-2), read(-2), read(-1), read(0), read(1), read(2)};
+    rows = {read(-2), read(-2), read(-1), read(0), read(1), read(2)};  // the first is shifted out unread
   }
   template <class ReadRow>
   [[gnu::always_inline]] void Advance(ReadRow read, std::ptrdiff_t y) {
