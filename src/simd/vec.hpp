@@ -1189,4 +1189,20 @@ bool AllZero(Vec<T, N> v) {
 #endif
 }
 
+// ---- Added for luma ----
+
+// Signed 32-bit lanes clamped to 0..max, as unsigned 16-bit lanes; max lanes lie in 0..65535, v lanes in
+// -2^31 + 32768..2^31 - 1.
+template <int N>
+Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v, Vec<int32_t, N> max) {
+#if defined(ZELVC_SIMD_X86) && !defined(__SSE4_1__)
+  // Without a 32-bit minimum or an unsigned pack: moved down by 32768, the signed pack clamps to 0..65535 and
+  // a signed 16-bit minimum to max, in four instructions where the general form takes ten.
+  const auto low = SaturateToInt16(v - 32768), top = SaturateToInt16(max - 32768);
+  return BitCast<uint16_t>(Min(low, top) ^ int16_t(-32768));
+#else
+  return ClampToUint16(Min(v, max));
+#endif
+}
+
 }  // namespace zel::simd

@@ -534,4 +534,23 @@ TEST(Vec, CombineWithZeroClearsTheUpperHalf) {
   ExpectCombinedWithZero<kLanes<uint8_t> / 2>();
 }
 
+// ---- Added for luma ----
+
+TEST(Vec, ClampToUint16BelowAMaximum) {
+  zt::Rng rng(11);
+  const auto check = [&](auto v, int32_t max) {
+    const auto got = Lanes(ClampToUint16(v, Splat<decltype(v)>(max)));
+    for (int i = 0; i < int(got.size()); ++i)
+      ASSERT_EQ(got[i], std::clamp<int32_t>(v[i], 0, max)) << v[i] << " " << max;
+  };
+  for (int trial = 0; trial < 300; ++trial) {
+    // The whole range, and lanes near 0..max, where both bounds and the kept values occur.
+    const int32_t max = trial % 3 == 0 ? 65535 : trial % 3 == 1 ? 0 : int32_t(rng.Uniform(0, 65535));
+    const auto wide = Random<int32_t, kLanes<int32_t>>(rng) | 1 << 30;  // at least -2^31 + 2^30
+    check(wide, max);
+    check(Random<int32_t, 4>(rng) >> 14, max);
+    check(Random<int32_t, kLanes<int32_t>>(rng) >> int(rng.Uniform(12, 20)), max);
+  }
+}
+
 }  // namespace

@@ -89,6 +89,42 @@ void ReplicateEdges(Plane<const T> origin, std::int32_t frameWidth, std::int32_t
   for (int r = bottom; r < area.height; ++r) copyRow(r, bottom - 1);
 }
 
+// Where the plane is at least kSlackRow samples wide: ReplicateEdges for areas up to kSlackRow samples wide,
+// each scratch row made of one register-wide copy from the plane and one fill, whatever the area's position.
+// Those two stores reach up to kSlackRow samples before and after the kSlackRow samples of a row, so the
+// scratch rows need a step of 2 kSlackRow samples, and kSlackRow samples to spare before the first row and
+// after the last. Narrower planes take ReplicateEdges.
+inline constexpr int kSlackRow = 32;
+
+template <class T>
+void ReplicateEdgesWithSlack(Plane<const T> origin, std::int32_t frameWidth, std::int32_t frameHeight,
+                             const ReferenceArea& area, Plane<T> scratch) {
+  constexpr int kRow = kSlackRow, kVector = simd::kLanes<T>;
+  if (frameWidth < kRow) return ReplicateEdges(origin, frameWidth, frameHeight, area, scratch);
+  const auto copy = [](T* out, const T* in) {
+    for (int i = 0; i < kRow; i += kVector) simd::Store(out + i, simd::Load<kVector>(in + i));
+  };
+  const auto fill = [](T* out, T value) {
+    const auto v = simd::Splat<simd::Vec<T, kVector>>(value);
+    for (int i = 0; i < kRow; i += kVector) simd::Store(out + i, v);
+  };
+  // The kRow plane samples from column `first` on lie within the plane; sample j of them goes to scratch
+  // column j + shift, and the columns the shift leaves open take the plane's edge sample on that side.
+  const std::int64_t first = std::clamp<std::int64_t>(area.x, 0, frameWidth - kRow);
+  const int shift = int(std::clamp<std::int64_t>(first - area.x, -kRow, kRow));
+  for (int r = 0; r < area.height; ++r) {
+    const T* row = origin.Row(std::clamp<std::int64_t>(area.y + r, 0, frameHeight - 1)) + first;
+    T* out = scratch.Row(r);
+    if (shift >= 0) {
+      fill(out, row[0]);
+      copy(out + shift, row);
+    } else {
+      copy(out + shift, row);
+      fill(out + kRow + shift, row[kRow - 1]);
+    }
+  }
+}
+
 // Copies `height` rows of `width` samples; rows of 4, 8, 16 or 32 bytes move as one vector each.
 template <class T>
 void CopyBlock(Plane<const T> src, Plane<T> dst, int width, int height) {

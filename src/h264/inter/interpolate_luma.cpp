@@ -75,10 +75,11 @@ ZelStatus LumaBlock(const ZelInterpolateBlockParams* p, int maxValue) {
     return StatusOk;
   }
   if (frameWidth < 1 || frameHeight < 1) return StatusBadSize;
-  constexpr int kRow = 32;
-  alignas(64) T scratch[21 * kRow];
-  const auto copy = Plane<T>::Samples(scratch, kRow);
-  ReplicateEdges<T>(plane, frameWidth, frameHeight, area, copy);
+  // 21 rows (16 and the filter's reach) of kSlackRow samples, with kSlackRow to spare beside each.
+  constexpr int kRow = 2 * kSlackRow;
+  alignas(64) T scratch[21 * kRow + kSlackRow];
+  const auto copy = Plane<T>::Samples(scratch + kSlackRow, kRow);
+  ReplicateEdgesWithSlack<T>(plane, frameWidth, frameHeight, area, copy);
   RunLuma<T>(copy.At(lead, top), dst, width, height, dx, dy, maxValue);
   return StatusOk;
 }

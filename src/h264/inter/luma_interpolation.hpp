@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -61,10 +62,12 @@ auto Rounded(V v, [[maybe_unused]] V max) {
     return ClampToBytes((v + W(1 << (Bits - 1))) >> Bits);
   } else if constexpr (sizeof(W) == 2) {
     static_assert(Bits == 5, "16-bit lanes hold half samples only");
+    // Below 2^11 once the bias is off, so that the signed minimum serves, which SSE2 has.
     const auto shifted = BitCast<std::uint16_t>(v + W(kBias + 16)) >> 5;
-    return BitCast<std::uint16_t>(Clamp(BitCast<W>(shifted) - W(kBias >> 5), Zero<V>(), max));
+    using U = decltype(shifted);
+    return BitCast<std::uint16_t>(Min(BitCast<W>(SubSaturated(shifted, Splat<U>(kBias >> 5))), max));
   } else {
-    return ClampToUint16(Min((v + W(1 << (Bits - 1))) >> Bits, max));
+    return ClampToUint16((v + W(1 << (Bits - 1))) >> Bits, max);
   }
 }
 
@@ -83,12 +86,21 @@ auto CentreSample(const std::array<V, 6>& s, V max) {
   }
 }
 
-// The six rows under a vertical filter, each read once as the filter moves down.
-template <class ReadRow>
-auto SlidingWindow(ReadRow read) {
-  auto rows = std::array{read(-2), read(-2), read(-1), read(0), read(1), read(2)};
-  return [=](int y) mutable { return rows = {rows[1], rows[2], rows[3], rows[4], rows[5], read(y + 3)}; };
-}
+// The six rows y - 2..y + 3 under a vertical filter at row y: each row is read once as the filter moves down.
+template <class V>
+struct Window {
+  std::array<V, 6> rows;
+
+  template <class ReadRow>
+  [[gnu::always_inline]] void Start(ReadRow read) {
+    rows = {read(-2), read(-2), read(-1), read(0), read(1), read(2)};  // the first is shifted out unread
+  }
+  template <class ReadRow>
+  [[gnu::always_inline]] void Advance(ReadRow read, std::ptrdiff_t y) {
+    rows[0] = rows[1], rows[1] = rows[2], rows[2] = rows[3], rows[3] = rows[4], rows[4] = rows[5];
+    rows[5] = read(y + 3);
+  }
+};
 
 // One strip of N columns, in lanes of W. Dx, Dy: 0 full, 1 quarter, 2 half sample; a quarter sample averages
 // in the neighbour to its right (right = 1) or below (down = 1), which costs only a load offset, so positions
@@ -100,41 +112,50 @@ template <class T, class W, int N, int Dx, int Dy>
   using V = Vec<W, N>;
   const V max = Splat<V>(W(maxValue));
   const auto nearest = src.At(right, down);
-  const auto below = src.At(0, down);
+  const auto under = src.At(0, down);
   const auto beside = src.At(right, 0);
-  const auto fill = [&](auto predict) {
-    for (int y = 0; y < height; ++y) Store(dst.Row(y), predict(y));
-  };
-  const auto full = [&](int y) { return Load<N>(nearest.Row(y)); };
-  const auto horizontal = [&](int y) { return Rounded<T, 5>(SixTapAcross<T, W, N>(below.Row(y)), max); };
-  const auto verticalHalf = [&] {
-    auto window = SlidingWindow([&](int y) { return Samples<T, N, W>(beside.Row(y)); });
-    return [=](int y) mutable { return Rounded<T, 5>(SixTap(window(y)), max); };
-  };
-  const auto centreHalf = [&](auto...) {  // generic: made only for the positions that use it
-    auto window = SlidingWindow([&](int y) { return SixTapAcross<T, W, N>(src.Row(y)); });
-    return [=](int y) mutable { return CentreSample<T>(window(y), max); };
-  };
-  const auto mean = [](auto a, auto b) { return [=](int y) mutable { return AverageUp(a(y), b(y)); }; };
-
-  if constexpr (Dx == 0 && Dy == 0)
-    fill(full);
-  else if constexpr (Dx == 2 && Dy == 0)
-    fill(horizontal);
-  else if constexpr (Dx == 0 && Dy == 2)
-    fill(verticalHalf());
-  else if constexpr (Dx == 2 && Dy == 2)
-    fill(centreHalf());
-  else if constexpr (Dy == 0)
-    fill(mean(horizontal, full));
-  else if constexpr (Dx == 0)
-    fill(mean(verticalHalf(), full));
-  else if constexpr (Dx == 2)
-    fill(mean(centreHalf(), horizontal));
-  else if constexpr (Dy == 2)
-    fill(mean(centreHalf(), verticalHalf()));
-  else
-    fill(mean(horizontal, verticalHalf()));
+  // The centre sample filters the tap sums across rows; the vertical half sample, the samples of a column
+  // (of the block's own, or the one to the right where it is averaged with the centre).
+  constexpr bool kCentre = (Dx == 2 && Dy != 0) || (Dy == 2 && Dx != 0);
+  constexpr bool kColumn = Dy != 0 && Dx != 2;
+  const auto across = [&](std::ptrdiff_t y) { return SixTapAcross<T, W, N>(src.Row(y)); };
+  const auto samples = [&](std::ptrdiff_t y) { return Samples<T, N, W>(beside.Row(y)); };
+  Window<V> centre, column;
+  const V below = Splat<V>(W(-down));  // a mask: the row below
+  if constexpr (kCentre) centre.Start(across);
+  if constexpr (kColumn) column.Start(samples);
+  for (std::ptrdiff_t y = 0; y < height; ++y) {
+    if constexpr (kCentre) centre.Advance(across, y);
+    if constexpr (kColumn) column.Advance(samples, y);
+    const auto full = [&] { return Load<N>(nearest.Row(y)); };
+    // The horizontal half sample of row y + down; the centre's window holds its tap sums.
+    const auto horizontal = [&] {
+      if constexpr (kCentre)
+        return Rounded<T, 5>(Select(below, centre.rows[3], centre.rows[2]), max);
+      else
+        return Rounded<T, 5>(SixTapAcross<T, W, N>(under.Row(y)), max);
+    };
+    const auto vertical = [&](const auto& window) { return Rounded<T, 5>(SixTap(window.rows), max); };
+    const auto middle = [&](const auto& window) { return CentreSample<T>(window.rows, max); };
+    if constexpr (Dx == 0 && Dy == 0)
+      Store(dst.Row(y), full());
+    else if constexpr (Dx == 2 && Dy == 0)
+      Store(dst.Row(y), horizontal());
+    else if constexpr (Dx == 0 && Dy == 2)
+      Store(dst.Row(y), vertical(column));
+    else if constexpr (Dx == 2 && Dy == 2)
+      Store(dst.Row(y), middle(centre));
+    else if constexpr (Dy == 0)
+      Store(dst.Row(y), AverageUp(horizontal(), full()));
+    else if constexpr (Dx == 0)
+      Store(dst.Row(y), AverageUp(vertical(column), full()));
+    else if constexpr (Dx == 2)
+      Store(dst.Row(y), AverageUp(middle(centre), horizontal()));
+    else if constexpr (Dy == 2)
+      Store(dst.Row(y), AverageUp(middle(centre), vertical(column)));
+    else
+      Store(dst.Row(y), AverageUp(horizontal(), vertical(column)));
+  }
 }
 
 // Strips as wide as a register of W lanes holds, then narrower ones for the rest (12 = 8 + 4).
@@ -148,11 +169,12 @@ template <class T, class W, int Width, int Dx, int Dy>
     Strips<T, W, Width - kStrip, Dx, Dy>(src.At(kStrip, 0), dst.At(kStrip, 0), height, maxValue, right, down);
 }
 
-// The lanes a position is filtered in: 16-bit for 8-bit samples; for deeper ones 32-bit, or 16-bit when
-// Narrow (samples of at most kNarrowMax) and the position has no centre sample, whose sums need 32 bits.
+// The lanes a position is filtered in: 16-bit for 8-bit samples and for full samples, which are copied; for
+// deeper ones 32-bit, or 16-bit when Narrow (samples of at most kNarrowMax) and the position has no centre
+// sample, whose sums need 32 bits.
 template <class T, bool Narrow, int Dx, int Dy>
-using LanesOf = std::conditional_t<sizeof(T) == 1 || (Narrow && Dx != 2 && Dy != 2) || (Narrow && Dx == 2 && Dy == 0) ||
-                                       (Narrow && Dx == 0 && Dy == 2),
+using LanesOf = std::conditional_t<sizeof(T) == 1 || (Dx == 0 && Dy == 0) || (Narrow && Dx != 2 && Dy != 2) ||
+                                       (Narrow && Dx == 2 && Dy == 0) || (Narrow && Dx == 0 && Dy == 2),
                                    std::int16_t, std::int32_t>;
 
 }  // namespace luma
@@ -171,11 +193,12 @@ template <class T>
 using LumaKernel = ZelStatus (*)(Plane<const T>, Plane<T>, int, int, int, int);
 
 // Indexed by LumaKernelIndex: 4 widths x 3 x 3 kinds, and for 16-bit samples as many again for samples of at
-// most 10 bits (which share the wide-lane kernel where the position has a centre sample).
+// most 10 bits (which share the wide-lane kernel where the lanes are the same).
 template <class T>
 inline constexpr auto kLumaKernels = KernelTable<sizeof(T) == 1 ? 36 : 72>([]<int I> {
   constexpr int kWidth = 4 * (I / 9 % 4 + 1), kDx = I / 3 % 3, kDy = I % 3;
-  constexpr bool kNarrow = I >= 36 && std::is_same_v<luma::LanesOf<T, true, kDx, kDy>, std::int16_t>;
+  constexpr bool kNarrow =
+      I >= 36 && !std::is_same_v<luma::LanesOf<T, true, kDx, kDy>, luma::LanesOf<T, false, kDx, kDy>>;
   return LumaKernel<T>(&InterpolateLuma<T, kWidth, kDx, kDy, kNarrow>);
 });
 
