@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -152,16 +153,21 @@ template <int N, int Count, class T>
   }
 }
 
-// Lanes From .. From + Count - 1 of v to p.
+// Lanes From .. From + Count - 1 of v to p: v moved down in its register and stored a power of two of lanes
+// at a time, where a copy through memory would load narrower than it stored (a stall in forwarding).
 template <int From, int Count, class T, int N>
 [[gnu::always_inline]] inline void StoreLanes(T* p, simd::Vec<T, N> v) {
-  if constexpr (From == 0 && (Count & (Count - 1)) == 0) {
-    simd::Store(p, Part<Count>(v, 0));
-  } else {
-    alignas(16) T samples[N];
-    simd::Store(samples, v);
-    std::memcpy(p, samples + From, Count * sizeof(T));
+  using V = simd::Vec<T, N>;
+  constexpr int kPiece = int(std::bit_floor(unsigned(Count)));
+  V lanes = v;
+  if constexpr (From > 0 && V::kBytes >= 16) {
+    lanes = simd::Slide<From>(v, simd::Zero<V>());
+  } else if constexpr (From > 0) {
+    using Whole = std::conditional_t<V::kBytes == 8, std::uint64_t, std::uint32_t>;
+    lanes = simd::BitCast<T>(simd::BitCast<Whole>(v) >> (8 * From * int(sizeof(T))));
   }
+  simd::Store(p, Part<kPiece>(lanes, 0));
+  if constexpr (kPiece < Count) StoreLanes<From + kPiece, Count - kPiece>(p + kPiece, v);
 }
 
 // Whether L lines of K samples go as two squares, one in each half of a register.
