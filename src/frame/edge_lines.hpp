@@ -159,7 +159,7 @@ template <int N, int Count, class T>
 template <int From, int Count, class T, int N>
 [[gnu::always_inline]] inline void StoreLanes(T* p, simd::Vec<T, N> v) {
   using V = simd::Vec<T, N>;
-  constexpr int kPiece = int(std::bit_floor(unsigned(Count)));
+  constexpr int kAtOnce = int(std::bit_floor(unsigned(Count)));
   V lanes = v;
   if constexpr (From > 0 && V::kBytes >= 16) {
     lanes = simd::Slide<From>(v, simd::Zero<V>());
@@ -167,8 +167,8 @@ template <int From, int Count, class T, int N>
     using Whole = std::conditional_t<V::kBytes == 8, std::uint64_t, std::uint32_t>;
     lanes = simd::BitCast<T>(simd::BitCast<Whole>(v) >> (8 * From * int(sizeof(T))));
   }
-  simd::Store(p, Part<kPiece>(lanes, 0));
-  if constexpr (kPiece < Count) StoreLanes<From + kPiece, Count - kPiece>(p + kPiece, v);
+  simd::Store(p, Part<kAtOnce>(lanes, 0));
+  if constexpr (kAtOnce < Count) StoreLanes<From + kAtOnce, Count - kAtOnce>(p + kAtOnce, v);
 }
 
 // Whether L lines of K samples go as two squares, one in each half of a register.
