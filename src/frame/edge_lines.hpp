@@ -6,7 +6,9 @@
 // lines (a multiple of K). The samples stay in their own type; the filter widens them as it needs.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -152,16 +154,21 @@ template <int N, int Count, class T>
   }
 }
 
-// Lanes From .. From + Count - 1 of v to p.
+// Lanes From .. From + Count - 1 of v to p: v moved down in its register and stored a power of two of lanes
+// at a time, where a copy through memory would load narrower than it stored (a stall in forwarding).
 template <int From, int Count, class T, int N>
 [[gnu::always_inline]] inline void StoreLanes(T* p, simd::Vec<T, N> v) {
-  if constexpr (From == 0 && (Count & (Count - 1)) == 0) {
-    simd::Store(p, Part<Count>(v, 0));
-  } else {
-    alignas(16) T samples[N];
-    simd::Store(samples, v);
-    std::memcpy(p, samples + From, Count * sizeof(T));
+  using V = simd::Vec<T, N>;
+  constexpr int kAtOnce = int(std::bit_floor(unsigned(Count)));
+  V lanes = v;
+  if constexpr (From > 0 && V::kBytes >= 16) {
+    lanes = simd::Slide<From>(v, simd::Zero<V>());
+  } else if constexpr (From > 0) {
+    using Whole = std::conditional_t<V::kBytes == 8, std::uint64_t, std::uint32_t>;
+    lanes = simd::BitCast<T>(simd::BitCast<Whole>(v) >> (8 * From * int(sizeof(T))));
   }
+  simd::Store(p, Part<kAtOnce>(lanes, 0));
+  if constexpr (kAtOnce < Count) StoreLanes<From + kAtOnce, Count - kAtOnce>(p + kAtOnce, v);
 }
 
 // Whether L lines of K samples go as two squares, one in each half of a register.
@@ -247,32 +254,37 @@ template <class Line, class T, int L, std::size_t K>
 }
 
 // Writes samples First .. First + Count - 1 of every line back to the row at line(i). Two or four samples go
-// as interleaved pairs or quads, a row at a time; others transposed back in squares.
+// as interleaved pairs or quads, a row at a time; others transposed back in squares. The interleaves stay
+// within 16-byte blocks, which in a 32-byte register hold lines 0 .. kBlock - 1 and kBlock .. 2 kBlock - 1.
 template <int First, int Count, class Line, class T, int L, std::size_t K>
 [[gnu::always_inline]] inline void WriteColumns(Line line, const std::array<simd::Vec<T, L>, K>& across) {
   using namespace simd;
   static_assert(First >= 0 && First + Count <= int(K));
   using Pair = std::conditional_t<sizeof(T) == 1, std::uint16_t, std::uint32_t>;
   using Quad = std::conditional_t<sizeof(T) == 1, std::uint32_t, std::uint64_t>;
-  // Lane j of `lanes`: the samples of line first + j.
-  const auto put = [&](int first, auto lanes) {
+  constexpr int kBlock = std::min(L, 16 / int(sizeof(T)));
+  // Lane j of `lanes`, the p-th of a block's lanes: the samples of line `offset` + p of that block.
+  const auto put = [&](int offset, auto lanes) {
+    constexpr int kPerBlock = decltype(lanes)::kN * kBlock / L;
     for (int j = 0; j < decltype(lanes)::kN; ++j) {
       const auto samples = lanes[j];
-      std::memcpy(line(first + j) + First, &samples, sizeof samples);
+      std::memcpy(line(j / kPerBlock * kBlock + offset + j % kPerBlock) + First, &samples, sizeof samples);
     }
   };
+  const auto lower = [](auto a, auto b) { return InterleaveLowerPerBlock(a, b); };
+  const auto upper = [](auto a, auto b) { return InterleaveUpperPerBlock(a, b); };
   if constexpr (Count == 2 && L >= 2) {
-    put(0, BitCast<Pair>(InterleaveLower(across[First], across[First + 1])));
-    put(L / 2, BitCast<Pair>(InterleaveUpper(across[First], across[First + 1])));
+    put(0, BitCast<Pair>(lower(across[First], across[First + 1])));
+    put(kBlock / 2, BitCast<Pair>(upper(across[First], across[First + 1])));
   } else if constexpr (Count == 4 && L >= 4) {
-    const auto a = BitCast<Pair>(InterleaveLower(across[First], across[First + 1]));
-    const auto b = BitCast<Pair>(InterleaveUpper(across[First], across[First + 1]));
-    const auto c = BitCast<Pair>(InterleaveLower(across[First + 2], across[First + 3]));
-    const auto d = BitCast<Pair>(InterleaveUpper(across[First + 2], across[First + 3]));
-    put(0, BitCast<Quad>(InterleaveLower(a, c)));
-    put(L / 4, BitCast<Quad>(InterleaveUpper(a, c)));
-    put(L / 2, BitCast<Quad>(InterleaveLower(b, d)));
-    put(3 * L / 4, BitCast<Quad>(InterleaveUpper(b, d)));
+    const auto a = BitCast<Pair>(lower(across[First], across[First + 1]));
+    const auto b = BitCast<Pair>(upper(across[First], across[First + 1]));
+    const auto c = BitCast<Pair>(lower(across[First + 2], across[First + 3]));
+    const auto d = BitCast<Pair>(upper(across[First + 2], across[First + 3]));
+    put(0, BitCast<Quad>(lower(a, c)));
+    put(kBlock / 4, BitCast<Quad>(upper(a, c)));
+    put(kBlock / 2, BitCast<Quad>(lower(b, d)));
+    put(3 * kBlock / 4, BitCast<Quad>(upper(b, d)));
   } else if constexpr (First == 0 && Count == int(K)) {
     WriteWholeColumns(line, across);
   } else {

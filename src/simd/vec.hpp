@@ -979,10 +979,17 @@ Vec<T, N> BroadcastInGroups(Vec<T, N> v) {
 template <int K, class T, int N>
 Vec<T, N * K> Stretch(Vec<T, N> v) {
   using R = Vec<T, N * K>;
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return R{typename R::Raw(__builtin_shufflevector(v.raw, v.raw, int(I / K < std::size_t(N) ? I / K : 0)...))};
+  if constexpr (detail::kNoByteShuffle && sizeof(T) == 2 && K > 2 && K % 2 == 0) {
+    // Without a word shuffle the compilers move such 16-bit lanes one at a time; a repeat by two and one of
+    // the pairs as 32-bit lanes are an interleave and a 32-bit shuffle.
+    return BitCast<T>(Stretch<K / 2>(BitCast<std::uint32_t>(Stretch<2>(v))));
+  } else {
+    // The lanes above N * K repeat those above N, which keeps the pattern one the compilers recognise.
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return R{typename R::Raw(__builtin_shufflevector(v.raw, v.raw, int(I / K)...))};
+    }
+    (std::make_index_sequence<R::kRawLanes>{});
   }
-  (std::make_index_sequence<R::kRawLanes>{});
 }
 
 // Lanes of v picked by an index list made at compile time: lane i of the result is v[pick(i)]. pick is a

@@ -469,6 +469,9 @@ TEST(Vec, IotaAndStretch) {
   EXPECT_EQ(Lanes(Stretch<2>(groups)), (std::array<int16_t, 8>{7, 7, -1, -1, 30000, 30000, 5, 5}));
   EXPECT_EQ(Lanes(Stretch<4>(Vec<int16_t, 2>{{3, -4}})), (std::array<int16_t, 8>{3, 3, 3, 3, -4, -4, -4, -4}));
   EXPECT_EQ(Lanes(Stretch<4>(Vec<int32_t, 1>{{-9}})), (std::array<int32_t, 4>{-9, -9, -9, -9}));
+  EXPECT_EQ(Lanes(Stretch<8>(Vec<uint16_t, 1>{{0xFFFF}})),
+            (std::array<uint16_t, 8>{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
+  EXPECT_EQ(Lanes(Stretch<2>(Vec<int16_t, 2>{{6, -6}})), (std::array<int16_t, 4>{6, 6, -6, -6}));
 }
 
 TEST(Vec, SelectPicksByMask) {

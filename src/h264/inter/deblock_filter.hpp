@@ -86,6 +86,16 @@ template <bool HighClamp, class V>
   if constexpr (HighClamp) p0 = Clamp(p0, Zero<V>(), c.max), q0 = Clamp(q0, Zero<V>(), c.max);
 }
 
+// (a + b + 1) >> 1; where the lanes hold bytes, one unsigned rounding average.
+template <bool Bytes, class V>
+[[gnu::always_inline]] inline V RoundedMean(V a, V b) {
+  using W = typename V::Lane;
+  if constexpr (Bytes && sizeof(W) == 2)
+    return BitCast<W>(AverageUp(BitCast<std::uint16_t>(a), BitCast<std::uint16_t>(b)));
+  else
+    return (a + b + 1) >> 1;
+}
+
 // The luma filters: bS below 4 (8.7.2.3) and bS equal to 4 (8.7.2.4).
 template <bool HighClamp, class V>
 [[gnu::always_inline]] inline void FilterLuma(LumaLines<V>& l, const Control<V>& c) {
@@ -95,7 +105,7 @@ template <bool HighClamp, class V>
   if (c.anyNormal) {
     const V on = decide & c.normal;
     const V tc = (c.tc0 - ap - aq) & c.tcWrap;  // the masks are -1 where true
-    const V mean = (p0 + q0 + 1) >> 1;
+    const V mean = RoundedMean<!HighClamp>(p0, q0);
     const V low = -c.tc0;
     l.p1 = p1 + (Clamp((p2 + mean - (p1 << 1)) >> 1, low, c.tc0) & (on & ap));
     l.q1 = q1 + (Clamp((q2 + mean - (q1 << 1)) >> 1, low, c.tc0) & (on & aq));
