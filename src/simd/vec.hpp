@@ -1189,4 +1189,21 @@ bool AllZero(Vec<T, N> v) {
 #endif
 }
 
+// ---- Added for chroma ----
+
+// Lanes 0..N/2-1 of v written to low and lanes N/2..N-1 to high, each exactly and at any alignment: two rows
+// held in one vector. A 16-byte vector's upper half goes straight from the register, not shifted down first.
+template <class T, int N>
+void StoreHalves(T* low, T* high, Vec<T, N> v) {
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (Vec<T, N>::kBytes == 16) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(low), detail::Reg(v));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(high), _mm_castsi128_ps(detail::Reg(v)));
+    return;
+  }
+#endif
+  Store(low, LowerHalf(v));
+  Store(high, UpperHalf(v));
+}
+
 }  // namespace zel::simd
