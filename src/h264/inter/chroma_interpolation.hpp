@@ -190,25 +190,17 @@ ZelStatus RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int
   return kChromaKernels<T>[ChromaKernelIndex(width)](src, dst, height, dx, dy);
 }
 
-// The U and V blocks of one vector: both planes share the steps, the size and the fraction.
-template <class T>
-struct ChromaPair {
-  const T* src[2];
-  std::ptrdiff_t srcStep;
-  T* dst[2];
-  std::ptrdiff_t dstStep;
-  int height, dx, dy;
-};
-
-// Both blocks in one call, so that a block's width costs one dispatch.
+// The U and V blocks of one vector in one call, so that a block's width costs one dispatch: both planes share
+// the steps (bytes), the size and the fraction.
 template <class T, int Width>
-[[gnu::flatten]] void InterpolateChromaPair(const ChromaPair<T>& p) {
-  for (int c = 0; c < 2; ++c)
-    chroma::Strips<T, Width>({p.src[c], p.srcStep}, {p.dst[c], p.dstStep}, p.height, p.dx, p.dy);
+[[gnu::flatten]] void InterpolateChromaPair(const T* u, const T* v, std::ptrdiff_t srcStep, T* du, T* dv,
+                                            std::ptrdiff_t dstStep, int height, int dx, int dy) {
+  chroma::Strips<T, Width>({u, srcStep}, {du, dstStep}, height, dx, dy);
+  chroma::Strips<T, Width>({v, srcStep}, {dv, dstStep}, height, dx, dy);
 }
 
 template <class T>
-using ChromaPairKernel = void (*)(const ChromaPair<T>&);
+using ChromaPairKernel = void (*)(const T*, const T*, std::ptrdiff_t, T*, T*, std::ptrdiff_t, int, int, int);
 
 template <class T>
 inline constexpr auto kChromaPairKernels = KernelTable<8>([]<int I> {
