@@ -1202,8 +1202,21 @@ void StoreHalves(T* low, T* high, Vec<T, N> v) {
     return;
   }
 #endif
-  Store(low, LowerHalf(v));
-  Store(high, UpperHalf(v));
+  constexpr int half = Vec<T, N>::kBytes / 2;
+  if constexpr (half <= 8) {
+    // Each half as one lane of its width: compilers move a lane out of a register in one step, where the
+    // general UpperHalf of a short vector is built lane by lane.
+    using Half =
+        std::conditional_t<half == 8, uint64_t,
+                           std::conditional_t<half == 4, uint32_t, std::conditional_t<half == 2, uint16_t, uint8_t>>>;
+    const auto halves = BitCast<Half>(v);
+    const Half first = halves[0], second = halves[1];
+    std::memcpy(low, &first, half);
+    std::memcpy(high, &second, half);
+  } else {
+    Store(low, LowerHalf(v));
+    Store(high, UpperHalf(v));
+  }
 }
 
 }  // namespace zel::simd
