@@ -111,30 +111,39 @@ template <class T, int N>
       return BitCast<std::int16_t>(Splat<Vec<std::int32_t, Pairs::kN / 2>>(across * rowWeight));
     };
     const auto pairs = [&](int y) { return WordPairs<kParts, N>(src.Row(y), next); };
+    // Two rows' sums narrowed in one step where each row's fills a register (the heights are even).
+    constexpr int kRows = kParts == 1 && N >= 4 ? 2 : 1;
+    const auto rounded = [](auto sum) { return (sum + std::int32_t(32)) >> 6; };
+    // `sum(r, i)`: the sums of part i of row r.
     const auto store = [&](auto sum) {
-      const auto rounded = [&](int i) { return (sum(i) + std::int32_t(32)) >> 6; };
-      Words out;
-      if constexpr (kParts == 2)
-        out = SaturateToInt16(rounded(0), rounded(1));
-      else
-        out = SaturateToInt16(rounded(0));
-      Store(dst.Row(0), BitCast<T>(out) ^ T(0x8000));
-      dst = dst.At(0, 1);
+      if constexpr (kRows == 2) {
+        const auto out = SaturateToInt16(rounded(sum(0, 0)), rounded(sum(1, 0)));
+        StoreHalves(dst.Row(0), dst.Row(1), BitCast<T>(out) ^ T(0x8000));
+      } else {
+        Words out;
+        if constexpr (kParts == 2)
+          out = SaturateToInt16(rounded(sum(0, 0)), rounded(sum(0, 1)));
+        else
+          out = SaturateToInt16(rounded(sum(0, 0)));
+        Store(dst.Row(0), BitCast<T>(out) ^ T(0x8000));
+      }
+      dst = dst.At(0, kRows);
     };
     if (!down) {
       const auto only = weights(8);
-      for (int y = 0; y < height; ++y, src = src.At(0, 1)) {
-        const auto row = pairs(0);
-        store([&](int i) { return MulAddPairs(row[i], only); });
+      for (int y = 0; y < height; y += kRows, src = src.At(0, kRows)) {
+        const std::array rows{pairs(0), pairs(kRows - 1)};
+        store([&](int r, int i) { return MulAddPairs(rows[r][i], only); });
       }
       return;
     }
     const auto upper = weights(8 - dy), lower = weights(dy);
     auto above = pairs(0);
-    for (int y = 0; y < height; ++y, src = src.At(0, 1)) {
-      const auto below = pairs(1);
-      store([&](int i) { return MulAddPairs(above[i], upper) + MulAddPairs(below[i], lower); });
-      above = below;
+    for (int y = 0; y < height; y += kRows, src = src.At(0, kRows)) {
+      // Rows y .. y + kRows.
+      const std::array rows{above, pairs(1), pairs(kRows)};
+      store([&](int r, int i) { return MulAddPairs(rows[r][i], upper) + MulAddPairs(rows[r + 1][i], lower); });
+      above = rows[2];
     }
   } else {
     using V = Vec<TapLane<T>, N>;
