@@ -204,8 +204,9 @@ ZelStatus RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int
 template <class T, int Width>
 [[gnu::flatten]] void InterpolateChromaPair(const T* u, const T* v, std::ptrdiff_t srcStep, T* du, T* dv,
                                             std::ptrdiff_t dstStep, int height, int dx, int dy) {
-  chroma::Strips<T, Width>({u, srcStep}, {du, dstStep}, height, dx, dy);
-  chroma::Strips<T, Width>({v, srcStep}, {dv, dstStep}, height, dx, dy);
+  const T* const src[2] = {u, v};
+  T* const dst[2] = {du, dv};
+  for (int c = 0; c < 2; ++c) chroma::Strips<T, Width>({src[c], srcStep}, {dst[c], dstStep}, height, dx, dy);
 }
 
 template <class T>
