@@ -192,7 +192,7 @@ inline constexpr auto kChromaKernels = KernelTable<8>([]<int I> {
 });
 
 // An even width 2..16.
-inline int ChromaKernelIndex(int width) { return width / 2 - 1; }
+inline int ChromaKernelIndex(int width) { return (width >> 1) - 1; }
 
 template <class T>
 ZelStatus RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int dx, int dy) {
