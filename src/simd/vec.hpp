@@ -1212,4 +1212,34 @@ Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v, Vec<int32_t, N> max) {
 #endif
 }
 
+// ---- Added for chroma ----
+
+// Lanes 0..N/2-1 of v written to low and lanes N/2..N-1 to high, each exactly and at any alignment: two rows
+// held in one vector. A 16-byte vector's upper half goes straight from the register, not shifted down first.
+template <class T, int N>
+void StoreHalves(T* low, T* high, Vec<T, N> v) {
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (Vec<T, N>::kBytes == 16) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(low), detail::Reg(v));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(high), _mm_castsi128_ps(detail::Reg(v)));
+    return;
+  }
+#endif
+  constexpr int half = Vec<T, N>::kBytes / 2;
+  if constexpr (half <= 8) {
+    // Each half as one lane of its width: compilers move a lane out of a register in one step, where the
+    // general UpperHalf of a short vector is built lane by lane.
+    using Half =
+        std::conditional_t<half == 8, uint64_t,
+                           std::conditional_t<half == 4, uint32_t, std::conditional_t<half == 2, uint16_t, uint8_t>>>;
+    const auto halves = BitCast<Half>(v);
+    const Half first = halves[0], second = halves[1];
+    std::memcpy(low, &first, half);
+    std::memcpy(high, &second, half);
+  } else {
+    Store(low, LowerHalf(v));
+    Store(high, UpperHalf(v));
+  }
+}
+
 }  // namespace zel::simd

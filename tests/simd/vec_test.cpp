@@ -556,4 +556,28 @@ TEST(Vec, ClampToUint16BelowAMaximum) {
   }
 }
 
+// ---- Added for chroma ----
+
+// Each half lands at its own address, and the bytes around both stay as they were.
+template <class T, int N>
+void ExpectHalvesStored() {
+  zt::Rng rng(N * 7 + sizeof(T));
+  const auto v = Random<T, N>(rng);
+  std::array<T, 2 * N> low, high;
+  low.fill(T(0x5A)), high.fill(T(0x5A));
+  // At an odd distance from the arrays' starts, so that the stores are misaligned.
+  StoreHalves(low.data() + 1, high.data() + N - 1, v);
+  for (int i = 0; i < 2 * N; ++i) {
+    ASSERT_EQ(low[i], i >= 1 && i < 1 + N / 2 ? v[i - 1] : T(0x5A)) << i;
+    ASSERT_EQ(high[i], i >= N - 1 && i < N - 1 + N / 2 ? v[N / 2 + i - (N - 1)] : T(0x5A)) << i;
+  }
+}
+
+TEST(Vec, StoreHalvesWritesEachHalfExactly) {
+  ExpectHalvesStored<uint8_t, 16>();
+  ExpectHalvesStored<uint8_t, 8>();
+  ExpectHalvesStored<uint16_t, 8>();
+  ExpectHalvesStored<uint8_t, 4>();
+}
+
 }  // namespace

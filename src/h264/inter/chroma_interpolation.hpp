@@ -26,6 +26,28 @@ auto Narrow(V v) {
     return ClampToUint16(v);
 }
 
+// The samples of a row of N 16-bit samples and their right neighbours `next` samples away, moved to signed
+// words by -32768 and interleaved: in one register, or in Parts registers of lower and upper halves.
+template <int Parts, int N>
+[[gnu::always_inline]] inline auto WordPairs(const std::uint16_t* row, int next) {
+  using Words = Vec<std::int16_t, N>;
+  if constexpr (Parts == 1 && 4 * N == 32) {
+    // Each sample and its right neighbour as one 32-bit lane: no lane crosses the register's halves.
+    const auto both = Widen<std::uint32_t>(Load<N>(row)) | Widen<std::uint32_t>(Load<N>(row + next)) << 16;
+    return std::array{BitCast<std::int16_t>(both) ^ std::int16_t(-32768)};
+  } else {
+    const auto word = [](const std::uint16_t* p) { return BitCast<std::int16_t>(Load<N>(p) ^ std::uint16_t(0x8000)); };
+    const Words left = word(row), right = word(row + next);
+    if constexpr (Parts == 2) {
+      return std::array{InterleaveLower(left, right), InterleaveUpper(left, right)};
+    } else {
+      using Pairs = Vec<std::int16_t, 2 * N>;
+      using Wide = typename Pairs::Raw;
+      return std::array{InterleaveLower(Pairs{Wide(left.raw)}, Pairs{Wide(right.raw)})};
+    }
+  }
+}
+
 // One strip of N columns. The right and lower neighbours are read `right` samples and `down` rows away:
 // 1 where the fraction on that axis is not 0, else 0, so that a zero weight reads the sample itself and
 // nothing beyond the block. The row weighted across is formed once and serves as the lower row of one
@@ -36,55 +58,92 @@ template <class T, int N>
   if constexpr (sizeof(T) == 1 && 2 * N <= 16) {
     // Each row's samples interleaved with their right neighbours, weighted in byte pairs: by
     // ((8 - dx)(8 - dy), dx (8 - dy)) as the upper row of an output, by ((8 - dx) dy, dx dy) as the lower.
+    // Every sum is at most 64 * 255, so the pairs never saturate. Two rows go in one register where they fit
+    // (the heights are even).
+    constexpr int kRows = 4 * N <= kRegisterBytes ? 2 : 1;
     using Pairs = Vec<std::uint8_t, 2 * N>;
-    const auto weights = [](int left, int right) {
-      return BitCast<std::int8_t>(Splat<Vec<std::int16_t, N>>(std::int16_t(left | right << 8)));
+    using Sums = Vec<std::int16_t, N * kRows>;
+    // The byte pair (8 - dx, dx) times a row's weight: no product exceeds 64, so none carries into the next byte.
+    const auto weights = [across = (8 - dx) | dx << 8](int rowWeight) {
+      return BitCast<std::int8_t>(Splat<Sums>(std::int16_t(across * rowWeight)));
     };
-    const auto upper = weights((8 - dx) * (8 - dy), dx * (8 - dy)), lower = weights((8 - dx) * dy, dx * dy);
     const auto pairs = [&](int y) {
       const auto wide = [](Vec<T, N> v) { return Pairs{typename Pairs::Raw(v.raw)}; };
       return InterleaveLower(wide(Load<N>(src.Row(y))), wide(Load<N>(src.Row(y) + next)));
     };
+    const auto stack = [](Pairs upper, Pairs lower) {
+      if constexpr (kRows == 2)
+        return Combine(upper, lower);
+      else
+        return upper;
+    };
+    const auto store = [&](Sums sum) {
+      const auto out = Narrow(RoundingShiftRight(sum, 6));
+      if constexpr (kRows == 2)
+        StoreHalves(dst.Row(0), dst.Row(1), out);
+      else
+        Store(dst.Row(0), out);
+      dst = dst.At(0, kRows);
+    };
+    if (!down) {
+      const auto only = weights(8);
+      for (int y = 0; y < height; y += kRows, src = src.At(0, kRows))
+        store(MulAddBytePairs(stack(pairs(0), pairs(kRows - 1)), only));
+      return;
+    }
+    const auto upper = weights(8 - dy), lower = weights(dy);
     Pairs above = pairs(0);
-    for (int y = 0; y < height; ++y) {
-      const Pairs below = down ? pairs(y + 1) : above;
-      const auto sum = MulAddBytePairs(above, upper) + MulAddBytePairs(below, lower);
-      Store(dst.Row(y), Narrow((sum + std::int16_t(32)) >> 6));
-      above = down ? below : pairs(y + 1 < height ? y + 1 : y);
+    for (int y = 0; y < height; y += kRows, src = src.At(0, kRows)) {
+      // Rows y + 1 and y + kRows.
+      const Pairs second = pairs(1), last = pairs(kRows);
+      store(MulAddBytePairs(stack(above, second), upper) + MulAddBytePairs(stack(second, last), lower));
+      above = last;
     }
   } else if constexpr (sizeof(T) == 2 && N >= 2 && N <= 8) {
-    // Samples moved to signed words by -32768 and interleaved with their right neighbours, weighted in word
-    // pairs into 32-bit sums. The weights sum to 64, so every sum is 64 times -32768 below the true one and
-    // the shifted result 32768 below: it fits a signed word, and moving it back is exact.
+    // Word pairs weighted into 32-bit sums. The weights sum to 64, so every sum is 64 times -32768 below the
+    // true one and the shifted result 32768 below: it fits a signed word, and moving it back is exact.
     using Words = Vec<std::int16_t, N>;
-    using Pairs = Vec<std::int16_t, N == 8 ? 8 : 2 * N>;  // one register of pairs
-    const auto weights = [](int left, int right) {
-      return BitCast<std::int16_t>(Splat<Vec<std::int32_t, Pairs::kN / 2>>(left | right << 16));
+    // A row's pairs in one register where its 32-bit sums fit one; else in a lower and an upper half.
+    constexpr int kParts = 4 * N <= kRegisterBytes ? 1 : 2;
+    using Pairs = Vec<std::int16_t, 2 * N / kParts>;
+    // The word pair (8 - dx, dx) times a row's weight.
+    const auto weights = [across = (8 - dx) | dx << 16](int rowWeight) {
+      return BitCast<std::int16_t>(Splat<Vec<std::int32_t, Pairs::kN / 2>>(across * rowWeight));
     };
-    const auto upper = weights((8 - dx) * (8 - dy), dx * (8 - dy)), lower = weights((8 - dx) * dy, dx * dy);
-    const auto word = [](const T* p) { return BitCast<std::int16_t>(Load<N>(p) ^ T(0x8000)); };
-    const auto pairs = [&](int y) {
-      const Words left = word(src.Row(y)), right = word(src.Row(y) + next);
-      if constexpr (N == 8) {
-        return std::array{InterleaveLower(left, right), InterleaveUpper(left, right)};
+    const auto pairs = [&](int y) { return WordPairs<kParts, N>(src.Row(y), next); };
+    // Two rows' sums narrowed in one step where each row's fills a register (the heights are even).
+    constexpr int kRows = kParts == 1 && N >= 4 ? 2 : 1;
+    const auto rounded = [](auto sum) { return (sum + std::int32_t(32)) >> 6; };
+    // `sum(r, i)`: the sums of part i of row r.
+    const auto store = [&](auto sum) {
+      if constexpr (kRows == 2) {
+        const auto out = SaturateToInt16(rounded(sum(0, 0)), rounded(sum(1, 0)));
+        StoreHalves(dst.Row(0), dst.Row(1), BitCast<T>(out) ^ T(0x8000));
       } else {
-        const auto wide = [](Words v) { return Pairs{typename Pairs::Raw(v.raw)}; };
-        return std::array{InterleaveLower(wide(left), wide(right))};
+        Words out;
+        if constexpr (kParts == 2)
+          out = SaturateToInt16(rounded(sum(0, 0)), rounded(sum(0, 1)));
+        else
+          out = SaturateToInt16(rounded(sum(0, 0)));
+        Store(dst.Row(0), BitCast<T>(out) ^ T(0x8000));
       }
+      dst = dst.At(0, kRows);
     };
-    const auto weigh = [&](const auto& above, const auto& below, int i) {
-      return (MulAddPairs(above[i], upper) + MulAddPairs(below[i], lower) + std::int32_t(32)) >> 6;
-    };
+    if (!down) {
+      const auto only = weights(8);
+      for (int y = 0; y < height; y += kRows, src = src.At(0, kRows)) {
+        const std::array rows{pairs(0), pairs(kRows - 1)};
+        store([&](int r, int i) { return MulAddPairs(rows[r][i], only); });
+      }
+      return;
+    }
+    const auto upper = weights(8 - dy), lower = weights(dy);
     auto above = pairs(0);
-    for (int y = 0; y < height; ++y) {
-      const auto below = down ? pairs(y + 1) : above;
-      Words out;
-      if constexpr (N == 8)
-        out = SaturateToInt16(weigh(above, below, 0), weigh(above, below, 1));
-      else
-        out = SaturateToInt16(weigh(above, below, 0));
-      Store(dst.Row(y), BitCast<T>(out) ^ T(0x8000));
-      if (y + 1 < height) above = down ? below : pairs(y + 1);
+    for (int y = 0; y < height; y += kRows, src = src.At(0, kRows)) {
+      // Rows y .. y + kRows.
+      const std::array rows{above, pairs(1), pairs(kRows)};
+      store([&](int r, int i) { return MulAddPairs(rows[r][i], upper) + MulAddPairs(rows[r + 1][i], lower); });
+      above = rows[2];
     }
   } else {
     using V = Vec<TapLane<T>, N>;
@@ -133,32 +192,25 @@ inline constexpr auto kChromaKernels = KernelTable<8>([]<int I> {
 });
 
 // An even width 2..16.
-inline int ChromaKernelIndex(int width) { return width / 2 - 1; }
+inline int ChromaKernelIndex(int width) { return (width >> 1) - 1; }
 
 template <class T>
 ZelStatus RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int dx, int dy) {
   return kChromaKernels<T>[ChromaKernelIndex(width)](src, dst, height, dx, dy);
 }
 
-// The U and V blocks of one vector: both planes share the steps, the size and the fraction.
-template <class T>
-struct ChromaPair {
-  const T* src[2];
-  std::ptrdiff_t srcStep;
-  T* dst[2];
-  std::ptrdiff_t dstStep;
-  int height, dx, dy;
-};
-
-// Both blocks in one call, so that a block's width costs one dispatch.
+// The U and V blocks of one vector in one call, so that a block's width costs one dispatch: both planes share
+// the steps (bytes), the size and the fraction.
 template <class T, int Width>
-[[gnu::flatten]] void InterpolateChromaPair(const ChromaPair<T>& p) {
-  for (int c = 0; c < 2; ++c)
-    chroma::Strips<T, Width>({p.src[c], p.srcStep}, {p.dst[c], p.dstStep}, p.height, p.dx, p.dy);
+[[gnu::flatten]] void InterpolateChromaPair(const T* u, const T* v, std::ptrdiff_t srcStep, T* du, T* dv,
+                                            std::ptrdiff_t dstStep, int height, int dx, int dy) {
+  const T* const src[2] = {u, v};
+  T* const dst[2] = {du, dv};
+  for (int c = 0; c < 2; ++c) chroma::Strips<T, Width>({src[c], srcStep}, {dst[c], dstStep}, height, dx, dy);
 }
 
 template <class T>
-using ChromaPairKernel = void (*)(const ChromaPair<T>&);
+using ChromaPairKernel = void (*)(const T*, const T*, std::ptrdiff_t, T*, T*, std::ptrdiff_t, int, int, int);
 
 template <class T>
 inline constexpr auto kChromaPairKernels = KernelTable<8>([]<int I> {

@@ -57,26 +57,22 @@ ZelStatus ChromaBlock(const ZelInterpolateBlockParams* p) {
   const auto [frameWidth, frameHeight] = p->frameSize;
   const bool inside = (mvX == 0 && mvY == 0) || !EdgeMask(area, frameWidth, frameHeight);
   if (!inside && (frameWidth < 1 || frameHeight < 1)) return StatusBadSize;
-  ChromaPair<T> pair{{},
-                     p->srcStep * std::ptrdiff_t(sizeof(T)),
-                     {static_cast<T*>(p->pDst[0]), static_cast<T*>(p->pDst[1])},
-                     p->dstStep * std::ptrdiff_t(sizeof(T)),
-                     height,
-                     dx,
-                     dy};
-  constexpr int kRow = 16;
-  alignas(64) T scratch[2][17 * kRow];
-  for (int c = 0; c < 2; ++c) {
-    const auto plane = Plane<const T>::Samples(static_cast<const T*>(p->pSrc[c]), p->srcStep);
-    if (inside) {
-      pair.src[c] = plane.Row(area.y) + area.x;
-    } else {
-      ReplicateEdges<T>(plane, frameWidth, frameHeight, area, Plane<T>::Samples(scratch[c], kRow));
-      pair.src[c] = scratch[c];
-      pair.srcStep = kRow * sizeof(T);
-    }
+  const auto u = Plane<const T>::Samples(static_cast<const T*>(p->pSrc[0]), p->srcStep);
+  const auto v = Plane<const T>::Samples(static_cast<const T*>(p->pSrc[1]), p->srcStep);
+  const auto kernel = kChromaPairKernels<T>[ChromaKernelIndex(width)];
+  T* const du = static_cast<T*>(p->pDst[0]);
+  T* const dv = static_cast<T*>(p->pDst[1]);
+  const std::ptrdiff_t dstStep = p->dstStep * std::ptrdiff_t(sizeof(T));
+  if (inside) {
+    kernel(u.Row(area.y) + area.x, v.Row(area.y) + area.x, u.step, du, dv, dstStep, height, dx, dy);
+  } else {
+    // Rows of 32 samples, which the replication moves whole.
+    constexpr int kRow = 32;
+    alignas(64) T scratch[2][17 * kRow];
+    ReplicateEdges<T>(u, frameWidth, frameHeight, area, Plane<T>::Samples(scratch[0], kRow));
+    ReplicateEdges<T>(v, frameWidth, frameHeight, area, Plane<T>::Samples(scratch[1], kRow));
+    kernel(scratch[0], scratch[1], kRow * sizeof(T), du, dv, dstStep, height, dx, dy);
   }
-  kChromaPairKernels<T>[ChromaKernelIndex(width)](pair);
   return StatusOk;
 }
 

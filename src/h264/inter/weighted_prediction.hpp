@@ -131,13 +131,10 @@ template <int N, int Rows, bool OneSource>
   if constexpr (Rows == 1) {
     Store(dst.Row(0) + x, out);
   } else if constexpr (Rows == 2) {
-    Store(dst.Row(0) + x, LowerHalf(out));
-    Store(dst.Row(1) + x, UpperHalf(out));
+    StoreHalves(dst.Row(0) + x, dst.Row(1) + x, out);
   } else {
-    Store(dst.Row(0) + x, LowerHalf(LowerHalf(out)));
-    Store(dst.Row(1) + x, UpperHalf(LowerHalf(out)));
-    Store(dst.Row(2) + x, LowerHalf(UpperHalf(out)));
-    Store(dst.Row(3) + x, UpperHalf(UpperHalf(out)));
+    StoreHalves(dst.Row(0) + x, dst.Row(1) + x, LowerHalf(out));
+    StoreHalves(dst.Row(2) + x, dst.Row(3) + x, UpperHalf(out));
   }
 }
 
@@ -153,9 +150,10 @@ template <int Width, int R, bool OneSource>
 template <int Width, bool OneSource>
 [[gnu::always_inline]] inline void BytePairBlock(Plane<const std::uint8_t> a, Plane<const std::uint8_t> b,
                                                  Plane<std::uint8_t> dst, int height, BytePairWeights w) {
-  constexpr int kRows = 2 * Width <= kRegisterBytes ? 2 : 1;
+  constexpr int kRows = std::min(4, kRegisterBytes / Width);
   BytePairRows<Width, kRows, OneSource>(a, b, dst, height, w);
-  // Heights below kRows.
+  // The rows left below kRows.
+  if constexpr (kRows > 2) BytePairRows<Width, 2, OneSource>(a, b, dst, height, w);
   if constexpr (kRows > 1) BytePairRows<Width, 1, OneSource>(a, b, dst, height, w);
 }
 
