@@ -50,17 +50,10 @@ class HalfSampleRows {
   }
 
   V Next() {
-    const int y = y_;
-    y_ += Rows;
-    if constexpr (Kind == HalfSample::Full) {
-      return At(0, y);
-    } else if constexpr (Kind == HalfSample::Horizontal) {
-      return Pair(At(0, y), At(D, y));
-    } else {
-      const Row above = kCarries ? above_ : Carried(y), below = Carried(y + 1);
-      above_ = below;
-      return Meet(above, below);
-    }
+    const V row = Predict();
+    // Moving the origin keeps every load at a pointer plus 0 to 2 steps, with no row multiplications.
+    src_ = src_.At(0, Rows);
+    return row;
   }
 
  private:
@@ -77,6 +70,19 @@ class HalfSampleRows {
     V mean, odd;
   };
   using Row = std::conditional_t<Kind == HalfSample::Both && !kWide, Pairs, V>;
+
+  // The prediction of the top Rows rows of src_.
+  V Predict() {
+    if constexpr (Kind == HalfSample::Full) {
+      return At(0, 0);
+    } else if constexpr (Kind == HalfSample::Horizontal) {
+      return Pair(At(0, 0), At(D, 0));
+    } else {
+      const Row above = kCarries ? above_ : Carried(0), below = Carried(1);
+      above_ = below;
+      return Meet(above, below);
+    }
+  }
 
   // Rows y .. y + Rows - 1 from column x, stacked.
   V At(int x, int y) const { return LoadRows<Width, Rows>(src_.At(x, 0), y); }
@@ -118,7 +124,6 @@ class HalfSampleRows {
   Row above_{};
   V flip_;
   Plane<const T> src_;
-  int y_ = 0;
 };
 
 // For each row y of a Width x height block, sink(y, prediction), the prediction as HalfSampleRows gives it.

@@ -30,7 +30,8 @@ std::int32_t SumAbsErrors(Plane<const std::uint8_t> cur, Plane<const std::uint8_
   constexpr int rows = std::min({simd::kRegisterBytes / Width, std::max(2, 16 / Width), Height});
   HalfSampleRows<Width, Kind, std::uint8_t, 1, rows> predicted(ref);
   Vec<std::uint64_t, rows * Width / 8> sums{};
-  for (int y = 0; y < Height; y += rows) sums += simd::SumsAbsDiff(LoadRows<Width, rows>(cur, y), predicted.Next());
+  for (int y = 0; y < Height; y += rows, cur = cur.At(0, rows))
+    sums += simd::SumsAbsDiff(LoadRows<Width, rows>(cur, 0), predicted.Next());
   return std::int32_t(simd::ReduceAdd(sums));
 }
 
