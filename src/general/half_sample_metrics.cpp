@@ -109,8 +109,11 @@ template <class T, std::size_t N>
 ZelStatus Measure(const std::array<Metric<T>, N>& kernels, const T* src, std::int32_t srcStep, const T* ref,
                   std::int32_t refStep, std::int32_t* result, std::int32_t hpMode) {
   if (!src || !ref || !result) return StatusNullPointer;
-  return kernels[HalfSampleOfMode(hpMode)](Plane<const T>::Bytes(src, srcStep), Plane<const T>::Bytes(ref, refStep),
-                                           result);
+  const auto cur = Plane<const T>::Bytes(src, srcStep), from = Plane<const T>::Bytes(ref, refStep);
+  const int kind = HalfSampleOfMode(hpMode);
+  // A motion search measures mostly full-sample positions: they take a direct call.
+  if (kind == 0) return kernels[0](cur, from, result);
+  return kernels[kind](cur, from, result);
 }
 
 }  // namespace
