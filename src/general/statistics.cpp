@@ -22,7 +22,7 @@ struct SumAndSquares {
   std::int32_t sum, squares;  // the squares modulo 2^32 where they exceed 31 bits
 };
 
-// 8-bit samples widened to 16-bit lanes: the sum lane by lane (at most 16 x 255 a lane), the squares in
+// 8-bit samples widened to 16-bit lanes: the sum lane by lane (at most 2 x 16 x 255 a lane), the squares in
 // pairs in 32-bit lanes.
 template <int Side>
 SumAndSquares SumsOf(Plane<const std::uint8_t> block) {
@@ -30,16 +30,20 @@ SumAndSquares SumsOf(Plane<const std::uint8_t> block) {
   using Wide = Vec<std::int16_t, n>;
   Wide sum{};
   Vec<std::int32_t, n / 2> squares{};
-  // Unrolled whole, the sums are regrouped into a tree that no longer fits the registers.
-#pragma GCC unroll 4
-  for (int y = 0; y < Side; ++y) {
-    for (int x = 0; x < Side; x += n) {
-      const auto wide = simd::Widen<std::int16_t>(simd::Load<n>(block.Row(y) + x));
-      sum += wide;
-      squares += simd::MulAddPairs(wide, wide);
+  // Four rows a pass from a moving origin, each load at the origin plus 0 to 3 steps. Unrolled whole, the
+  // sums are regrouped into a tree that no longer fits the registers.
+#pragma GCC unroll 1
+  for (int y = 0; y < Side; y += 4, block = block.At(0, 4)) {
+    for (int i = 0; i < 4; ++i) {
+      for (int x = 0; x < Side; x += n) {
+        const auto wide = simd::Widen<std::int16_t>(simd::Load<n>(block.Row(i) + x));
+        sum += wide;
+        squares += simd::MulAddPairs(wide, wide);
+      }
     }
   }
-  return {simd::ReduceAdd(simd::MulAddPairs(sum, simd::Splat<Wide>(1))), simd::ReduceAdd(squares)};
+  // The whole sum, at most 256 x 255, fits an unsigned 16-bit lane.
+  return {simd::ReduceAdd(simd::BitCast<std::uint16_t>(sum)), simd::ReduceAdd(squares)};
 }
 
 // Signed 16-bit values of an 8x8 block.
