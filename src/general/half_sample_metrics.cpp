@@ -57,16 +57,20 @@ constexpr int kSquareStrip = std::min(Width, simd::kLanes<std::int16_t>);
 template <int N>
 Vec<std::int32_t, N / 2> SquaredErrors(Vec<std::uint8_t, N> s, Vec<std::uint8_t, N> p) {
   const auto d = simd::Widen<std::int16_t>(s) - simd::Widen<std::int16_t>(p);
-  return simd::MulAddPairs(d, d);
+  return simd::SquarePairs(d);
 }
 
 template <int Width, int Height, HalfSample Kind>
 std::int32_t SumSquaredErrors(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> ref) {
   constexpr int n = kSquareStrip<Width>;
   Vec<std::int32_t, n / 2> sums{};
+  // Strips one after the other: unrolled, they share the row addresses, which then spill.
+#pragma GCC unroll 1
   for (int x = 0; x < Width; x += n) {
-    PredictHalfSample<n, Kind>(ref.At(x, 0), Height, 0,
-                               [&](int y, auto p) { sums += SquaredErrors(simd::Load<n>(cur.Row(y) + x), p); });
+    HalfSampleRows<n, Kind> predicted(ref.At(x, 0));
+    Plane<const std::uint8_t> block = cur.At(x, 0);
+    for (int y = 0; y < Height; ++y, block = block.At(0, 1))
+      sums += SquaredErrors(simd::Load<n>(block.Row(0)), predicted.Next());
   }
   return simd::ReduceAdd(sums);
 }

@@ -30,15 +30,16 @@ SumAndSquares SumsOf(Plane<const std::uint8_t> block) {
   using Wide = Vec<std::int16_t, n>;
   Wide sum{};
   Vec<std::int32_t, n / 2> squares{};
-  // Four rows a pass from a moving origin, each load at the origin plus 0 to 3 steps. Unrolled whole, the
-  // sums are regrouped into a tree that no longer fits the registers.
-#pragma GCC unroll 1
-  for (int y = 0; y < Side; y += 4, block = block.At(0, 4)) {
-    for (int i = 0; i < 4; ++i) {
+  // Four vectors a pass, the rows from a moving origin, each load at the origin plus 0 to 3 steps; two passes
+  // a loop. Unrolled whole, the sums are regrouped into a tree that no longer fits the registers.
+  constexpr int pass = 4 * n / Side;
+#pragma GCC unroll 2
+  for (int y = 0; y < Side; y += pass, block = block.At(0, pass)) {
+    for (int i = 0; i < pass; ++i) {
       for (int x = 0; x < Side; x += n) {
         const auto wide = simd::Widen<std::int16_t>(simd::Load<n>(block.Row(i) + x));
         sum += wide;
-        squares += simd::MulAddPairs(wide, wide);
+        squares += simd::SquarePairs(wide);
       }
     }
   }
@@ -83,7 +84,7 @@ struct SubBlockSums {
 
 inline Vec<std::int32_t, 4> SquaredDifferences(Bytes<8> s, Bytes<8> p) {
   const auto d = simd::Widen<std::int16_t>(s) - simd::Widen<std::int16_t>(p);
-  return simd::MulAddPairs(d, d);
+  return simd::SquarePairs(d);
 }
 
 // Rows of 16 against p predicted at Kind (halves up), each half row going to its sub-block; one band of

@@ -1189,4 +1189,19 @@ bool AllZero(Vec<T, N> v) {
 #endif
 }
 
+// ---- Added for general ----
+
+// The squares of neighbouring lanes summed into 32-bit lanes, lane i v[2i]^2 + v[2i+1]^2, for lanes in
+// -255..255 (8-bit samples and their differences). The same values as MulAddPairs(v, v); without a pair
+// multiply, each square fits an unsigned 16-bit lane, which spares the generic form two 32-bit multiplies.
+template <int N>
+Vec<int32_t, N / 2> SquarePairs(Vec<int16_t, N> v) {
+#if defined(ZELVC_SIMD_X86)
+  return MulAddPairs(v, v);
+#else
+  const auto squares = BitCast<uint32_t>(BitCast<uint16_t>(v * v));
+  return BitCast<int32_t>((squares & 0xFFFFu) + (squares >> 16));
+#endif
+}
+
 }  // namespace zel::simd
