@@ -36,6 +36,8 @@ constexpr bool Vertically(HalfSample kind) { return kind == HalfSample::Vertical
 // returned, so a caller may overwrite the source in place. 16-bit samples round up only (roundDown 0), and
 // their sums saturate at 65535 before the shift. The rounding is a value, not a template argument: it enters
 // as the complement of the samples, which costs a few XORs and halves the kernels; a constant 0 costs nothing.
+// Where the 16-bit sums of a vector's rows fit one register, Both adds them exactly instead, the rounding a
+// constant of the sum.
 template <int Width, HalfSample Kind, class T = std::uint8_t, int D = 1, int Rows = 1>
 class HalfSampleRows {
   static_assert(std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t>);
@@ -45,7 +47,9 @@ class HalfSampleRows {
 
   // roundDown: 0 rounds halves up, 1 down (8-bit samples only).
   explicit HalfSampleRows(Plane<const T> src, int roundDown = 0)
-      : flip_(simd::Splat<V>(T(kWide ? 0 : -roundDown))), src_(src) {
+      : bias_(simd::Splat<Bias>(kSums ? 2 - roundDown : 0)),
+        flip_(simd::Splat<V>(T(kWide || kSums ? 0 : -roundDown))),
+        src_(src) {
     if constexpr (kCarries && Vertically(Kind)) above_ = Carried(0);
   }
 
@@ -69,7 +73,10 @@ class HalfSampleRows {
   struct Pairs {
     V mean, odd;
   };
-  using Row = std::conditional_t<Kind == HalfSample::Both && !kWide, Pairs, V>;
+  static constexpr bool kSums = !kWide && Kind == HalfSample::Both && 2 * V::kBytes <= simd::kRegisterBytes;
+  using Sums = simd::Vec<std::uint16_t, kSums ? Width * Rows : 1>;  // the pair sums of a row, 0..510
+  using Bias = std::conditional_t<kSums, Sums, V>;
+  using Row = std::conditional_t<kSums, Sums, std::conditional_t<Kind == HalfSample::Both && !kWide, Pairs, V>>;
 
   // The prediction of the top Rows rows of src_.
   V Predict() {
@@ -102,6 +109,8 @@ class HalfSampleRows {
       return At(0, y);
     } else if constexpr (kWide) {
       return AddSaturated(At(0, y), At(D, y));
+    } else if constexpr (kSums) {
+      return Widen<std::uint16_t>(At(0, y)) + Widen<std::uint16_t>(At(D, y));
     } else {
       const V a = At(0, y) ^ flip_, b = At(D, y) ^ flip_;
       return Pairs{AverageUp(a, b), a ^ b};
@@ -114,6 +123,8 @@ class HalfSampleRows {
       return Pair(above, below);
     } else if constexpr (kWide) {
       return AddSaturated(AddSaturated(above, below), Splat<V>(2)) >> 2;
+    } else if constexpr (kSums) {
+      return ClampToBytes(BitCast<std::int16_t>((above + below + bias_) >> 2));  // 0..255: nothing clamps
     } else {
       const V correction = (above.odd | below.odd) & (above.mean ^ below.mean) & std::uint8_t(1);
       return (AverageUp(above.mean, below.mean) - correction) ^ flip_;
@@ -122,6 +133,7 @@ class HalfSampleRows {
 
   // Vectors first, so that the pointer and the row count pack after them.
   Row above_{};
+  Bias bias_;
   V flip_;
   Plane<const T> src_;
 };
