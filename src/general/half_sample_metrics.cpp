@@ -114,10 +114,9 @@ ZelStatus Measure(const std::array<Metric<T>, N>& kernels, const T* src, std::in
                   std::int32_t refStep, std::int32_t* result, std::int32_t hpMode) {
   if (!src || !ref || !result) return StatusNullPointer;
   const auto cur = Plane<const T>::Bytes(src, srcStep), from = Plane<const T>::Bytes(ref, refStep);
-  const int kind = HalfSampleOfMode(hpMode);
-  // A motion search measures mostly full-sample positions: they take a direct call.
-  if (kind == 0) return kernels[0](cur, from, result);
-  return kernels[kind](cur, from, result);
+  // A motion search measures mostly full-sample positions (bits 3 and 2 clear): they take a direct call.
+  if ((hpMode & 0xC) == 0) return kernels[0](cur, from, result);
+  return kernels[HalfSampleOfMode(hpMode)](cur, from, result);
 }
 
 }  // namespace
