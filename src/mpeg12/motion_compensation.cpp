@@ -30,9 +30,10 @@ Vec<std::uint8_t, W * R> AddResidual(Vec<std::uint8_t, W * R> prediction, Plane<
 
 // Rows per vector, and the kernels' height: blocks 16 wide take theirs as a value and share kernels (they
 // stack one row per vector at every height), narrower ones keep it fixed (FixedH), so that their few rows
-// unroll. Rows 2 samples wide go one to a vector: stacking them costs more shuffles than it saves.
+// unroll. Rows 2 or 8 samples wide go one to a vector: stacking them costs more inserts and extracts than
+// it saves, an 8-byte row being one load, one widening and one store.
 template <int W, int H>
-constexpr int kRowsPerVector = W == 2 ? 1 : kStackedRows<std::uint8_t, W, H>;
+constexpr int kRowsPerVector = W == 2 || W == 8 ? 1 : kStackedRows<std::uint8_t, W, H>;
 template <int W, int H>
 constexpr int kFixedHeight = W == 16 ? 0 : H;
 
