@@ -377,6 +377,10 @@ Vec<T, N> AddSaturated(Vec<T, N> a, Vec<T, N> b) {
 #else
   if constexpr (std::is_unsigned_v<T>) {
     return a + Min(b, ~a);
+  } else if constexpr (sizeof(T) == 2) {
+    // a clamped to the range in which a + b stays in range (a lane minimum exists for 16 bits everywhere).
+    constexpr T low = std::numeric_limits<T>::min(), high = std::numeric_limits<T>::max();
+    return Clamp(a, Splat<V>(low) - Min(b, Zero<V>()), Splat<V>(high) - Max(b, Zero<V>())) + b;
   } else {
     const V sum = a + b;
     const V overflow = ((a ^ sum) & (b ^ sum)) < Zero<V>();
