@@ -36,6 +36,8 @@ constexpr bool Vertically(HalfSample kind) { return kind == HalfSample::Vertical
 // returned, so a caller may overwrite the source in place. 16-bit samples round up only (roundDown 0), and
 // their sums saturate at 65535 before the shift. The rounding is a value, not a template argument: it enters
 // as the complement of the samples, which costs a few XORs and halves the kernels; a constant 0 costs nothing.
+// Where the 16-bit sums of a vector's rows fit one register, Both adds them exactly instead, the rounding a
+// constant of the sum.
 template <int Width, HalfSample Kind, class T = std::uint8_t, int D = 1, int Rows = 1>
 class HalfSampleRows {
   static_assert(std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t>);
@@ -45,22 +47,17 @@ class HalfSampleRows {
 
   // roundDown: 0 rounds halves up, 1 down (8-bit samples only).
   explicit HalfSampleRows(Plane<const T> src, int roundDown = 0)
-      : flip_(simd::Splat<V>(T(kWide ? 0 : -roundDown))), src_(src) {
+      : bias_(simd::Splat<Bias>(kSums ? 2 - roundDown : 0)),
+        flip_(simd::Splat<V>(T(kWide || kSums ? 0 : -roundDown))),
+        src_(src) {
     if constexpr (kCarries && Vertically(Kind)) above_ = Carried(0);
   }
 
   V Next() {
-    const int y = y_;
-    y_ += Rows;
-    if constexpr (Kind == HalfSample::Full) {
-      return At(0, y);
-    } else if constexpr (Kind == HalfSample::Horizontal) {
-      return Pair(At(0, y), At(D, y));
-    } else {
-      const Row above = kCarries ? above_ : Carried(y), below = Carried(y + 1);
-      above_ = below;
-      return Meet(above, below);
-    }
+    const V row = Predict();
+    // Moving the origin keeps every load at a pointer plus 0 to 2 steps, with no row multiplications.
+    src_ = src_.At(0, Rows);
+    return row;
   }
 
  private:
@@ -76,7 +73,23 @@ class HalfSampleRows {
   struct Pairs {
     V mean, odd;
   };
-  using Row = std::conditional_t<Kind == HalfSample::Both && !kWide, Pairs, V>;
+  static constexpr bool kSums = !kWide && Kind == HalfSample::Both && 2 * V::kBytes <= simd::kRegisterBytes;
+  using Sums = simd::Vec<std::uint16_t, kSums ? Width * Rows : 1>;  // the pair sums of a row, 0..510
+  using Bias = std::conditional_t<kSums, Sums, V>;
+  using Row = std::conditional_t<kSums, Sums, std::conditional_t<Kind == HalfSample::Both && !kWide, Pairs, V>>;
+
+  // The prediction of the top Rows rows of src_.
+  V Predict() {
+    if constexpr (Kind == HalfSample::Full) {
+      return At(0, 0);
+    } else if constexpr (Kind == HalfSample::Horizontal) {
+      return Pair(At(0, 0), At(D, 0));
+    } else {
+      const Row above = kCarries ? above_ : Carried(0), below = Carried(1);
+      above_ = below;
+      return Meet(above, below);
+    }
+  }
 
   // Rows y .. y + Rows - 1 from column x, stacked.
   V At(int x, int y) const { return LoadRows<Width, Rows>(src_.At(x, 0), y); }
@@ -96,6 +109,8 @@ class HalfSampleRows {
       return At(0, y);
     } else if constexpr (kWide) {
       return AddSaturated(At(0, y), At(D, y));
+    } else if constexpr (kSums) {
+      return Widen<std::uint16_t>(At(0, y)) + Widen<std::uint16_t>(At(D, y));
     } else {
       const V a = At(0, y) ^ flip_, b = At(D, y) ^ flip_;
       return Pairs{AverageUp(a, b), a ^ b};
@@ -108,6 +123,8 @@ class HalfSampleRows {
       return Pair(above, below);
     } else if constexpr (kWide) {
       return AddSaturated(AddSaturated(above, below), Splat<V>(2)) >> 2;
+    } else if constexpr (kSums) {
+      return ClampToBytes(BitCast<std::int16_t>((above + below + bias_) >> 2));  // 0..255: nothing clamps
     } else {
       const V correction = (above.odd | below.odd) & (above.mean ^ below.mean) & std::uint8_t(1);
       return (AverageUp(above.mean, below.mean) - correction) ^ flip_;
@@ -116,9 +133,9 @@ class HalfSampleRows {
 
   // Vectors first, so that the pointer and the row count pack after them.
   Row above_{};
+  Bias bias_;
   V flip_;
   Plane<const T> src_;
-  int y_ = 0;
 };
 
 // For each row y of a Width x height block, sink(y, prediction), the prediction as HalfSampleRows gives it.

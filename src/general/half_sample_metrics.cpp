@@ -30,7 +30,8 @@ std::int32_t SumAbsErrors(Plane<const std::uint8_t> cur, Plane<const std::uint8_
   constexpr int rows = std::min({simd::kRegisterBytes / Width, std::max(2, 16 / Width), Height});
   HalfSampleRows<Width, Kind, std::uint8_t, 1, rows> predicted(ref);
   Vec<std::uint64_t, rows * Width / 8> sums{};
-  for (int y = 0; y < Height; y += rows) sums += simd::SumsAbsDiff(LoadRows<Width, rows>(cur, y), predicted.Next());
+  for (int y = 0; y < Height; y += rows, cur = cur.At(0, rows))
+    sums += simd::SumsAbsDiff(LoadRows<Width, rows>(cur, 0), predicted.Next());
   return std::int32_t(simd::ReduceAdd(sums));
 }
 
@@ -56,16 +57,20 @@ constexpr int kSquareStrip = std::min(Width, simd::kLanes<std::int16_t>);
 template <int N>
 Vec<std::int32_t, N / 2> SquaredErrors(Vec<std::uint8_t, N> s, Vec<std::uint8_t, N> p) {
   const auto d = simd::Widen<std::int16_t>(s) - simd::Widen<std::int16_t>(p);
-  return simd::MulAddPairs(d, d);
+  return simd::SquarePairs(d);
 }
 
 template <int Width, int Height, HalfSample Kind>
 std::int32_t SumSquaredErrors(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> ref) {
   constexpr int n = kSquareStrip<Width>;
   Vec<std::int32_t, n / 2> sums{};
+  // Strips one after the other: unrolled, they share the row addresses, which then spill.
+#pragma GCC unroll 1
   for (int x = 0; x < Width; x += n) {
-    PredictHalfSample<n, Kind>(ref.At(x, 0), Height, 0,
-                               [&](int y, auto p) { sums += SquaredErrors(simd::Load<n>(cur.Row(y) + x), p); });
+    HalfSampleRows<n, Kind> predicted(ref.At(x, 0));
+    Plane<const std::uint8_t> block = cur.At(x, 0);
+    for (int y = 0; y < Height; ++y, block = block.At(0, 1))
+      sums += SquaredErrors(simd::Load<n>(block.Row(0)), predicted.Next());
   }
   return simd::ReduceAdd(sums);
 }
@@ -108,8 +113,10 @@ template <class T, std::size_t N>
 ZelStatus Measure(const std::array<Metric<T>, N>& kernels, const T* src, std::int32_t srcStep, const T* ref,
                   std::int32_t refStep, std::int32_t* result, std::int32_t hpMode) {
   if (!src || !ref || !result) return StatusNullPointer;
-  return kernels[HalfSampleOfMode(hpMode)](Plane<const T>::Bytes(src, srcStep), Plane<const T>::Bytes(ref, refStep),
-                                           result);
+  const auto cur = Plane<const T>::Bytes(src, srcStep), from = Plane<const T>::Bytes(ref, refStep);
+  // A motion search measures mostly full-sample positions (bits 3 and 2 clear): they take a direct call.
+  if ((hpMode & 0xC) == 0) return kernels[0](cur, from, result);
+  return kernels[HalfSampleOfMode(hpMode)](cur, from, result);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct SumAndSquares {
   std::int32_t sum, squares;  // the squares modulo 2^32 where they exceed 31 bits
 };
 
-// 8-bit samples widened to 16-bit lanes: the sum lane by lane (at most 16 x 255 a lane), the squares in
+// 8-bit samples widened to 16-bit lanes: the sum lane by lane (at most 2 x 16 x 255 a lane), the squares in
 // pairs in 32-bit lanes.
 template <int Side>
 SumAndSquares SumsOf(Plane<const std::uint8_t> block) {
@@ -30,16 +30,21 @@ SumAndSquares SumsOf(Plane<const std::uint8_t> block) {
   using Wide = Vec<std::int16_t, n>;
   Wide sum{};
   Vec<std::int32_t, n / 2> squares{};
-  // Unrolled whole, the sums are regrouped into a tree that no longer fits the registers.
-#pragma GCC unroll 4
-  for (int y = 0; y < Side; ++y) {
-    for (int x = 0; x < Side; x += n) {
-      const auto wide = simd::Widen<std::int16_t>(simd::Load<n>(block.Row(y) + x));
-      sum += wide;
-      squares += simd::MulAddPairs(wide, wide);
+  // Four vectors a pass, the rows from a moving origin, each load at the origin plus 0 to 3 steps; two passes
+  // a loop. Unrolled whole, the sums are regrouped into a tree that no longer fits the registers.
+  constexpr int pass = 4 * n / Side;
+#pragma GCC unroll 2
+  for (int y = 0; y < Side; y += pass, block = block.At(0, pass)) {
+    for (int i = 0; i < pass; ++i) {
+      for (int x = 0; x < Side; x += n) {
+        const auto wide = simd::Widen<std::int16_t>(simd::Load<n>(block.Row(i) + x));
+        sum += wide;
+        squares += simd::SquarePairs(wide);
+      }
     }
   }
-  return {simd::ReduceAdd(simd::MulAddPairs(sum, simd::Splat<Wide>(1))), simd::ReduceAdd(squares)};
+  // The whole sum, at most 256 x 255, fits an unsigned 16-bit lane.
+  return {simd::ReduceAdd(simd::BitCast<std::uint16_t>(sum)), simd::ReduceAdd(squares)};
 }
 
 // Signed 16-bit values of an 8x8 block.
@@ -79,7 +84,7 @@ struct SubBlockSums {
 
 inline Vec<std::int32_t, 4> SquaredDifferences(Bytes<8> s, Bytes<8> p) {
   const auto d = simd::Widen<std::int16_t>(s) - simd::Widen<std::int16_t>(p);
-  return simd::MulAddPairs(d, d);
+  return simd::SquarePairs(d);
 }
 
 // Rows of 16 against p predicted at Kind (halves up), each half row going to its sub-block; one band of

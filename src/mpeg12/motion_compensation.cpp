@@ -30,9 +30,12 @@ Vec<std::uint8_t, W * R> AddResidual(Vec<std::uint8_t, W * R> prediction, Plane<
 
 // Rows per vector, and the kernels' height: blocks 16 wide take theirs as a value and share kernels (they
 // stack one row per vector at every height), narrower ones keep it fixed (FixedH), so that their few rows
-// unroll. Rows 2 samples wide go one to a vector: stacking them costs more shuffles than it saves.
+// unroll. Rows 2 samples wide go one to a vector: stacking them costs more shuffles than it saves. So do
+// rows 8 wide where a register holds 32 bytes: there an 8-byte row is one load, one widening and one store,
+// and a stacked pair costs inserts and extracts. (With 16-byte registers the generic forms of the two-way
+// position make a round trip through memory between the narrowing and the residual's widening.)
 template <int W, int H>
-constexpr int kRowsPerVector = W == 2 ? 1 : kStackedRows<std::uint8_t, W, H>;
+constexpr int kRowsPerVector = W == 2 || (W == 8 && kRegisterBytes == 32) ? 1 : kStackedRows<std::uint8_t, W, H>;
 template <int W, int H>
 constexpr int kFixedHeight = W == 16 ? 0 : H;
 

@@ -377,6 +377,10 @@ Vec<T, N> AddSaturated(Vec<T, N> a, Vec<T, N> b) {
 #else
   if constexpr (std::is_unsigned_v<T>) {
     return a + Min(b, ~a);
+  } else if constexpr (sizeof(T) == 2) {
+    // a clamped to the range in which a + b stays in range (a lane minimum exists for 16 bits everywhere).
+    constexpr T low = std::numeric_limits<T>::min(), high = std::numeric_limits<T>::max();
+    return Clamp(a, Splat<V>(low) - Min(b, Zero<V>()), Splat<V>(high) - Max(b, Zero<V>())) + b;
   } else {
     const V sum = a + b;
     const V overflow = ((a ^ sum) & (b ^ sum)) < Zero<V>();
@@ -1240,6 +1244,21 @@ void StoreHalves(T* low, T* high, Vec<T, N> v) {
     Store(low, LowerHalf(v));
     Store(high, UpperHalf(v));
   }
+}
+
+// ---- Added for general ----
+
+// The squares of neighbouring lanes summed into 32-bit lanes, lane i v[2i]^2 + v[2i+1]^2, for lanes in
+// -255..255 (8-bit samples and their differences). The same values as MulAddPairs(v, v); without a pair
+// multiply, each square fits an unsigned 16-bit lane, which spares the generic form two 32-bit multiplies.
+template <int N>
+Vec<int32_t, N / 2> SquarePairs(Vec<int16_t, N> v) {
+#if defined(ZELVC_SIMD_X86)
+  return MulAddPairs(v, v);
+#else
+  const auto squares = BitCast<uint32_t>(BitCast<uint16_t>(v * v));
+  return BitCast<int32_t>((squares & 0xFFFFu) + (squares >> 16));
+#endif
 }
 
 }  // namespace zel::simd

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "frame/kernel_table.hpp"
-#include "general/half_sample.hpp"
+#include "frame/plane.hpp"
+#include "simd/vec.hpp"
 
 namespace zel::vc1 {
 namespace {
@@ -36,12 +36,15 @@ template <int L, int R>
   }
 }
 
-// A position with an odd fraction: (A a + B b + C c + D d + 8 - rnd) >> 4 with the weights A = (4 - fx)(4 - fy),
-// B = fx (4 - fy), C = (4 - fx) fy, D = fx fy, as two byte-pair products per row (at most 16 x 255 + 8). One
-// kernel serves the twelve positions without a branch: a zero fraction's neighbour is read at the sample
-// itself, inside the area, and weighs nothing. Blocks narrower than a register take R rows per vector.
+// (A a + B b + C c + D d + 8 - rnd) >> 4 with the weights A = (4 - fx)(4 - fy), B = fx (4 - fy),
+// C = (4 - fx) fy, D = fx fy, as two byte-pair products per row (at most 16 x 255 + 8). One kernel serves all
+// sixteen positions without a branch: a zero fraction's neighbour is read at the sample itself, inside the
+// area, and weighs nothing, and at the half positions the weights give the rounded mean exactly. A branch
+// on the fraction would be taken at random in a picture's motion. Blocks narrower than a register take R
+// rows per vector.
 template <int Width, int Height>
-void BilinearQuarter(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fx, int fy, int rnd) {
+[[gnu::always_inline]] inline void Bilinear(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fx, int fy,
+                                            int rnd) {
   constexpr int L = std::min(Width, kLanes<std::int16_t>), R = std::min(kLanes<std::int16_t> / L, Height);
   using V = Vec<std::int16_t, L * R>;
   using Weights = Vec<std::int8_t, 2 * L * R>;
@@ -69,52 +72,26 @@ void BilinearQuarter(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int
   }
 }
 
-// VC-1 orders the half-sample positions vertical before horizontal.
-template <int Fx, int Fy>
-constexpr HalfSample kHalfSampleAt = Fx == 0 ? (Fy == 0 ? HalfSample::Full : HalfSample::Vertical)
-                                             : (Fy == 0 ? HalfSample::Horizontal : HalfSample::Both);
-
-template <int Width, int Height, int Fx, int Fy>
-void BilinearHalf(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int rnd) {
-  PredictHalfSample<Width, kHalfSampleAt<Fx, Fy>>(src, Height, rnd, [dst](int y, auto row) { Store(dst.Row(y), row); });
-}
-
-using Half = void (*)(Plane<const std::uint8_t>, Plane<std::uint8_t>, int rnd);
-
-struct Kernels {
-  void (*quarter)(Plane<const std::uint8_t>, Plane<std::uint8_t>, int fx, int fy, int rnd);
-  // Indexed by fx + fy / 2, fx and fy being 0 or 2.
-  std::array<Half, 4> half;
-};
-
-template <int Width, int Height>
-constexpr Kernels kKernels{&BilinearQuarter<Width, Height>, KernelTable<4>([]<int I> {
-                             return Half(&BilinearHalf<Width, Height, I / 2 * 2, I % 2 * 2>);
-                           })};
-
-// The kernels of one of the four block sizes, or null.
-const Kernels* KernelsFor(std::int32_t width, std::int32_t height) {
-  if (width == 16 && height == 16) return &kKernels<16, 16>;
-  if (width == 8 && height == 8) return &kKernels<8, 8>;
-  if (width == 8 && height == 4) return &kKernels<8, 4>;
-  if (width == 4 && height == 4) return &kKernels<4, 4>;
-  return nullptr;
-}
-
 }  // namespace
 }  // namespace zel::vc1
 
 ZelStatus zeliInterpolateQPBilinear_VC1_8u_C1R(const ZelInterpolateQPParamsVc1* pParams) {
+  using zel::vc1::Bilinear;
   if (!pParams || !pParams->pSource || !pParams->pDest) return StatusNullPointer;
   const ZelInterpolateQPParamsVc1& p = *pParams;
-  const auto* kernels = zel::vc1::KernelsFor(p.width, p.height);
-  if (!kernels) return StatusBadSize;
   const int fx = p.fracX & 3, fy = p.fracY & 3, rnd = p.roundMode & 1;
   const auto src = zel::Plane<const uint8_t>::Bytes(p.pSource, p.sourceStep);
   const auto dst = zel::Plane<uint8_t>::Bytes(p.pDest, p.destStep);
-  if ((fx | fy) & 1)
-    kernels->quarter(src, dst, fx, fy, rnd);
-  else
-    kernels->half[fx + fy / 2](src, dst, rnd);
+  if (p.width == 16 && p.height == 16) {
+    Bilinear<16, 16>(src, dst, fx, fy, rnd);
+  } else if (p.width == 8 && p.height == 8) {
+    Bilinear<8, 8>(src, dst, fx, fy, rnd);
+  } else if (p.width == 8 && p.height == 4) {
+    Bilinear<8, 4>(src, dst, fx, fy, rnd);
+  } else if (p.width == 4 && p.height == 4) {
+    Bilinear<4, 4>(src, dst, fx, fy, rnd);
+  } else {
+    return StatusBadSize;
+  }
   return StatusOk;
 }

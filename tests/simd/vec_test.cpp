@@ -580,4 +580,25 @@ TEST(Vec, StoreHalvesWritesEachHalfExactly) {
   ExpectHalvesStored<uint8_t, 4>();
 }
 
+// ---- Added for general ----
+
+template <int N>
+void ExpectSquarePairs() {
+  zt::Rng rng(N + 11);
+  for (int trial = 0; trial < 100; ++trial) {
+    // Both ends of -255..255 in every trial, where a square needs all 16 bits.
+    auto lanes = Lanes(Random<int16_t, N>(rng));
+    for (auto& lane : lanes) lane = int16_t(lane % 256);
+    lanes[0] = -255, lanes[N - 1] = 255;
+    const auto v = Load<N>(lanes.data());
+    const auto pairs = Lanes(SquarePairs(v));
+    for (int i = 0; i < N / 2; ++i) ASSERT_EQ(pairs[i], v[2 * i] * v[2 * i] + v[2 * i + 1] * v[2 * i + 1]) << i;
+  }
+}
+
+TEST(Vec, SquarePairsOfSampleDifferences) {
+  ExpectSquarePairs<8>();
+  ExpectSquarePairs<kLanes<int16_t>>();
+}
+
 }  // namespace
