@@ -320,16 +320,21 @@ ZelStatus zeliTransformLuma8x8InvAddPred_H264_16s8u_C1R(const uint8_t* pPred, in
   if (!pPred || !pCoeffs || !pDst) return StatusNullPointer;
   const Plane<const u8> pred = Plane<const u8>::Bytes(pPred, predStep);
   const Plane<u8> dst = Plane<u8>::Bytes(pDst, dstStep);
+  // Two rows at a time: one pack makes the bytes of both.
   const auto add = [&](const Block16& h) __attribute__((always_inline)) {
-    for (int i = 0; i < 8; ++i) {
-      simd::Store(pCoeffs + 8 * i, h[i]);
-      simd::Store(dst.Row(i), AddClamped(simd::Load<8>(pred.Row(i)), Round16(h[i])));
+    using namespace simd;
+    const auto sum = [&](int i) { return AddSaturated(Widen<i16>(Load<8>(pred.Row(i))), Round16(h[i])); };
+    for (int i = 0; i < 8; i += 2) {
+      Store(pCoeffs + 8 * i, h[i]);
+      Store(pCoeffs + 8 * i + 8, h[i + 1]);
+      const Vec<u8, 16> out = ClampToBytesPerBlock(sum(i), sum(i + 1));
+      Store(dst.Row(i), LowerHalf(out));
+      Store(dst.Row(i + 1), UpperHalf(out));
     }
   };
   Block16 d;
-  for (int i = 0; i < 8; ++i) d[i] = simd::Load<8>(pCoeffs + 8 * i);
   Block8 wide;
-  if (InverseTransform8x8Narrow<false>(d, wide)) {
+  if (InverseTransform8x8Narrow<false>(pCoeffs, d, wide)) {
     add(d);
     return StatusOk;
   }

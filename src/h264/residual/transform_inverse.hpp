@@ -312,11 +312,29 @@ template <bool RowsWrap16>
 using Row16 = simd::Vec<std::int16_t, 8>;
 using Block16 = std::array<Row16, 8>;
 
+// Whole registers of 16-bit lanes: two rows each where a register holds sixteen.
+using Rows16 = simd::Vec<std::int16_t, simd::kLanes<std::int16_t>>;
+
 // The magnitudes of the eight rows ORed lane by lane: below 2^k exactly when every value lies in
 // -(2^k - 1) .. 2^k - 1 (the magnitude of -32768 keeps its top bit).
-inline Row16 MagnitudeBits(const Block16& b) {
-  Row16 m = simd::Abs(b[0]);
-  for (int i = 1; i < 8; ++i) m = m | simd::Abs(b[i]);
+inline Rows16 MagnitudeBits(const Block16& b) {
+  constexpr int step = Rows16::kN / 8;
+  const auto rows = [&b](int i) {
+    if constexpr (step == 2)
+      return simd::Combine(b[i], b[i + 1]);
+    else
+      return b[i];
+  };
+  Rows16 m = simd::Abs(rows(0));
+  for (int i = step; i < 8; i += step) m = m | simd::Abs(rows(i));
+  return m;
+}
+
+// The same of 64 values in memory, read in whole registers.
+inline Rows16 MagnitudeBits(const std::int16_t* p) {
+  constexpr int n = Rows16::kN;
+  Rows16 m = simd::Abs(simd::Load<n>(p));
+  for (int i = n; i < 64; i += n) m = m | simd::Abs(simd::Load<n>(p + i));
   return m;
 }
 
@@ -330,22 +348,23 @@ inline Block8 WidenBlock(const Block16& b) {
 // results fits 16 bits, so 16-bit wrapping lanes give the results' low 16 bits exactly; within 4160 the
 // results fit too. The 8-bit reconstruction (RowsWrap16) needs the low 16 bits of the row results and the
 // whole h: inputs below 2^13 and row results below 2^12 suffice. The single-block export needs the whole row
-// results and the low 16 bits of h: inputs below 2^12 and row results below 2^13. Returns true with h (or its
-// low 16 bits) in d where the values allow, else false with the whole h in wide.
+// results and the low 16 bits of h: inputs below 2^12 and row results below 2^13. A pass multiplies the
+// largest magnitude by at most 7.375 (a row of the matrix of 8.5.13.2 sums to 59 / 8 in magnitude) and adds
+// less than 1 for the truncations, so inputs below 2^9 (2^10) keep the row results below 2^12 (2^13) without
+// testing them. Returns true with h (or its low 16 bits) in d where the values allow, else false with the
+// whole h in wide.
+inline bool BelowBits(Rows16 magnitudes, int bits) {
+  return simd::AllZero(magnitudes & simd::Splat<Rows16>(std::int16_t(-(1 << bits))));
+}
+
+// The passes of InverseTransform8x8Narrow once the inputs are known to be below its bound; `rowsFit` where
+// they are below the bound that keeps the row results within theirs.
 template <bool RowsWrap16>
-[[gnu::always_inline]] inline bool InverseTransform8x8Narrow(Block16& d, Block8& wide) {
-  using namespace simd;
-  const auto below = [](const Block16& b, int bits) {
-    return AllZero(MagnitudeBits(b) & Splat<Row16>(std::int16_t(-(1 << bits))));
-  };
-  if (!below(d, RowsWrap16 ? 13 : 12)) {
-    wide = InverseTransform8x8<RowsWrap16>(WidenBlock(d));
-    return false;
-  }
-  Transpose(d);
+[[gnu::always_inline]] inline bool InverseTransform8x8NarrowPasses(Block16& d, Block8& wide, bool rowsFit) {
+  simd::Transpose(d);
   Transform8(d);
-  Transpose(d);  // rows of the row-pass results, as InverseTransform8x8 keeps them
-  if (below(d, RowsWrap16 ? 12 : 13)) {
+  simd::Transpose(d);  // rows of the row-pass results, as InverseTransform8x8 keeps them
+  if (rowsFit || BelowBits(MagnitudeBits(d), RowsWrap16 ? 12 : 13)) {
     Transform8(d);
     return true;
   }
@@ -357,6 +376,28 @@ template <bool RowsWrap16>
     for (int i = 0; i < 8; ++i) wide[i][s] = v[i];
   }
   return false;
+}
+
+template <bool RowsWrap16>
+[[gnu::always_inline]] inline bool InverseTransform8x8Narrow(Block16& d, Block8& wide) {
+  const Rows16 inputs = MagnitudeBits(d);
+  if (!BelowBits(inputs, RowsWrap16 ? 13 : 12)) {
+    wide = InverseTransform8x8<RowsWrap16>(WidenBlock(d));
+    return false;
+  }
+  return InverseTransform8x8NarrowPasses<RowsWrap16>(d, wide, BelowBits(inputs, RowsWrap16 ? 9 : 10));
+}
+
+// The same of the 64 coefficients at c, read into d where the narrow passes serve.
+template <bool RowsWrap16>
+[[gnu::always_inline]] inline bool InverseTransform8x8Narrow(const std::int16_t* c, Block16& d, Block8& wide) {
+  const Rows16 inputs = MagnitudeBits(c);
+  if (!BelowBits(inputs, RowsWrap16 ? 13 : 12)) {
+    wide = InverseTransform8x8<RowsWrap16>(LoadBlock8(c));
+    return false;
+  }
+  for (int i = 0; i < 8; ++i) d[i] = simd::Load<8>(c + 8 * i);
+  return InverseTransform8x8NarrowPasses<RowsWrap16>(d, wide, BelowBits(inputs, RowsWrap16 ? 9 : 10));
 }
 
 // (h + 32) >> 6 of 16-bit h without leaving 16 bits.
