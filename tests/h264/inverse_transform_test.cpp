@@ -377,8 +377,7 @@ TEST(TransformLuma8x8InvAddPred, MatchesTheModel) {
   for (int trial = 0; trial < 1500; ++trial) {
     const bool deep = trial % 2;
     const int bitDepth = deep ? int(rng.Uniform(8, 16)) : 8, maxSample = (1 << bitDepth) - 1;
-    // 1023: the largest inputs whose row results need no range test.
-    const int peak = trial % 6 == 0 ? (deep ? 1 << 22 : 32767) : trial % 6 == 4 ? 1023 : 4000;
+    const int peak = trial % 6 == 0 ? (deep ? 1 << 22 : 32767) : 4000;
     std::array<i64, 64> c;
     for (i64& v : c) v = rng.Shaped(-peak, peak);
     auto h = rm::Idct8(c, false);

@@ -348,23 +348,19 @@ inline Block8 WidenBlock(const Block16& b) {
 // results fits 16 bits, so 16-bit wrapping lanes give the results' low 16 bits exactly; within 4160 the
 // results fit too. The 8-bit reconstruction (RowsWrap16) needs the low 16 bits of the row results and the
 // whole h: inputs below 2^13 and row results below 2^12 suffice. The single-block export needs the whole row
-// results and the low 16 bits of h: inputs below 2^12 and row results below 2^13. A pass multiplies the
-// largest magnitude by at most 7.375 (a row of the matrix of 8.5.13.2 sums to 59 / 8 in magnitude) and adds
-// less than 1 for the truncations, so inputs below 2^9 (2^10) keep the row results below 2^12 (2^13) without
-// testing them. Returns true with h (or its low 16 bits) in d where the values allow, else false with the
-// whole h in wide.
+// results and the low 16 bits of h: inputs below 2^12 and row results below 2^13. Returns true with h (or its
+// low 16 bits) in d where the values allow, else false with the whole h in wide.
 inline bool BelowBits(Rows16 magnitudes, int bits) {
   return simd::AllZero(magnitudes & simd::Splat<Rows16>(std::int16_t(-(1 << bits))));
 }
 
-// The passes of InverseTransform8x8Narrow once the inputs are known to be below its bound; `rowsFit` where
-// they are below the bound that keeps the row results within theirs.
+// The passes of InverseTransform8x8Narrow once the inputs are known to be below its bound.
 template <bool RowsWrap16>
-[[gnu::always_inline]] inline bool InverseTransform8x8NarrowPasses(Block16& d, Block8& wide, bool rowsFit) {
+[[gnu::always_inline]] inline bool InverseTransform8x8NarrowPasses(Block16& d, Block8& wide) {
   simd::Transpose(d);
   Transform8(d);
   simd::Transpose(d);  // rows of the row-pass results, as InverseTransform8x8 keeps them
-  if (rowsFit || BelowBits(MagnitudeBits(d), RowsWrap16 ? 12 : 13)) {
+  if (BelowBits(MagnitudeBits(d), RowsWrap16 ? 12 : 13)) {
     Transform8(d);
     return true;
   }
@@ -385,7 +381,7 @@ template <bool RowsWrap16>
     wide = InverseTransform8x8<RowsWrap16>(WidenBlock(d));
     return false;
   }
-  return InverseTransform8x8NarrowPasses<RowsWrap16>(d, wide, BelowBits(inputs, RowsWrap16 ? 9 : 10));
+  return InverseTransform8x8NarrowPasses<RowsWrap16>(d, wide);
 }
 
 // The same of the 64 coefficients at c, read into d where the narrow passes serve.
@@ -397,7 +393,7 @@ template <bool RowsWrap16>
     return false;
   }
   for (int i = 0; i < 8; ++i) d[i] = simd::Load<8>(c + 8 * i);
-  return InverseTransform8x8NarrowPasses<RowsWrap16>(d, wide, BelowBits(inputs, RowsWrap16 ? 9 : 10));
+  return InverseTransform8x8NarrowPasses<RowsWrap16>(d, wide);
 }
 
 // (h + 32) >> 6 of 16-bit h without leaving 16 bits.
