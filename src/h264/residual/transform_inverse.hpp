@@ -317,16 +317,16 @@ using Rows16 = simd::Vec<std::int16_t, simd::kLanes<std::int16_t>>;
 
 // The magnitudes of the eight rows ORed lane by lane: below 2^k exactly when every value lies in
 // -(2^k - 1) .. 2^k - 1 (the magnitude of -32768 keeps its top bit).
-inline Rows16 MagnitudeBits(const Block16& b) {
-  constexpr int step = Rows16::kN / 8;
+template <int RowsPerRegister = Rows16::kN / 8>
+Rows16 MagnitudeBits(const Block16& b) {
   const auto rows = [&b](int i) {
-    if constexpr (step == 2)
+    if constexpr (RowsPerRegister == 2)
       return simd::Combine(b[i], b[i + 1]);
     else
       return b[i];
   };
   Rows16 m = simd::Abs(rows(0));
-  for (int i = step; i < 8; i += step) m = m | simd::Abs(rows(i));
+  for (int i = RowsPerRegister; i < 8; i += RowsPerRegister) m = m | simd::Abs(rows(i));
   return m;
 }
 
