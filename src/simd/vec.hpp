@@ -1189,4 +1189,15 @@ bool AllZero(Vec<T, N> v) {
 #endif
 }
 
+// ---- Added for transform ----
+
+// Whether AddSaturated and SubSaturated of 16-bit lanes are one instruction each on this target. Where they are
+// not (the generic forms take about eight operations), kernels may prefer plain sums where no value can
+// overflow, which give the same lanes.
+#if defined(ZELVC_SIMD_X86)
+inline constexpr bool kSaturatingAdd16 = true;
+#else
+inline constexpr bool kSaturatingAdd16 = false;
+#endif
+
 }  // namespace zel::simd

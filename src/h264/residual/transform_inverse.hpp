@@ -160,12 +160,23 @@ template <int N>
                                                               simd::Vec<std::int16_t, N>& r23) {
   using namespace simd;
   using P = Vec<std::int16_t, N>;
-  P ef, hg;
-  ColumnButterflies4x4<Arith::Saturate16>(r01, r23, ef, hg);
-  ef = AddSaturated(ef, Splat<P>(32));
-  const P r32 = SubSaturated(ef, hg) >> 6;
-  r01 = AddSaturated(ef, hg) >> 6;
-  r23 = LowHalves(HighHalves(r32, r32), r32);
+  const auto transform = [&r01, &r23]<Arith A>() {
+    P ef, hg;
+    ColumnButterflies4x4<A>(r01, r23, ef, hg);
+    ef = Add<A>(ef, Splat<P>(32));
+    const P r32 = Sub<A>(ef, hg) >> 6;
+    r01 = Add<A>(ef, hg) >> 6;
+    r23 = LowHalves(HighHalves(r32, r32), r32);
+  };
+  if constexpr (!kSaturatingAdd16) {
+    // A pass takes the largest magnitude at most 3.5 times, so from inputs below 2^11 no sum reaches
+    // 12.25 x 2047 + 32 < 2^15: plain sums give the saturating ones.
+    if (AllZero((Abs(r01) | Abs(r23)) & Splat<P>(std::int16_t(-2048)))) {
+      transform.template operator()<Arith::Wrap16>();
+      return;
+    }
+  }
+  transform.template operator()<Arith::Saturate16>();
 }
 
 // Clause 8.5.12.2 with the rounding of 8.5.12, on the coefficients d; returns the residual r.
@@ -406,7 +417,14 @@ inline Row16 Round16(Row16 h) { return simd::RoundingShiftRight<6>(h); }
 template <int N>
 [[gnu::always_inline]] inline simd::Vec<std::uint8_t, N> AddClamped(simd::Vec<std::uint8_t, N> p,
                                                                     simd::Vec<std::int16_t, N> r) {
-  return simd::ClampToBytes(simd::AddSaturated(simd::Widen<std::int16_t>(p), r));
+  using namespace simd;
+  using V = Vec<std::int16_t, N>;
+  if constexpr (kSaturatingAdd16) {
+    return ClampToBytes(AddSaturated(Widen<std::int16_t>(p), r));
+  } else {
+    // Beyond +-256 r saturates the sum either way.
+    return ClampToBytes(Widen<std::int16_t>(p) + Clamp(r, Splat<V>(-256), Splat<V>(256)));
+  }
 }
 
 // Deep samples: r limited to rLow .. M - 1, then p + r clamped to 0 .. M - 1 (M - 1 = maxSample). The
@@ -434,6 +452,15 @@ template <int N>
   return simd::SaturateToInt16((v << 16) >> 16);
 }
 
+// The upper half of 8 or 16 bytes, moved as one lane of its width: targets without a byte shuffle would
+// otherwise move the bytes one at a time.
+template <int N>
+[[gnu::always_inline]] inline simd::Vec<std::uint8_t, N / 2> UpperBytes(simd::Vec<std::uint8_t, N> v) {
+  using Half = std::conditional_t<N == 16, std::uint64_t, std::uint32_t>;
+  static_assert(N / 2 == int(sizeof(Half)));
+  return simd::BitCast<std::uint8_t>(simd::UpperHalf(simd::BitCast<Half>(v)));
+}
+
 // The residual added to a 4x4 block: pred and dst may be one block.
 template <Arith A>
 [[gnu::always_inline]] inline void AddBlock4x4(Plane<const std::uint8_t> pred, Plane<std::uint8_t> dst,
@@ -443,7 +470,7 @@ template <Arith A>
     const Vec<std::uint8_t, 8> p = Combine(Load<4>(pred.Row(i)), Load<4>(pred.Row(i + 1)));
     const Vec<std::uint8_t, 8> out = AddClamped(p, residual);
     Store(dst.Row(i), LowerHalf(out));
-    Store(dst.Row(i + 1), UpperHalf(out));
+    Store(dst.Row(i + 1), UpperBytes(out));
   };
   pair(0, r.r01);
   pair(2, r.r23);
