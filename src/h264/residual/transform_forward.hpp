@@ -140,7 +140,7 @@ ZELVC_INLINE void ForwardTransform8x8(const std::int16_t* src, NarrowSink narrow
   simd::Vec<std::int16_t, n> reach = simd::Abs(simd::Load<n>(src));
   for (int k = n; k < 64; k += n) reach = reach | simd::Abs(simd::Load<n>(src + k));
   static_assert(kForward8x8Narrow == 511);
-  if (simd::AllZero(reach & std::int16_t(~kForward8x8Narrow))) {
+  if (simd::NoCommonBits(reach, simd::Splat<decltype(reach)>(std::int16_t(~kForward8x8Narrow)))) {
     Rows8<V16> rows;
     for (int r = 0; r < 8; ++r) rows[r] = simd::Load<8>(src + 8 * r);
     ForwardTransform8x8Narrow(rows);

@@ -362,7 +362,7 @@ inline Block8 WidenBlock(const Block16& b) {
 // results and the low 16 bits of h: inputs below 2^12 and row results below 2^13. Returns true with h (or its
 // low 16 bits) in d where the values allow, else false with the whole h in wide.
 inline bool BelowBits(Rows16 magnitudes, int bits) {
-  return simd::AllZero(magnitudes & simd::Splat<Rows16>(std::int16_t(-(1 << bits))));
+  return simd::NoCommonBits(magnitudes, simd::Splat<Rows16>(std::int16_t(-(1 << bits))));
 }
 
 // The passes of InverseTransform8x8Narrow once the inputs are known to be below its bound.
