@@ -125,6 +125,13 @@ template <class V>
   return BitCast<typename V::Lane>(InterleaveUpperPerBlock(BitCast<std::uint64_t>(a), BitCast<std::uint64_t>(b)));
 }
 
+// The two 64-bit halves of each 16-byte block exchanged: one shuffle.
+template <class V>
+[[gnu::always_inline]] inline V SwapHalves(V v) {
+  using namespace simd;
+  return BitCast<typename V::Lane>(Rearrange(BitCast<std::uint64_t>(v), [](std::size_t k) { return int(k ^ 1); }));
+}
+
 // Rows (0|1, 2|3) become columns (0|1, 2|3), and back; each 16-byte block holds a block of its own.
 template <class V>
 [[gnu::always_inline]] inline void TransposePairs(V& p01, V& p23) {
@@ -148,7 +155,7 @@ template <Arith A, class P>
   TransposePairs(r01, r23);
   butterflies(r01, r23, ef, hg);
   P o01 = Add<A>(ef, hg), o32 = Sub<A>(ef, hg);  // columns 0|1 and 3|2 of the row results
-  P o23 = LowHalves(HighHalves(o32, o32), o32);  // columns 2|3
+  P o23 = SwapHalves(o32);                       // columns 2|3
   TransposePairs(o01, o23);
   butterflies(o01, o23, ef, hg);
 }
@@ -166,7 +173,7 @@ template <int N>
     ef = Add<A>(ef, Splat<P>(32));
     const P r32 = Sub<A>(ef, hg) >> 6;
     r01 = Add<A>(ef, hg) >> 6;
-    r23 = LowHalves(HighHalves(r32, r32), r32);
+    r23 = SwapHalves(r32);
   };
   if constexpr (!kSaturatingAdd16) {
     // A pass takes the largest magnitude at most 3.5 times, so from inputs below 2^11 no sum reaches
