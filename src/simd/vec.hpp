@@ -1261,4 +1261,30 @@ Vec<int32_t, N / 2> SquarePairs(Vec<int16_t, N> v) {
 #endif
 }
 
+// ---- Added for transform ----
+
+// Whether AddSaturated and SubSaturated of 16-bit lanes are one instruction each on this target. Where they are
+// not (the generic forms take about eight operations), kernels may prefer plain sums where no value can
+// overflow, which give the same lanes.
+#if defined(ZELVC_SIMD_X86)
+inline constexpr bool kSaturatingAdd16 = true;
+#else
+inline constexpr bool kSaturatingAdd16 = false;
+#endif
+
+// Whether a & b has no bit set; a and b fill whole registers. One test instruction where the target has it,
+// where AllZero(a & b) takes two.
+template <class T, int N>
+bool NoCommonBits(Vec<T, N> a, Vec<T, N> b) {
+  static_assert(Vec<T, N>::kBytes == Vec<T, N>::kRawBytes, "whole registers");
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (Vec<T, N>::kRawBytes == 32)
+    return _mm256_testz_si256(detail::Reg(a), detail::Reg(b)) != 0;
+  else
+    return _mm_testz_si128(detail::Reg(a), detail::Reg(b)) != 0;
+#else
+  return AllZero(a & b);
+#endif
+}
+
 }  // namespace zel::simd

@@ -601,4 +601,28 @@ TEST(Vec, SquarePairsOfSampleDifferences) {
   ExpectSquarePairs<kLanes<int16_t>>();
 }
 
+// ---- Added for transform ----
+
+// A bit set in both registers anywhere makes them share one; a bit set in one alone does not.
+template <class T, int N>
+void ExpectCommonBitsSeenEverywhere() {
+  constexpr int bits = 8 * int(sizeof(T)) * N;
+  const auto withBit = [](int bit) {
+    std::array<T, N> lanes{};
+    lanes[bit / (8 * sizeof(T))] = T(std::uint64_t(1) << (bit % (8 * sizeof(T))));
+    return Load<N>(lanes.data());
+  };
+  for (int bit = 0; bit < bits; ++bit) {
+    ASSERT_FALSE(NoCommonBits(withBit(bit), withBit(bit))) << "bit " << bit;
+    ASSERT_TRUE(NoCommonBits(withBit(bit), withBit((bit + 1) % bits))) << "bit " << bit;
+    ASSERT_TRUE(NoCommonBits(withBit(bit), Zero<Vec<T, N>>())) << "bit " << bit;
+  }
+}
+
+TEST(Vec, NoCommonBitsSeesEveryBit) {
+  ExpectCommonBitsSeenEverywhere<uint8_t, 16>();
+  ExpectCommonBitsSeenEverywhere<int16_t, kLanes<int16_t>>();
+  ExpectCommonBitsSeenEverywhere<int32_t, 4>();
+}
+
 }  // namespace

@@ -46,20 +46,6 @@ void Hadamard2x4(C* v, Narrow narrow) {
   column(d, 1);
 }
 
-// The 4x4 luma DC transform, columns then rows, each sum narrowed.
-template <class C, class Narrow>
-void Hadamard4x4(C* v, Narrow narrow) {
-  const auto pass = [&](C* x, int stride) {
-    const int64_t a = x[0], b = x[stride], c = x[2 * stride], d = x[3 * stride];
-    x[0] = narrow(a + b + c + d);
-    x[stride] = narrow(a + b - c - d);
-    x[2 * stride] = narrow(a - b - c + d);
-    x[3 * stride] = narrow(a - b + c - d);
-  };
-  for (int j = 0; j < 4; ++j) pass(v + j, 4);
-  for (int i = 0; i < 4; ++i) pass(v + 4 * i, 1);
-}
-
 constexpr auto kWide = [](int64_t x) { return Wrap32(x); };
 constexpr auto kNarrow = [](int64_t x) { return Wrap16(x); };
 
@@ -102,27 +88,48 @@ ZelStatus ChromaDc2x4(C* v, i32 qp, const i16* pLevelScale, std::uint32_t qpLimi
   return StatusOk;
 }
 
+// The 4x4 luma DC transform in 32-bit wrapping lanes (the order of the passes does not matter there), scaled
+// by LevelScale; the results keep the low bits of C.
 template <class C>
 ZelStatus LumaDc4x4(C* v, i32 qp, const i16* pLevelScale, std::uint32_t qpLimit) {
   if (!v) return StatusNullPointer;
   if (QpAbove(qp, qpLimit)) return StatusOutOfRange;
-  i32 f[16];
-  for (int k = 0; k < 16; ++k) f[k] = v[k];
-  Hadamard4x4(f, kWide);
+  using namespace simd;
+  using B = Block4<Arith::Wide32>;
+  B f;
+  for (int i = 0; i < 4; ++i) {
+    if constexpr (sizeof(C) == 2)
+      f.rows[i] = Widen<i32>(Load<4>(v + 4 * i));
+    else
+      f.rows[i] = Load<4>(v + 4 * i);
+  }
+  f = Hadamard4x4(f);
   const i32 ls = DcLevelScale(pLevelScale, qp);
   const LevelScaleRule rule = LevelScaleRule::Of8x8(qp);
-  for (int k = 0; k < 16; ++k) v[k] = StoreAs<C>(rule.Apply(Wrap32(int64_t(f[k]) * ls)));
+  for (int i = 0; i < 4; ++i) f.rows[i] = ApplyLevelScale(f.rows[i] * ls, rule);
+  if constexpr (sizeof(C) == 2) {
+    Store(v, Truncate<i16>(f.rows[0], f.rows[1]));
+    Store(v + 8, Truncate<i16>(f.rows[2], f.rows[3]));
+  } else {
+    f.Store(v);
+  }
   return StatusOk;
 }
 
-// requant of the SP/SI decoding (8.6.1): s quantised with QS, rounding to nearest, and dequantised again.
-i32 Requantise(i32 s, int qs, int c) {
-  const int sh = 15 + qs / 6;
-  const i32 magnitude = Wrap32(std::abs(int64_t(s)));
-  const i32 level = Wrap32(int64_t(magnitude) * kSwitchingQuant4x4[qs % 6][c] + (int64_t(1) << (sh - 1))) >> sh;
-  const i32 value = Wrap32(int64_t(level) * FlatByClass(qs, c));
-  return s > 0 ? value : Wrap32(-int64_t(value));
-}
+// The SP/SI decoding (8.6.1) by raster position: the weight of the prediction's dequantised residual, and the
+// factor of the requantisation with QS, which rounds to nearest before dequantising again.
+constexpr auto kSwitchingWeight4x4 = [] {
+  constexpr i32 weight[3] = {16, 25, 20};
+  std::array<i32, 16> table{};
+  for (int p = 0; p < 16; ++p) table[p] = weight[Class4x4(p)];
+  return table;
+}();
+constexpr auto kSwitchingQuantByPosition = [] {
+  std::array<std::array<i32, 16>, 6> table{};
+  for (int m = 0; m < 6; ++m)
+    for (int p = 0; p < 16; ++p) table[m][p] = kSwitchingQuant4x4[m][Class4x4(p)];
+  return table;
+}();
 
 // (dc + 32) >> 6: exact from a 16-bit dc, wrapping in 32 bits from a 32-bit one.
 template <class C>
@@ -200,22 +207,23 @@ ZelStatus zeliDequantTransformResidual_SISP_H264_16s_C1I(int16_t* pSrcDst, const
   if (!pSrcDst || !pPredCoeffs) return StatusNullPointer;
   if (QpAbove(qp, 51) || QpAbove(qs, 51)) return StatusOutOfRange;
   const int q = useQsForResidual ? qs : qp;
-  constexpr i32 kWeight[3] = {16, 25, 20};
+  // 32-bit wrapping lanes, as the products and sums of the definition wrap.
+  using namespace simd;
+  using W = Vec<i32, kLanes<i32>>;
+  constexpr int n = W::kN;
+  const auto widened = [](const i16* p) { return Widen<i32>(Load<n>(p)); };
+  const int sh = 15 + qs / 6;
   i16 d[16];
-  for (int p = 0; p < 16; ++p) {
-    const int c = Class4x4(p);
-    if (p == 0 && pDC) {
-      d[0] = *pDC;
-      continue;
-    }
-    const i32 weight = p == 0 ? 16 : kWeight[c];
-    const bool withResidual = p == 0 || hasAC;
-    const i32 s =
-        withResidual
-            ? Wrap32(pPredCoeffs[p] + (Wrap32(int64_t(Wrap32(int64_t(pSrcDst[p]) * FlatByClass(q, c))) * weight) >> 6))
-            : pPredCoeffs[p];
-    d[p] = Wrap16(Requantise(s, qs, c));
+  for (int k = 0; k < 16; k += n) {
+    W residual =
+        (widened(pSrcDst + k) * widened(kFlatDequant4x4[q].data() + k) * Load<n>(kSwitchingWeight4x4.data() + k)) >> 6;
+    if (!hasAC) residual = k == 0 ? WithLane0(Zero<W>(), residual[0]) : Zero<W>();  // the DC alone
+    const W s = widened(pPredCoeffs + k) + residual;
+    const W level = (Abs(s) * Load<n>(kSwitchingQuantByPosition[qs % 6].data() + k) + (1 << (sh - 1))) >> sh;
+    const W value = level * widened(kFlatDequant4x4[qs].data() + k);
+    Store(d + k, Truncate<i16>(Select(s > Zero<W>(), value, -value)));
   }
+  if (pDC) d[0] = *pDC;
   using B = Block4<Arith::Wrap16>;
   using P = B::Pair;
   const B r = InverseTransform4x4(B::Load(d));
@@ -286,9 +294,14 @@ ZelStatus zeliTransformDequantChromaDC_H264_16s_C1I(int16_t* pSrcDst, int32_t qp
 ZelStatus zeliTransformDequantLumaDC_H264_16s_C1I(int16_t* pSrcDst, int32_t qp) {
   if (!pSrcDst) return StatusNullPointer;
   if (QpAbove(qp, 51)) return StatusOutOfRange;
-  Hadamard4x4(pSrcDst, kNarrow);
+  // 16-bit wrapping lanes: each sum keeps its low 16 bits in any order. The rounding 2^(shift - 1) of shifts 1
+  // and 2 is the shift itself.
+  using B = Block4<Arith::Wrap16>;
+  const B f = Hadamard4x4(B::Load(pSrcDst));
   const int shift = FlatLumaDcShift(qp);
-  for (int k = 0; k < 16; ++k) pSrcDst[k] = Wrap16((int64_t(pSrcDst[k]) * FlatLumaDcScale(qp) + shift) >> shift);
+  const LevelScaleRule rule{shift, shift};
+  const auto scale = simd::Splat<B::Pair>(i16(FlatLumaDcScale(qp)));
+  B{ScaleLevels(f.r01, scale, rule), ScaleLevels(f.r23, scale, rule)}.Store(pSrcDst);
   return StatusOk;
 }
 
@@ -320,16 +333,21 @@ ZelStatus zeliTransformLuma8x8InvAddPred_H264_16s8u_C1R(const uint8_t* pPred, in
   if (!pPred || !pCoeffs || !pDst) return StatusNullPointer;
   const Plane<const u8> pred = Plane<const u8>::Bytes(pPred, predStep);
   const Plane<u8> dst = Plane<u8>::Bytes(pDst, dstStep);
+  // Two rows at a time: one pack makes the bytes of both.
   const auto add = [&](const Block16& h) __attribute__((always_inline)) {
-    for (int i = 0; i < 8; ++i) {
-      simd::Store(pCoeffs + 8 * i, h[i]);
-      simd::Store(dst.Row(i), AddClamped(simd::Load<8>(pred.Row(i)), Round16(h[i])));
+    using namespace simd;
+    const auto sum = [&](int i) { return AddSaturated(Widen<i16>(Load<8>(pred.Row(i))), Round16(h[i])); };
+    for (int i = 0; i < 8; i += 2) {
+      Store(pCoeffs + 8 * i, h[i]);
+      Store(pCoeffs + 8 * i + 8, h[i + 1]);
+      const Vec<u8, 16> out = ClampToBytesPerBlock(sum(i), sum(i + 1));
+      Store(dst.Row(i), LowerHalf(out));
+      Store(dst.Row(i + 1), UpperBytes(out));
     }
   };
   Block16 d;
-  for (int i = 0; i < 8; ++i) d[i] = simd::Load<8>(pCoeffs + 8 * i);
   Block8 wide;
-  if (InverseTransform8x8Narrow<false>(d, wide)) {
+  if (InverseTransform8x8Narrow<false>(pCoeffs, d, wide)) {
     add(d);
     return StatusOk;
   }

@@ -134,13 +134,15 @@ T ReduceMax(simd::Vec<T, N> v) {
 template <class NarrowSink, class WideSink>
 ZELVC_INLINE void ForwardTransform8x8(const std::int16_t* src, NarrowSink narrow, WideSink wide) {
   using V16 = simd::Vec<std::int16_t, 8>;
-  Rows8<V16> rows;
-  for (int r = 0; r < 8; ++r) rows[r] = simd::Load<8>(src + 8 * r);
-  // The magnitudes ORed: below 512 just for values within +-511 (that of -32768 keeps its top bit).
-  V16 reach = simd::Abs(rows[0]);
-  for (int r = 1; r < 8; ++r) reach = reach | simd::Abs(rows[r]);
+  // The magnitudes ORed, in whole registers: below 512 just for values within +-511 (that of -32768 keeps its
+  // top bit).
+  constexpr int n = simd::kLanes<std::int16_t>;
+  simd::Vec<std::int16_t, n> reach = simd::Abs(simd::Load<n>(src));
+  for (int k = n; k < 64; k += n) reach = reach | simd::Abs(simd::Load<n>(src + k));
   static_assert(kForward8x8Narrow == 511);
-  if (simd::AllZero(reach & std::int16_t(~kForward8x8Narrow))) {
+  if (simd::NoCommonBits(reach, simd::Splat<decltype(reach)>(std::int16_t(~kForward8x8Narrow)))) {
+    Rows8<V16> rows;
+    for (int r = 0; r < 8; ++r) rows[r] = simd::Load<8>(src + 8 * r);
     ForwardTransform8x8Narrow(rows);
     for (int u = 0; u < 8; ++u) narrow(u, rows[u]);
     return;

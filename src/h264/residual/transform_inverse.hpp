@@ -125,6 +125,13 @@ template <class V>
   return BitCast<typename V::Lane>(InterleaveUpperPerBlock(BitCast<std::uint64_t>(a), BitCast<std::uint64_t>(b)));
 }
 
+// The two 64-bit halves of each 16-byte block exchanged: one shuffle.
+template <class V>
+[[gnu::always_inline]] inline V SwapHalves(V v) {
+  using namespace simd;
+  return BitCast<typename V::Lane>(Rearrange(BitCast<std::uint64_t>(v), [](std::size_t k) { return int(k ^ 1); }));
+}
+
 // Rows (0|1, 2|3) become columns (0|1, 2|3), and back; each 16-byte block holds a block of its own.
 template <class V>
 [[gnu::always_inline]] inline void TransposePairs(V& p01, V& p23) {
@@ -148,7 +155,7 @@ template <Arith A, class P>
   TransposePairs(r01, r23);
   butterflies(r01, r23, ef, hg);
   P o01 = Add<A>(ef, hg), o32 = Sub<A>(ef, hg);  // columns 0|1 and 3|2 of the row results
-  P o23 = LowHalves(HighHalves(o32, o32), o32);  // columns 2|3
+  P o23 = SwapHalves(o32);                       // columns 2|3
   TransposePairs(o01, o23);
   butterflies(o01, o23, ef, hg);
 }
@@ -160,12 +167,23 @@ template <int N>
                                                               simd::Vec<std::int16_t, N>& r23) {
   using namespace simd;
   using P = Vec<std::int16_t, N>;
-  P ef, hg;
-  ColumnButterflies4x4<Arith::Saturate16>(r01, r23, ef, hg);
-  ef = AddSaturated(ef, Splat<P>(32));
-  const P r32 = SubSaturated(ef, hg) >> 6;
-  r01 = AddSaturated(ef, hg) >> 6;
-  r23 = LowHalves(HighHalves(r32, r32), r32);
+  const auto transform = [&r01, &r23]<Arith A>() {
+    P ef, hg;
+    ColumnButterflies4x4<A>(r01, r23, ef, hg);
+    ef = Add<A>(ef, Splat<P>(32));
+    const P r32 = Sub<A>(ef, hg) >> 6;
+    r01 = Add<A>(ef, hg) >> 6;
+    r23 = SwapHalves(r32);
+  };
+  if constexpr (!kSaturatingAdd16) {
+    // A pass takes the largest magnitude at most 3.5 times, so from inputs below 2^11 no sum reaches
+    // 12.25 x 2047 + 32 < 2^15: plain sums give the saturating ones.
+    if (AllZero((Abs(r01) | Abs(r23)) & Splat<P>(std::int16_t(-2048)))) {
+      transform.template operator()<Arith::Wrap16>();
+      return;
+    }
+  }
+  transform.template operator()<Arith::Saturate16>();
 }
 
 // Clause 8.5.12.2 with the rounding of 8.5.12, on the coefficients d; returns the residual r.
@@ -312,11 +330,29 @@ template <bool RowsWrap16>
 using Row16 = simd::Vec<std::int16_t, 8>;
 using Block16 = std::array<Row16, 8>;
 
+// Whole registers of 16-bit lanes: two rows each where a register holds sixteen.
+using Rows16 = simd::Vec<std::int16_t, simd::kLanes<std::int16_t>>;
+
 // The magnitudes of the eight rows ORed lane by lane: below 2^k exactly when every value lies in
 // -(2^k - 1) .. 2^k - 1 (the magnitude of -32768 keeps its top bit).
-inline Row16 MagnitudeBits(const Block16& b) {
-  Row16 m = simd::Abs(b[0]);
-  for (int i = 1; i < 8; ++i) m = m | simd::Abs(b[i]);
+template <int RowsPerRegister = Rows16::kN / 8>
+Rows16 MagnitudeBits(const Block16& b) {
+  const auto rows = [&b](int i) {
+    if constexpr (RowsPerRegister == 2)
+      return simd::Combine(b[i], b[i + 1]);
+    else
+      return b[i];
+  };
+  Rows16 m = simd::Abs(rows(0));
+  for (int i = RowsPerRegister; i < 8; i += RowsPerRegister) m = m | simd::Abs(rows(i));
+  return m;
+}
+
+// The same of 64 values in memory, read in whole registers.
+inline Rows16 MagnitudeBits(const std::int16_t* p) {
+  constexpr int n = Rows16::kN;
+  Rows16 m = simd::Abs(simd::Load<n>(p));
+  for (int i = n; i < 64; i += n) m = m | simd::Abs(simd::Load<n>(p + i));
   return m;
 }
 
@@ -332,20 +368,17 @@ inline Block8 WidenBlock(const Block16& b) {
 // whole h: inputs below 2^13 and row results below 2^12 suffice. The single-block export needs the whole row
 // results and the low 16 bits of h: inputs below 2^12 and row results below 2^13. Returns true with h (or its
 // low 16 bits) in d where the values allow, else false with the whole h in wide.
+inline bool BelowBits(Rows16 magnitudes, int bits) {
+  return simd::NoCommonBits(magnitudes, simd::Splat<Rows16>(std::int16_t(-(1 << bits))));
+}
+
+// The passes of InverseTransform8x8Narrow once the inputs are known to be below its bound.
 template <bool RowsWrap16>
-[[gnu::always_inline]] inline bool InverseTransform8x8Narrow(Block16& d, Block8& wide) {
-  using namespace simd;
-  const auto below = [](const Block16& b, int bits) {
-    return AllZero(MagnitudeBits(b) & Splat<Row16>(std::int16_t(-(1 << bits))));
-  };
-  if (!below(d, RowsWrap16 ? 13 : 12)) {
-    wide = InverseTransform8x8<RowsWrap16>(WidenBlock(d));
-    return false;
-  }
-  Transpose(d);
+[[gnu::always_inline]] inline bool InverseTransform8x8NarrowPasses(Block16& d, Block8& wide) {
+  simd::Transpose(d);
   Transform8(d);
-  Transpose(d);  // rows of the row-pass results, as InverseTransform8x8 keeps them
-  if (below(d, RowsWrap16 ? 12 : 13)) {
+  simd::Transpose(d);  // rows of the row-pass results, as InverseTransform8x8 keeps them
+  if (BelowBits(MagnitudeBits(d), RowsWrap16 ? 12 : 13)) {
     Transform8(d);
     return true;
   }
@@ -359,6 +392,28 @@ template <bool RowsWrap16>
   return false;
 }
 
+template <bool RowsWrap16>
+[[gnu::always_inline]] inline bool InverseTransform8x8Narrow(Block16& d, Block8& wide) {
+  const Rows16 inputs = MagnitudeBits(d);
+  if (!BelowBits(inputs, RowsWrap16 ? 13 : 12)) {
+    wide = InverseTransform8x8<RowsWrap16>(WidenBlock(d));
+    return false;
+  }
+  return InverseTransform8x8NarrowPasses<RowsWrap16>(d, wide);
+}
+
+// The same of the 64 coefficients at c, read into d where the narrow passes serve.
+template <bool RowsWrap16>
+[[gnu::always_inline]] inline bool InverseTransform8x8Narrow(const std::int16_t* c, Block16& d, Block8& wide) {
+  const Rows16 inputs = MagnitudeBits(c);
+  if (!BelowBits(inputs, RowsWrap16 ? 13 : 12)) {
+    wide = InverseTransform8x8<RowsWrap16>(LoadBlock8(c));
+    return false;
+  }
+  for (int i = 0; i < 8; ++i) d[i] = simd::Load<8>(c + 8 * i);
+  return InverseTransform8x8NarrowPasses<RowsWrap16>(d, wide);
+}
+
 // (h + 32) >> 6 of 16-bit h without leaving 16 bits.
 inline Row16 Round16(Row16 h) { return simd::RoundingShiftRight<6>(h); }
 
@@ -369,7 +424,14 @@ inline Row16 Round16(Row16 h) { return simd::RoundingShiftRight<6>(h); }
 template <int N>
 [[gnu::always_inline]] inline simd::Vec<std::uint8_t, N> AddClamped(simd::Vec<std::uint8_t, N> p,
                                                                     simd::Vec<std::int16_t, N> r) {
-  return simd::ClampToBytes(simd::AddSaturated(simd::Widen<std::int16_t>(p), r));
+  using namespace simd;
+  using V = Vec<std::int16_t, N>;
+  if constexpr (kSaturatingAdd16) {
+    return ClampToBytes(AddSaturated(Widen<std::int16_t>(p), r));
+  } else {
+    // Beyond +-256 r saturates the sum either way.
+    return ClampToBytes(Widen<std::int16_t>(p) + Clamp(r, Splat<V>(-256), Splat<V>(256)));
+  }
 }
 
 // Deep samples: r limited to rLow .. M - 1, then p + r clamped to 0 .. M - 1 (M - 1 = maxSample). The
@@ -397,6 +459,15 @@ template <int N>
   return simd::SaturateToInt16((v << 16) >> 16);
 }
 
+// The upper half of 8 or 16 bytes, moved as one lane of its width: targets without a byte shuffle would
+// otherwise move the bytes one at a time.
+template <int N>
+[[gnu::always_inline]] inline simd::Vec<std::uint8_t, N / 2> UpperBytes(simd::Vec<std::uint8_t, N> v) {
+  using Half = std::conditional_t<N == 16, std::uint64_t, std::uint32_t>;
+  static_assert(N / 2 == int(sizeof(Half)));
+  return simd::BitCast<std::uint8_t>(simd::UpperHalf(simd::BitCast<Half>(v)));
+}
+
 // The residual added to a 4x4 block: pred and dst may be one block.
 template <Arith A>
 [[gnu::always_inline]] inline void AddBlock4x4(Plane<const std::uint8_t> pred, Plane<std::uint8_t> dst,
@@ -406,7 +477,7 @@ template <Arith A>
     const Vec<std::uint8_t, 8> p = Combine(Load<4>(pred.Row(i)), Load<4>(pred.Row(i + 1)));
     const Vec<std::uint8_t, 8> out = AddClamped(p, residual);
     Store(dst.Row(i), LowerHalf(out));
-    Store(dst.Row(i + 1), UpperHalf(out));
+    Store(dst.Row(i + 1), UpperBytes(out));
   };
   pair(0, r.r01);
   pair(2, r.r23);
