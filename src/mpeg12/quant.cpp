@@ -71,18 +71,31 @@ std::int32_t QuantiseFlat(std::int16_t* block, std::int32_t qp) {
   return ReduceAdd(nonzero);
 }
 
+// W = 16 everywhere, for a block without a matrix.
+constexpr std::array<std::int16_t, 64> kFlatWeights = [] {
+  std::array<std::int16_t, 64> w{};
+  w.fill(16);
+  return w;
+}();
+
 // Inverse quantisation: each level l becomes (numerator(l) * QP * W) / 2^shift, truncating, in 32-bit wrapping
 // arithmetic, saturated to -2048..2047; an intra block keeps its DC. Then mismatch control over all 64.
 template <class Numerator>
 void Dequantise(std::int16_t* block, bool keepDc, std::int32_t qp, const std::int16_t* weights, int shift,
                 Numerator numerator) {
+  using W = Vec<std::int16_t, 2 * kN>;
+  const std::int16_t* w = weights ? weights : kFlatWeights.data();
   const std::int16_t dc = block[0];
-  V sum = Zero<V>();
-  for (int k = 0; k < 64; k += kN) {
-    const V level = Widen<std::int32_t>(Load<kN>(block + k));
-    const V weight = weights ? Widen<std::int32_t>(Load<kN>(weights + k)) : Splat<V>(16);
-    const V value = Clamp(DivideByPowerOfTwo(numerator(level) * qp * weight, shift), Splat<V>(-2048), Splat<V>(2047));
-    Store(block + k, SaturateToInt16(value));
+  // Only the parity of the sum counts, which 16-bit lanes keep.
+  W sum = Zero<W>();
+  for (int k = 0; k < 64; k += 2 * kN) {
+    const auto product = [&](int i) {
+      const V l = Widen<std::int32_t>(Load<kN>(block + i)), weight = Widen<std::int32_t>(Load<kN>(w + i));
+      return DivideByPowerOfTwo(numerator(l) * qp * weight, shift);
+    };
+    // Saturating to 16 bits first leaves the clamp to 16-bit lanes, which have a minimum and maximum on SSE2.
+    const W value = Clamp(SaturateToInt16(product(k), product(k + kN)), Splat<W>(-2048), Splat<W>(2047));
+    Store(block + k, value);
     sum += value;
   }
   std::int32_t total = ReduceAdd(sum);

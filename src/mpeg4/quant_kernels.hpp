@@ -61,7 +61,7 @@ int QuantiseBlock(std::int16_t* block, ForwardRule rule) {
   using namespace simd;
   const U16 subtract = Splat<U16>(rule.subtract), add = Splat<U16>(rule.add), cap = Splat<U16>(rule.cap);
   const U16 reciprocal = Splat<U16>(rule.reciprocal), limit = Splat<U16>(rule.limit);
-  int nonzero = 0;
+  I16 zeros = Zero<I16>();  // per lane, reduced once: counting each mask needs a population count SSE2 lacks
   for (int i = 0; i < 64; i += kLanes16) {
     const I16 c = Load<kLanes16>(block + i);
     const I16 sign = c >> 15;
@@ -70,9 +70,9 @@ int QuantiseBlock(std::int16_t* block, ForwardRule rule) {
     const I16 l = BitCast<std::int16_t>(Min(MulHigh(m, reciprocal) >> rule.shift, limit));
     const I16 out = (l ^ sign) - sign;
     Store(block + i, out);
-    nonzero += CountTrue(NonZero(out));
+    zeros -= out == Zero<I16>();  // a mask lane is -1
   }
-  return nonzero;
+  return 64 - ReduceAdd(zeros);
 }
 
 // The reciprocals of a forward record as 16-bit lanes: the low half of each; only W = 1 (weight field 0) has
@@ -89,7 +89,7 @@ inline int QuantiseBlockWeighted(std::int16_t* block, const std::uint16_t* halfW
                                  const std::uint32_t* reciprocals, std::uint16_t reciprocal, std::uint16_t bias) {
   using namespace simd;
   const U16 r = Splat<U16>(reciprocal), b = Splat<U16>(bias), limit = Splat<U16>(2047);
-  int nonzero = 0;
+  I16 zeros = Zero<I16>();  // per lane
   for (int i = 0; i < 64; i += kLanes16) {
     const I16 c = Load<kLanes16>(block + i);
     const I16 sign = c >> 15;
@@ -100,9 +100,9 @@ inline int QuantiseBlockWeighted(std::int16_t* block, const std::uint16_t* halfW
     const I16 l = BitCast<std::int16_t>(Min(MulHigh(t + b, r), limit));
     const I16 out = (l ^ sign) - sign;
     Store(block + i, out);
-    nonzero += CountTrue(NonZero(out));
+    zeros -= out == Zero<I16>();  // a mask lane is -1
   }
-  return nonzero;
+  return 64 - ReduceAdd(zeros);
 }
 
 // The entries from 0 up to the end of the group of four that holds entry lastIndex.
