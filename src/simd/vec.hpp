@@ -985,6 +985,46 @@ Vec<T, N * K> Stretch(Vec<T, N> v) {
   (std::make_index_sequence<R::kRawLanes>{});
 }
 
+namespace detail {
+
+// A pick of eight 16-bit lanes as one word shuffle within each half of the register followed by one shuffle
+// of 32-bit lanes, where that exists: each output pair of lanes comes from one half of the input, and each
+// half gives at most two distinct pairs. The compilers find each step alone, but not their composition,
+// which they build lane by lane without a byte shuffle.
+struct WordPairShuffle {
+  bool possible = false;
+  int words[8] = {0, 1, 2, 3, 4, 5, 6, 7};  // within each half: lane i takes words[i] of the input
+  int dwords[4] = {0, 1, 2, 3};             // then 32-bit lane j takes 32-bit lane dwords[j]
+};
+
+template <class Pick>
+constexpr WordPairShuffle WordPairsOf(Pick pick) {
+  WordPairShuffle w;
+  int first[4] = {-1, -1, -1, -1}, second[4] = {-1, -1, -1, -1};  // the pair in each 32-bit slot
+  for (int j = 0; j < 4; ++j) {
+    const int a = int(pick(std::size_t(2 * j))), b = int(pick(std::size_t(2 * j + 1)));
+    const int half = a / 4;
+    if (b / 4 != half) return w;
+    int slot = -1;
+    for (int k = 2 * half; k < 2 * half + 2; ++k)
+      if (first[k] == a && second[k] == b) slot = k;
+    // A new pair: its own place if that is free (a pair already in place needs no word shuffle), else any.
+    const int preferred[3] = {j / 2 == half ? j : -1, a % 2 == 0 && b == a + 1 ? a / 2 : -1, -1};
+    for (int p = 0; p < 2 && slot < 0; ++p)
+      if (preferred[p] >= 0 && first[preferred[p]] < 0) slot = preferred[p];
+    for (int k = 2 * half; k < 2 * half + 2 && slot < 0; ++k)
+      if (first[k] < 0) slot = k;
+    if (slot < 0) return w;
+    first[slot] = a, second[slot] = b;
+    w.words[2 * slot] = a, w.words[2 * slot + 1] = b;
+    w.dwords[j] = slot;
+  }
+  w.possible = true;
+  return w;
+}
+
+}  // namespace detail
+
 // Lanes of v picked by an index list made at compile time: lane i of the result is v[pick(i)]. pick is a
 // captureless lambda from a lane number to a lane number below N, called for every lane of the register.
 template <class Pick, class T, int N>
@@ -1011,6 +1051,14 @@ Vec<T, N> Rearrange(Vec<T, N> v, Pick) {
     (std::make_index_sequence<offsets.count>{});
   } else {
     const auto inRange = [](std::size_t i) { return i < std::size_t(N) ? int(Pick{}(i)) : int(i); };
+    if constexpr (detail::kNoByteShuffle && sizeof(T) == 2 && V::kRawBytes == 16) {
+      constexpr auto shuffle = detail::WordPairsOf(inRange);
+      if constexpr (shuffle.possible) {
+        const V words = detail::Permute(v, v, [](std::size_t i) { return shuffle.words[i]; });
+        return BitCast<T>(detail::Permute(BitCast<uint32_t>(words), BitCast<uint32_t>(words),
+                                          [](std::size_t j) { return shuffle.dwords[j]; }));
+      }
+    }
     return detail::Permute(v, v, inRange);
   }
 }

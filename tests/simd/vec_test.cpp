@@ -287,6 +287,29 @@ TEST(Vec, BytePermutationsFollowTheirPicks) {
   }
 }
 
+// 16-bit rearrangements, which targets without a byte shuffle build from word and 32-bit lane shuffles where
+// every pair of output lanes comes from one half of the register, and lane by lane otherwise.
+template <class Pick>
+void ExpectWordsPicked(Vec<int16_t, 8> v, Pick pick) {
+  const auto picked = Lanes(Rearrange(v, pick));
+  for (std::size_t i = 0; i < 8; ++i) ASSERT_EQ(picked[i], v[int(pick(i))]) << i;
+}
+
+TEST(Vec, WordPermutationsFollowTheirPicks) {
+  zt::Rng rng(11);
+  for (int trial = 0; trial < 20; ++trial) {
+    const auto v = Random<int16_t, 8>(rng);
+    ExpectWordsPicked(v, [](std::size_t i) { return i < 4 ? 2 * i : 2 * i - 7; });  // even, then odd
+    ExpectWordsPicked(v, [](std::size_t i) { return i < 4 ? i : 11 - i; });         // upper half reversed
+    ExpectWordsPicked(v, [](std::size_t i) { return i < 4 ? (i % 2 ? 3 : 1) : (i % 2 ? 4 : 6); });  // pairs repeated
+    ExpectWordsPicked(v, [](std::size_t i) { return i % 4 < 2 ? 4 + i % 2 : i / 4 * 2; });          // dwords and words
+    ExpectWordsPicked(v, [](std::size_t i) { return i * 3 % 8; });  // pairs across halves
+    const auto w = Random<int16_t, 4>(rng);
+    const auto reversed = Lanes(Rearrange(w, [](std::size_t i) { return 3 - i; }));
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(reversed[i], w[3 - i]) << i;
+  }
+}
+
 // Narrowing wraps, also from a whole register of the widest target.
 TEST(Vec, TruncateKeepsTheLowHalves) {
   zt::Rng rng(12);
