@@ -1023,6 +1023,24 @@ constexpr WordPairShuffle WordPairsOf(Pick pick) {
   return w;
 }
 
+// A pick of sixteen byte lanes that interleaves two runs, lane 2x taking lane first + x and lane 2x + 1 lane
+// second + x: two whole-register shifts and one interleave, where the shifts by each distance would take
+// eight or more.
+struct InterleavedRuns {
+  bool possible = false;
+  int first = 0, second = 0;
+};
+
+template <class Pick>
+constexpr InterleavedRuns InterleavedRunsOf(Pick pick) {
+  InterleavedRuns r{true, int(pick(0)), int(pick(1))};
+  for (int x = 0; x < 8; ++x)
+    r.possible =
+        r.possible && int(pick(std::size_t(2 * x))) == r.first + x && int(pick(std::size_t(2 * x + 1))) == r.second + x;
+  r.possible = r.possible && r.first + 7 < 16 && r.second + 7 < 16;
+  return r;
+}
+
 }  // namespace detail
 
 // Lanes of v picked by an index list made at compile time: lane i of the result is v[pick(i)]. pick is a
@@ -1030,7 +1048,14 @@ constexpr WordPairShuffle WordPairsOf(Pick pick) {
 template <class Pick, class T, int N>
 Vec<T, N> Rearrange(Vec<T, N> v, Pick) {
   using V = Vec<T, N>;
-  if constexpr (detail::kNoByteShuffle && sizeof(T) == 1) {
+  constexpr auto runs =
+      detail::InterleavedRunsOf([](std::size_t i) { return i < std::size_t(N) ? int(Pick{}(i)) : int(i); });
+  if constexpr (detail::kNoByteShuffle && sizeof(T) == 1 && V::kRawBytes == 16 && runs.possible) {
+    const auto from = [&v]<int K>() {
+      return detail::Permute(v, Zero<V>(), [](std::size_t i) { return int(i) + K < 16 ? int(i) + K : 16; });
+    };
+    return InterleaveLower(from.template operator()<runs.first>(), from.template operator()<runs.second>());
+  } else if constexpr (detail::kNoByteShuffle && sizeof(T) == 1) {
     // Without a byte shuffle: for each distance a lane moves, the register shifted by it and masked to the
     // lanes that move so far; a shift is one instruction, where the compilers build bytes one at a time.
     constexpr auto offsets = detail::Offsets<N>(Pick{});

@@ -271,12 +271,15 @@ TEST(Vec, BytePermutationsFollowTheirPicks) {
     const auto transposed = Lanes(Rearrange(v, [](std::size_t i) { return i % 4 * 4 + i / 4; }));
     const auto spread = Lanes(Rearrange(v, [](std::size_t i) { return i % 2 ? (i / 2 * 5 + 3) % 16 : 15 - i / 2; }));
     const auto reversed = Lanes(Rearrange(LowerHalf(v), [](std::size_t i) { return 7 - i; }));
+    // Two interleaved runs: two shifts and an interleave without a byte shuffle.
+    const auto runs = Lanes(Rearrange(v, [](std::size_t i) { return i % 2 ? 6 + i / 2 : 1 + i / 2; }));
     const auto w = Random<uint8_t, 16>(rng);
     const auto slid = Lanes(Slide<5>(v, w)), backward = Lanes(Reverse(v));
     const auto backwardHalf = Lanes(Reverse(LowerHalf(w)));
     for (std::size_t i = 0; i < 16; ++i) {
       ASSERT_EQ(transposed[i], v[int(i % 4 * 4 + i / 4)]) << i;
       ASSERT_EQ(spread[i], v[int(i % 2 ? (i / 2 * 5 + 3) % 16 : 15 - i / 2)]) << i;
+      ASSERT_EQ(runs[i], v[int(i % 2 ? 6 + i / 2 : 1 + i / 2)]) << i;
       ASSERT_EQ(slid[i], i < 11 ? v[int(i + 5)] : w[int(i - 11)]) << i;
       ASSERT_EQ(backward[i], v[int(15 - i)]) << i;
       if (i < 8) {
