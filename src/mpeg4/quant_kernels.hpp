@@ -60,14 +60,17 @@ template <bool Rounds = false>
 int QuantiseBlock(std::int16_t* block, ForwardRule rule) {
   using namespace simd;
   const U16 subtract = Splat<U16>(rule.subtract), add = Splat<U16>(rule.add), cap = Splat<U16>(rule.cap);
-  const U16 reciprocal = Splat<U16>(rule.reciprocal), limit = Splat<U16>(rule.limit);
+  // Every quotient is below 2^15 (m R < 2^31), so a limit above that is 2^15 - 1, and the minimum signed: SSE2
+  // has no unsigned 16-bit minimum.
+  const U16 reciprocal = Splat<U16>(rule.reciprocal);
+  const I16 limit = Splat<I16>(std::int16_t(rule.limit < 32767 ? rule.limit : 32767));
   I16 zeros = Zero<I16>();  // per lane, reduced once: counting each mask needs a population count SSE2 lacks
   for (int i = 0; i < 64; i += kLanes16) {
     const I16 c = Load<kLanes16>(block + i);
     const I16 sign = c >> 15;
     U16 m = SubSaturated(BitCast<std::uint16_t>(Abs(c)), subtract);
     if constexpr (Rounds) m = Min(AddSaturated(m, add), cap);
-    const I16 l = BitCast<std::int16_t>(Min(MulHigh(m, reciprocal) >> rule.shift, limit));
+    const I16 l = Min(BitCast<std::int16_t>(MulHigh(m, reciprocal) >> rule.shift), limit);
     const I16 out = (l ^ sign) - sign;
     Store(block + i, out);
     zeros -= out == Zero<I16>();  // a mask lane is -1
