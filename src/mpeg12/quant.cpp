@@ -78,7 +78,7 @@ constexpr std::array<std::int16_t, 64> kFlatWeights = [] {
 // ---- Inverse quantisation in 32-bit wrapping arithmetic on pairs of 16-bit lanes ----
 //
 // SSE2 has no 32-bit product. A 32-bit value as its two 16-bit halves takes its products from 16-bit ones,
-// with twice the lanes to a register.
+// with twice the lanes to a register. Targets with wide products use none of it (`kWideProducts`).
 
 using W = Vec<std::int16_t, kLanes<std::int16_t>>;
 using U = Vec<std::uint16_t, kLanes<std::uint16_t>>;
@@ -89,13 +89,15 @@ struct Halves {
 };
 
 // A 16-bit value extended to 32 bits.
-Halves Extended(W x) { return {BitCast<std::uint16_t>(x >> 15), BitCast<std::uint16_t>(x)}; }
+[[maybe_unused]] Halves Extended(W x) { return {BitCast<std::uint16_t>(x >> 15), BitCast<std::uint16_t>(x)}; }
 
 // a b modulo 2^32: the whole product of the lower halves, and the lower halves of the two cross products.
-Halves Times(Halves a, Halves b) { return {MulHigh(a.low, b.low) + a.low * b.high + a.high * b.low, a.low * b.low}; }
+[[maybe_unused]] Halves Times(Halves a, Halves b) {
+  return {MulHigh(a.low, b.low) + a.low * b.high + a.high * b.low, a.low * b.low};
+}
 
 // p / 2^shift truncated toward zero and clamped to -2048..2047, for shift 4 or 5.
-W Quotient(Halves p, int shift) {
+[[maybe_unused]] W Quotient(Halves p, int shift) {
   const W sign = BitCast<std::int16_t>(p.high) >> 15;
   // 2^shift - 1 added to a negative p; it carries where the top bit of the lower half falls.
   const U low = p.low + BitCast<std::uint16_t>(sign & std::int16_t((1 << shift) - 1));
@@ -112,7 +114,7 @@ W Quotient(Halves p, int shift) {
 constexpr bool kWideProducts = kLanes<std::int32_t> >= 8;
 
 // -1, 0 or 1.
-V Sign(V x) { return (x >> 31) | ((Zero<V>() - x) >> 31 & 1); }
+[[maybe_unused]] V Sign(V x) { return (x >> 31) | ((Zero<V>() - x) >> 31 & 1); }
 
 // The values of the levels at k..k + W::kN - 1 with weights w: (n QP W) / 2^shift with n = 2 l + sign(l) and
 // shift 5, or intra n = l and shift 4 (doubling first would wrap where l QP W lies in 2^30..2^31), clamped.

@@ -818,7 +818,14 @@ Vec<int16_t, 2 * N> SaturateToInt16(Vec<int32_t, N> a, Vec<int32_t, N> b) {
   else
     return detail::FromReg<R>(_mm_packs_epi32(detail::Reg(a), detail::Reg(b)));
 #else
-  return Combine(SaturateToInt16(a), SaturateToInt16(b));
+  using V = Vec<int32_t, N>;
+  if constexpr (V::kBytes == V::kRawBytes) {
+    // The clamped lanes' lower halves, which are the even 16-bit lanes in little-endian order.
+    const auto x = Clamp(a, Splat<V>(-32768), Splat<V>(32767)), y = Clamp(b, Splat<V>(-32768), Splat<V>(32767));
+    return ConcatEven(BitCast<int16_t>(x), BitCast<int16_t>(y));
+  } else {
+    return Combine(SaturateToInt16(a), SaturateToInt16(b));
+  }
 #endif
 }
 
@@ -840,8 +847,10 @@ Vec<int16_t, 2 * N> SaturateToInt16Interleaved(Vec<int32_t, N> a, Vec<int32_t, N
                 y = _mm_packs_epi32(detail::Reg(b), detail::Reg(b));
   return detail::FromReg<R>(_mm_unpacklo_epi16(x, y));
 #else
-  const auto both = Combine(SaturateToInt16(a), SaturateToInt16(b));
-  return detail::Permute(both, both, [](std::size_t i) { return int(i % 2 ? N + i / 2 : i / 2); });
+  // Each clamped lane of a in the lower half of a 32-bit lane, b's in the upper: little-endian pairs.
+  using V = Vec<int32_t, N>;
+  const auto x = Clamp(a, Splat<V>(-32768), Splat<V>(32767)), y = Clamp(b, Splat<V>(-32768), Splat<V>(32767));
+  return BitCast<int16_t>((x & 0xFFFF) | (y << 16));
 #endif
 }
 
