@@ -125,13 +125,13 @@ template <class Body>
 
 // Inverse uniform rule: F = twiceQp l + sgn(l) offset, l = 0 staying 0, clamped to -negativeLimit..positiveLimit.
 // Levels are first limited to a magnitude whose product passes the clamp, at most twice the smallest; the
-// products stay within 16 bits while 2 (negativeLimit + twiceQp) stays below 32768. Beyond that the products
-// saturate in full.
+// products and the offset stay within 16 bits while 2 (negativeLimit + twiceQp) + offset stays below 32768.
+// Beyond that the products saturate in full.
 inline void DequantiseUniformClamped(std::int16_t* block, int count, int twiceQp, int offset, int positiveLimit,
                                      int negativeLimit) {
   using namespace simd;
   const I16 o = Splat<I16>(std::int16_t(offset));
-  if (2 * (negativeLimit + twiceQp) < 32768) {
+  if (2 * (negativeLimit + twiceQp) + offset < 32768) {
     // The shift is 0..31: twiceQp | 1 has a highest set bit (the analyzer cannot see that countl_zero is 0..31).
     const int shift = 31 - std::countl_zero(unsigned(twiceQp) | 1u);
     // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
@@ -142,7 +142,7 @@ inline void DequantiseUniformClamped(std::int16_t* block, int count, int twiceQp
         count, [&](int i, I16 inRange) __attribute__((always_inline)) {
           const I16 l = Load<kLanes16>(block + i);
           const I16 sign = l >> 15, toward = o & NonZero(l);
-          const I16 f = AddSaturated(Clamp(l, -reach, reach) * q, (toward ^ sign) - sign);
+          const I16 f = Clamp(l, -reach, reach) * q + ((toward ^ sign) - sign);
           Store(block + i, Select(inRange, Clamp(f, low, high), l));
         });
     return;
