@@ -64,7 +64,7 @@ int QuantiseBlock(std::int16_t* block, ForwardRule rule) {
   // has no unsigned 16-bit minimum.
   const U16 reciprocal = Splat<U16>(rule.reciprocal);
   const I16 limit = Splat<I16>(std::int16_t(rule.limit < 32767 ? rule.limit : 32767));
-  I16 zeros = Zero<I16>();  // per lane, reduced once: counting each mask needs a population count SSE2 lacks
+  std::array<I16, 64 / kLanes16> zeros;  // counted at once: SSE2 has no population count
   for (int i = 0; i < 64; i += kLanes16) {
     const I16 c = Load<kLanes16>(block + i);
     const I16 sign = c >> 15;
@@ -73,9 +73,9 @@ int QuantiseBlock(std::int16_t* block, ForwardRule rule) {
     const I16 l = Min(BitCast<std::int16_t>(MulHigh(m, reciprocal) >> rule.shift), limit);
     const I16 out = (l ^ sign) - sign;
     Store(block + i, out);
-    zeros -= out == Zero<I16>();  // a mask lane is -1
+    zeros[std::size_t(i / kLanes16)] = out == Zero<I16>();
   }
-  return 64 - ReduceAdd(zeros);
+  return 64 - CountTrue(zeros);
 }
 
 // The reciprocals of a forward record as 16-bit lanes: the low half of each; only W = 1 (weight field 0) has
@@ -92,7 +92,7 @@ inline int QuantiseBlockWeighted(std::int16_t* block, const std::uint16_t* halfW
                                  const std::uint32_t* reciprocals, std::uint16_t reciprocal, std::uint16_t bias) {
   using namespace simd;
   const U16 r = Splat<U16>(reciprocal), b = Splat<U16>(bias), limit = Splat<U16>(2047);
-  I16 zeros = Zero<I16>();  // per lane
+  std::array<I16, 64 / kLanes16> zeros;
   for (int i = 0; i < 64; i += kLanes16) {
     const I16 c = Load<kLanes16>(block + i);
     const I16 sign = c >> 15;
@@ -103,9 +103,9 @@ inline int QuantiseBlockWeighted(std::int16_t* block, const std::uint16_t* halfW
     const I16 l = BitCast<std::int16_t>(Min(MulHigh(t + b, r), limit));
     const I16 out = (l ^ sign) - sign;
     Store(block + i, out);
-    zeros -= out == Zero<I16>();  // a mask lane is -1
+    zeros[std::size_t(i / kLanes16)] = out == Zero<I16>();
   }
-  return 64 - ReduceAdd(zeros);
+  return 64 - CountTrue(zeros);
 }
 
 // The entries from 0 up to the end of the group of four that holds entry lastIndex.

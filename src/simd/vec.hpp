@@ -1271,4 +1271,24 @@ bool AllZero(Vec<T, N> v) {
 #endif
 }
 
+// ---- Added for others ----
+
+// The number of set lanes over several masks (all bits of a lane set or none): a population count of each
+// where the target counts bits, else the masks summed lane by lane (a set lane is -1) and reduced once, where
+// counting each would reduce each.
+template <class T, int N, std::size_t K>
+int CountTrue(const std::array<Vec<T, N>, K>& masks) {
+#if defined(ZELVC_SIMD_X86) && defined(__POPCNT__)
+  int count = 0;
+  for (const auto& mask : masks) count += CountTrue(mask);
+  return count;
+#else
+  using S = std::make_signed_t<T>;
+  static_assert(K * std::size_t(N) <= std::size_t(std::numeric_limits<S>::max()), "the count fits a lane");
+  auto sum = Zero<Vec<S, N>>();
+  for (const auto& mask : masks) sum -= BitCast<S>(mask);
+  return int(ReduceAdd(sum));
+#endif
+}
+
 }  // namespace zel::simd

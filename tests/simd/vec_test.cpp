@@ -560,4 +560,27 @@ TEST(Vec, CombineWithZeroClearsTheUpperHalf) {
   ExpectCombinedWithZero<kLanes<uint8_t> / 2>();
 }
 
+// ---- Added for others ----
+
+template <class T, int N, std::size_t K>
+void ExpectMasksCounted(zt::Rng& rng) {
+  std::array<Vec<T, N>, K> masks;
+  int expected = 0;
+  for (auto& mask : masks) {
+    const auto v = Random<T, N>(rng);
+    mask = v < Splat<Vec<T, N>>(T(std::numeric_limits<T>::max() / 3));
+    for (int i = 0; i < N; ++i) expected += v[i] < T(std::numeric_limits<T>::max() / 3);
+  }
+  ASSERT_EQ(CountTrue(masks), expected);
+}
+
+TEST(Vec, CountTrueOverSeveralMasks) {
+  zt::Rng rng(12);
+  for (int trial = 0; trial < 50; ++trial) {
+    ExpectMasksCounted<int16_t, kLanes<int16_t>, 8>(rng);
+    ExpectMasksCounted<uint8_t, 16, 4>(rng);
+    ExpectMasksCounted<int32_t, 4, 1>(rng);
+  }
+}
+
 }  // namespace
