@@ -36,20 +36,21 @@ constexpr std::int16_t kCorner[32] = {-1, -1, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1
 // The coefficients of rows 0..3 (kCornerOnly, the rest of each row zero) or 0..7, dequantised where the
 // extent takes them, kRowsPerResidual rows a register. (x * scale + 2^(shift - 1)) >> shift kept to 16
 // bits is bits shift..shift + 15 of the sum, which a shift left by 16 - shift moves to the upper half of
-// a 32-bit lane; modulo 2^32 that is x * (scale << (16 - shift)) + 2^15.
+// a 32-bit lane; modulo 2^32 that is x * S + 2^15 with S = scale << (16 - shift). With S = high 2^16 + low,
+// low signed, and x low = H 2^16 + L, the upper half is H + x high + (L >> 15) modulo 2^16: three 16-bit
+// products where the 32-bit product has none on SSE2.
 template <bool kCornerOnly>
 [[gnu::always_inline]] inline Residuals Dequantised(const std::int16_t* block, Dequant q) {
-  using U = Vec<std::uint32_t, kL>;
-  const U scale = Splat<U>(std::uint32_t(q.scale) << (16 - q.shift));
-  const auto one = [&](const std::int16_t* p) {
-    return BitCast<std::int32_t>(BitCast<std::uint32_t>(Widen<std::int32_t>(Load<kL>(p))) * scale + 0x8000u) >> 16;
-  };
+  const std::uint32_t s = std::uint32_t(q.scale) << (16 - q.shift);
+  const auto low = std::int16_t(s);
+  const Residual sLow = Splat<Residual>(low), sHigh = Splat<Residual>(std::int16_t((s - std::uint32_t(low)) >> 16));
   Residuals x{};
   for (int i = 0; i < (kCornerOnly ? 32 : 64); i += 2 * kL) {
-    const Residual taken = SaturateToInt16(one(block + i), one(block + i + kL));
+    const Residual c = Load<2 * kL>(block + i);
+    const Residual taken = MulHigh(c, sLow) + c * sHigh + BitCast<std::int16_t>(BitCast<std::uint16_t>(c * sLow) >> 15);
     if constexpr (kCornerOnly) {
       const Residual kind = Load<2 * kL>(kCorner + i), zero = Zero<Residual>();
-      x[i / (2 * kL)] = Select(kind < zero, taken, Select(kind > zero, Load<2 * kL>(block + i), zero));
+      x[i / (2 * kL)] = Select(kind < zero, taken, Select(kind > zero, c, zero));
     } else {
       x[i / (2 * kL)] = taken;
     }
@@ -70,23 +71,26 @@ template <bool kCornerOnly>
 // 4..7 of each row are zero and skipped.
 template <bool kCornerOnly>
 [[gnu::always_inline]] inline Residuals Transformed(const Residuals& x) {
-  // Row stage, a row in each group of eight 16-bit lanes: its inputs reordered to the pairs (0, 4), (2, 6),
-  // (1, 3), (5, 7) of the butterfly, each pair in every 32-bit lane of its group, give E and O of outputs
-  // 0..3 in the group; E + O are outputs 0..3 and E - O outputs 7..4.
+  // Row stage, a row in each group of eight 16-bit lanes: its inputs reordered to the pairs (0, 2), (4, 6),
+  // (1, 3), (5, 7) of the butterfly (the even inputs, then the odd: word shuffles within halves and one
+  // dword shuffle on SSE2), each pair in every 32-bit lane of its group, give E and O of outputs 0..3 in the
+  // group; E + O are outputs 0..3 and E - O outputs 7..4.
   constexpr int kRows = kCornerOnly ? 4 : 8;
   std::array<V, 8 / kRowsPerResidual> sums, differences;  // as the registers of x
   for (int g = 0; g < kRows / kRowsPerResidual; ++g) {
     const auto pairs = BitCast<std::int32_t>(Rearrange(x[g], [](std::size_t i) {
-      constexpr int order[8] = {0, 4, 2, 6, 1, 3, 5, 7};
+      constexpr int order[8] = {0, 2, 4, 6, 1, 3, 5, 7};
       return int(i / 8 * 8 + order[i % 8]);
     }));
     const auto dot = [&](auto lane, Pairs w) {
       return MulAddPairs(BitCast<std::int16_t>(BroadcastInGroups<4, decltype(lane)::value>(pairs)), w);
     };
-    const V e = dot(std::integral_constant<int, 0>{}, Weights(kEven, 0, 2)) +
-                dot(std::integral_constant<int, 1>{}, Weights(kEven, 1, 3)) + 4;
+    V e = dot(std::integral_constant<int, 0>{}, Weights(kEven, 0, 1)) + 4;
     V o = dot(std::integral_constant<int, 2>{}, Weights(kOdd, 0, 1));
-    if constexpr (!kCornerOnly) o += dot(std::integral_constant<int, 3>{}, Weights(kOdd, 2, 3));
+    if constexpr (!kCornerOnly) {
+      e += dot(std::integral_constant<int, 1>{}, Weights(kEven, 2, 3));
+      o += dot(std::integral_constant<int, 3>{}, Weights(kOdd, 2, 3));
+    }
     sums[g] = e + o, differences[g] = e - o;
   }
   // Row k of the intermediate in columns 0..3 then 7..4, over the halves.

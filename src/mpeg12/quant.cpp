@@ -30,9 +30,6 @@ constexpr std::int32_t kLevelLimit = 2047;
 using V = Vec<std::int32_t, kLanes<std::int32_t>>;
 constexpr int kN = V::kN;
 
-// -1, 0 or 1.
-V Sign(V x) { return (x >> 31) | ((Zero<V>() - x) >> 31 & 1); }
-
 // The 64 levels of a block: (c * 16 / QP) * (1 / W) in double precision in this order, clamped to
 // -2047..2047 before the conversion, which truncates toward zero; a NaN product gives 0. Returns how many
 // levels are nonzero. With `keepDc` the DC is quantised with the rest, then put back and not counted.
@@ -71,22 +68,92 @@ std::int32_t QuantiseFlat(std::int16_t* block, std::int32_t qp) {
   return ReduceAdd(nonzero);
 }
 
-// Inverse quantisation: each level l becomes (numerator(l) * QP * W) / 2^shift, truncating, in 32-bit wrapping
-// arithmetic, saturated to -2048..2047; an intra block keeps its DC. Then mismatch control over all 64.
-template <class Numerator>
-void Dequantise(std::int16_t* block, bool keepDc, std::int32_t qp, const std::int16_t* weights, int shift,
-                Numerator numerator) {
+// W = 16 everywhere, for a block without a matrix.
+constexpr std::array<std::int16_t, 64> kFlatWeights = [] {
+  std::array<std::int16_t, 64> w{};
+  w.fill(16);
+  return w;
+}();
+
+// ---- Inverse quantisation in 32-bit wrapping arithmetic on pairs of 16-bit lanes ----
+//
+// SSE2 has no 32-bit product. A 32-bit value as its two 16-bit halves takes its products from 16-bit ones,
+// with twice the lanes to a register. Targets with wide products use none of it (`kWideProducts`).
+
+using W = Vec<std::int16_t, kLanes<std::int16_t>>;
+using U = Vec<std::uint16_t, kLanes<std::uint16_t>>;
+
+// high 2^16 + low, modulo 2^32.
+struct Halves {
+  U high, low;
+};
+
+// A 16-bit value extended to 32 bits.
+[[maybe_unused]] Halves Extended(W x) { return {BitCast<std::uint16_t>(x >> 15), BitCast<std::uint16_t>(x)}; }
+
+// a b modulo 2^32: the whole product of the lower halves, and the lower halves of the two cross products.
+[[maybe_unused]] Halves Times(Halves a, Halves b) {
+  return {MulHigh(a.low, b.low) + a.low * b.high + a.high * b.low, a.low * b.low};
+}
+
+// p / 2^shift truncated toward zero and clamped to -2048..2047, for shift 4 or 5.
+[[maybe_unused]] W Quotient(Halves p, int shift) {
+  const W sign = BitCast<std::int16_t>(p.high) >> 15;
+  // 2^shift - 1 added to a negative p; it carries where the top bit of the lower half falls.
+  const U low = p.low + BitCast<std::uint16_t>(sign & std::int16_t((1 << shift) - 1));
+  const W high = BitCast<std::int16_t>(p.high + ((p.low & ~low) >> 15));
+  // The quotient is high 2^(16 - shift) + (low >> shift) and fits 16 bits while high lies within
+  // +-2^(shift - 1); high clamped to that keeps a larger quotient beyond the clamp on its side.
+  const auto reach = std::int16_t(1 << (shift - 1));
+  const W top = Clamp(high, Splat<W>(std::int16_t(-reach)), Splat<W>(std::int16_t(reach - 1)));
+  return Clamp((top << (16 - shift)) | BitCast<std::int16_t>(low >> shift), Splat<W>(-2048), Splat<W>(2047));
+}
+
+// Where a register holds eight 32-bit lanes, their products are one instruction for eight; elsewhere the
+// halves above take fewer.
+constexpr bool kWideProducts = kLanes<std::int32_t> >= 8;
+
+// -1, 0 or 1.
+[[maybe_unused]] V Sign(V x) { return (x >> 31) | ((Zero<V>() - x) >> 31 & 1); }
+
+// The values of the levels at k..k + W::kN - 1 with weights w: (n QP W) / 2^shift with n = 2 l + sign(l) and
+// shift 5, or intra n = l and shift 4 (doubling first would wrap where l QP W lies in 2^30..2^31), clamped.
+template <bool kIntra>
+W Values(const std::int16_t* block, const std::int16_t* w, int k, std::int32_t qp) {
+  constexpr int shift = kIntra ? 4 : 5;
+  if constexpr (kWideProducts) {
+    const auto value = [&](int i) {
+      const V l = Widen<std::int32_t>(Load<kN>(block + i)), weight = Widen<std::int32_t>(Load<kN>(w + i));
+      return DivideByPowerOfTwo((kIntra ? l : l + l + Sign(l)) * qp * weight, shift);
+    };
+    // Saturating to 16 bits first leaves the clamp to 16-bit lanes, which have a minimum and maximum on SSE2.
+    return Clamp(SaturateToInt16(value(k), value(k + kN)), Splat<W>(-2048), Splat<W>(2047));
+  } else {
+    const W l = Load<W::kN>(block + k);
+    const W sign = (l >> 15) | BitCast<std::int16_t>(BitCast<std::uint16_t>(Zero<W>() - l) >> 15);
+    // n lies within -65537..65535 and has the sign of l: its upper half is that of l (one less for 2 l - 1 at
+    // l = -32768), its lower half n modulo 2^16.
+    const W high = kIntra ? l >> 15 : (l >> 15) + (l == Splat<W>(-32768));
+    const Halves n = {BitCast<std::uint16_t>(high), BitCast<std::uint16_t>(kIntra ? l : l + l + sign)};
+    const Halves scale = {Splat<U>(std::uint16_t(std::uint32_t(qp) >> 16)), Splat<U>(std::uint16_t(qp))};
+    return Quotient(Times(n, Times(Extended(Load<W::kN>(w + k)), scale)), shift);
+  }
+}
+
+// Inverse quantisation of a block, an intra one keeping its DC; then mismatch control over all 64.
+template <bool kIntra>
+void Dequantise(std::int16_t* block, std::int32_t qp, const std::int16_t* weights) {
+  const std::int16_t* w = weights ? weights : kFlatWeights.data();
   const std::int16_t dc = block[0];
-  V sum = Zero<V>();
-  for (int k = 0; k < 64; k += kN) {
-    const V level = Widen<std::int32_t>(Load<kN>(block + k));
-    const V weight = weights ? Widen<std::int32_t>(Load<kN>(weights + k)) : Splat<V>(16);
-    const V value = Clamp(DivideByPowerOfTwo(numerator(level) * qp * weight, shift), Splat<V>(-2048), Splat<V>(2047));
-    Store(block + k, SaturateToInt16(value));
+  // Only the parity of the sum counts, which 16-bit lanes keep.
+  W sum = Zero<W>();
+  for (int k = 0; k < 64; k += W::kN) {
+    const W value = Values<kIntra>(block, w, k, qp);
+    Store(block + k, value);
     sum += value;
   }
   std::int32_t total = ReduceAdd(sum);
-  if (keepDc) {
+  if (kIntra) {
     total += dc - block[0];
     block[0] = dc;
   }
@@ -115,13 +182,12 @@ ZelStatus zeliQuant_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const float* pQu
 
 ZelStatus zeliQuantInvIntra_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const int16_t* pQuantMatrix) {
   if (!pSrcDst || !pQuantMatrix) return StatusNullPointer;
-  // l * QP * W / 16: doubling first would wrap where l * QP * W lies in 2^30..2^31.
-  zel::mpeg12::Dequantise(pSrcDst, true, QP, pQuantMatrix, 4, [](auto l) { return l; });
+  zel::mpeg12::Dequantise<true>(pSrcDst, QP, pQuantMatrix);
   return StatusOk;
 }
 
 ZelStatus zeliQuantInv_MPEG2_16s_C1I(int16_t* pSrcDst, int32_t QP, const int16_t* pQuantMatrix) {
   if (!pSrcDst) return StatusNullPointer;
-  zel::mpeg12::Dequantise(pSrcDst, false, QP, pQuantMatrix, 5, [](auto l) { return l + l + zel::mpeg12::Sign(l); });
+  zel::mpeg12::Dequantise<false>(pSrcDst, QP, pQuantMatrix);
   return StatusOk;
 }

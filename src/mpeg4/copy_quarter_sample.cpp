@@ -51,21 +51,28 @@ Vec<std::uint8_t, 2 * kStrip<Width> * Rows> StripBytes(Plane<const std::uint8_t>
   }
 }
 
-// For tap pair K, the bytes of each output's two samples next to each other, so that one multiply-add of
-// byte pairs applies the pair's tap.
-template <int Width, int X0, int Rows, int K>
+// The line a strip's taps read, mirrored at the block's edges: byte j of each group is the sample at column
+// from - 3 + j, j 0..14, for the outputs from `from` on.
+template <int Width, int X0, int Rows>
+constexpr auto kLinePick = [](std::size_t i) {
+  const int group = int(i) / 16, from = X0 + (Rows == 1 ? 8 * group : 0), j = int(i) % 16 < 15 ? int(i) % 16 : 14;
+  return std::size_t(16 * group + Byte<Width>(Mirror(from - 3 + j, Width), from));
+};
+
+// For tap pair K, the two samples of each output x of a group next to each other, bytes x + K and x + 7 - K
+// of the line, so that one multiply-add of byte pairs applies the pair's tap.
+template <int K>
 constexpr auto kPairPick = [](std::size_t i) {
-  const int group = int(i) / 16, from = X0 + (Rows == 1 ? 8 * group : 0), x = from + int(i) % 16 / 2;
-  const int tap = i % 2 ? x + 4 - K : x - 3 + K;
-  return std::size_t(16 * group + Byte<Width>(Mirror(tap, Width), from));
+  const int group = int(i) / 16, x = int(i) % 16 / 2;
+  return std::size_t(16 * group + (i % 2 ? x + 7 - K : x + K));
 };
 
 template <int Width, int X0, int Rows, std::size_t... K>
 Vec<std::int16_t, kStrip<Width> * Rows> HalfSampleSums(Plane<const std::uint8_t> src, int y,
                                                        std::index_sequence<K...>) {
   using Taps = Vec<std::int8_t, 2 * kStrip<Width> * Rows>;
-  const auto bytes = StripBytes<Width, X0, Rows>(src, y);
-  return (MulAddBytePairs(Rearrange(bytes, kPairPick<Width, X0, Rows, K>), Splat<Taps>(std::int8_t(kTaps[K]))) + ...);
+  const auto line = Rearrange(StripBytes<Width, X0, Rows>(src, y), kLinePick<Width, X0, Rows>);
+  return (MulAddBytePairs(Rearrange(line, kPairPick<K>), Splat<Taps>(std::int8_t(kTaps[K]))) + ...);
 }
 
 template <class V>

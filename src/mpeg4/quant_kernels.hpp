@@ -60,19 +60,22 @@ template <bool Rounds = false>
 int QuantiseBlock(std::int16_t* block, ForwardRule rule) {
   using namespace simd;
   const U16 subtract = Splat<U16>(rule.subtract), add = Splat<U16>(rule.add), cap = Splat<U16>(rule.cap);
-  const U16 reciprocal = Splat<U16>(rule.reciprocal), limit = Splat<U16>(rule.limit);
-  int nonzero = 0;
+  // Every quotient is below 2^15 (m R < 2^31), so a limit above that is 2^15 - 1, and the minimum signed: SSE2
+  // has no unsigned 16-bit minimum.
+  const U16 reciprocal = Splat<U16>(rule.reciprocal);
+  const I16 limit = Splat<I16>(std::int16_t(rule.limit < 32767 ? rule.limit : 32767));
+  std::array<I16, 64 / kLanes16> zeros;  // counted at once: SSE2 has no population count
   for (int i = 0; i < 64; i += kLanes16) {
     const I16 c = Load<kLanes16>(block + i);
     const I16 sign = c >> 15;
     U16 m = SubSaturated(BitCast<std::uint16_t>(Abs(c)), subtract);
     if constexpr (Rounds) m = Min(AddSaturated(m, add), cap);
-    const I16 l = BitCast<std::int16_t>(Min(MulHigh(m, reciprocal) >> rule.shift, limit));
+    const I16 l = Min(BitCast<std::int16_t>(MulHigh(m, reciprocal) >> rule.shift), limit);
     const I16 out = (l ^ sign) - sign;
     Store(block + i, out);
-    nonzero += CountTrue(NonZero(out));
+    zeros[std::size_t(i / kLanes16)] = out == Zero<I16>();
   }
-  return nonzero;
+  return 64 - CountTrue(zeros);
 }
 
 // The reciprocals of a forward record as 16-bit lanes: the low half of each; only W = 1 (weight field 0) has
@@ -89,7 +92,7 @@ inline int QuantiseBlockWeighted(std::int16_t* block, const std::uint16_t* halfW
                                  const std::uint32_t* reciprocals, std::uint16_t reciprocal, std::uint16_t bias) {
   using namespace simd;
   const U16 r = Splat<U16>(reciprocal), b = Splat<U16>(bias), limit = Splat<U16>(2047);
-  int nonzero = 0;
+  std::array<I16, 64 / kLanes16> zeros;
   for (int i = 0; i < 64; i += kLanes16) {
     const I16 c = Load<kLanes16>(block + i);
     const I16 sign = c >> 15;
@@ -100,9 +103,9 @@ inline int QuantiseBlockWeighted(std::int16_t* block, const std::uint16_t* halfW
     const I16 l = BitCast<std::int16_t>(Min(MulHigh(t + b, r), limit));
     const I16 out = (l ^ sign) - sign;
     Store(block + i, out);
-    nonzero += CountTrue(NonZero(out));
+    zeros[std::size_t(i / kLanes16)] = out == Zero<I16>();
   }
-  return nonzero;
+  return 64 - CountTrue(zeros);
 }
 
 // The entries from 0 up to the end of the group of four that holds entry lastIndex.
@@ -122,13 +125,13 @@ template <class Body>
 
 // Inverse uniform rule: F = twiceQp l + sgn(l) offset, l = 0 staying 0, clamped to -negativeLimit..positiveLimit.
 // Levels are first limited to a magnitude whose product passes the clamp, at most twice the smallest; the
-// products stay within 16 bits while 2 (negativeLimit + twiceQp) stays below 32768. Beyond that the products
-// saturate in full.
+// products and the offset stay within 16 bits while 2 (negativeLimit + twiceQp) + offset stays below 32768.
+// Beyond that the products saturate in full.
 inline void DequantiseUniformClamped(std::int16_t* block, int count, int twiceQp, int offset, int positiveLimit,
                                      int negativeLimit) {
   using namespace simd;
   const I16 o = Splat<I16>(std::int16_t(offset));
-  if (2 * (negativeLimit + twiceQp) < 32768) {
+  if (2 * (negativeLimit + twiceQp) + offset < 32768) {
     // The shift is 0..31: twiceQp | 1 has a highest set bit (the analyzer cannot see that countl_zero is 0..31).
     const int shift = 31 - std::countl_zero(unsigned(twiceQp) | 1u);
     // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
@@ -139,7 +142,7 @@ inline void DequantiseUniformClamped(std::int16_t* block, int count, int twiceQp
         count, [&](int i, I16 inRange) __attribute__((always_inline)) {
           const I16 l = Load<kLanes16>(block + i);
           const I16 sign = l >> 15, toward = o & NonZero(l);
-          const I16 f = AddSaturated(Clamp(l, -reach, reach) * q, (toward ^ sign) - sign);
+          const I16 f = Clamp(l, -reach, reach) * q + ((toward ^ sign) - sign);
           Store(block + i, Select(inRange, Clamp(f, low, high), l));
         });
     return;

@@ -171,9 +171,10 @@ void SampleChunk(const Positions& positions, const Taps& t, int n, int rows, boo
       const Pairs left = pairs & std::uint16_t(0xFF), right = pairs >> 8;
       // Each position's fx in both halves of its lane.
       const V fx = Widen<std::int32_t>(Load<V::kN>(t.fx + i)), fy = Widen<std::int32_t>(Load<V::kN>(t.fy + i));
-      const V rows2 = BitCast<std::int32_t>((left << 4) + BitCast<std::uint16_t>(fx | (fx << 16)) * (right - left));
-      const V upper = rows2 & 0xFFFF, lower = BitCast<std::int32_t>(BitCast<std::uint32_t>(rows2) >> 16);
-      const V sample = ((upper << 4) + fy * (lower - upper) + rounding) >> 8;
+      const Pairs rows2 = (left << 4) + BitCast<std::uint16_t>(fx | (fx << 16)) * (right - left);
+      // 16 upper + fy (lower - upper) as (16 - fy) upper + fy lower: one multiply-add of the pair.
+      const V weights = (Splat<V>(16) - fy) | (fy << 16);
+      const V sample = (MulAddPairs(BitCast<std::int16_t>(rows2), BitCast<std::int16_t>(weights)) + rounding) >> 8;
       Store(out + i, ClampToBytes(SaturateToInt16(sample)));
     }
     std::uint8_t* to = dst.Row(r);
@@ -235,10 +236,13 @@ void FillAffine(std::int32_t* xs, std::int32_t* ys, int n, std::int32_t startX, 
   V lane;
   for (int i = 0; i < V::kN; ++i) lane.raw[i] = i;
   const int down = std::clamp(shift, 0, 31);  // a 32-bit value shifted down by 31 or more leaves its sign
-  for (int i = 0; i < n; i += V::kN) {
-    const V column = lane + std::int32_t(i);
-    Store(xs + i, ((Splat<V>(startX) + column * stepX) >> down) << rho);
-    Store(ys + i, ((Splat<V>(startY) + column * stepY) >> down) << rho);
+  // Stepped by additions, which wrap as the products do; SSE2 has no 32-bit product.
+  V x = Splat<V>(startX) + lane * stepX, y = Splat<V>(startY) + lane * stepY;
+  const std::int32_t strideX = std::int32_t(std::uint32_t(stepX) * V::kN),
+                     strideY = std::int32_t(std::uint32_t(stepY) * V::kN);
+  for (int i = 0; i < n; i += V::kN, x += Splat<V>(strideX), y += Splat<V>(strideY)) {
+    Store(xs + i, (x >> down) << rho);
+    Store(ys + i, (y >> down) << rho);
   }
 }
 

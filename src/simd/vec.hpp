@@ -822,7 +822,14 @@ Vec<int16_t, 2 * N> SaturateToInt16(Vec<int32_t, N> a, Vec<int32_t, N> b) {
   else
     return detail::FromReg<R>(_mm_packs_epi32(detail::Reg(a), detail::Reg(b)));
 #else
-  return Combine(SaturateToInt16(a), SaturateToInt16(b));
+  using V = Vec<int32_t, N>;
+  if constexpr (V::kBytes == V::kRawBytes) {
+    // The clamped lanes' lower halves, which are the even 16-bit lanes in little-endian order.
+    const auto x = Clamp(a, Splat<V>(-32768), Splat<V>(32767)), y = Clamp(b, Splat<V>(-32768), Splat<V>(32767));
+    return ConcatEven(BitCast<int16_t>(x), BitCast<int16_t>(y));
+  } else {
+    return Combine(SaturateToInt16(a), SaturateToInt16(b));
+  }
 #endif
 }
 
@@ -844,8 +851,10 @@ Vec<int16_t, 2 * N> SaturateToInt16Interleaved(Vec<int32_t, N> a, Vec<int32_t, N
                 y = _mm_packs_epi32(detail::Reg(b), detail::Reg(b));
   return detail::FromReg<R>(_mm_unpacklo_epi16(x, y));
 #else
-  const auto both = Combine(SaturateToInt16(a), SaturateToInt16(b));
-  return detail::Permute(both, both, [](std::size_t i) { return int(i % 2 ? N + i / 2 : i / 2); });
+  // Each clamped lane of a in the lower half of a 32-bit lane, b's in the upper: little-endian pairs.
+  using V = Vec<int32_t, N>;
+  const auto x = Clamp(a, Splat<V>(-32768), Splat<V>(32767)), y = Clamp(b, Splat<V>(-32768), Splat<V>(32767));
+  return BitCast<int16_t>((x & 0xFFFF) | (y << 16));
 #endif
 }
 
@@ -996,12 +1005,77 @@ Vec<T, N * K> Stretch(Vec<T, N> v) {
   }
 }
 
+namespace detail {
+
+// A pick of eight 16-bit lanes as one word shuffle within each half of the register followed by one shuffle
+// of 32-bit lanes, where that exists: each output pair of lanes comes from one half of the input, and each
+// half gives at most two distinct pairs. The compilers find each step alone, but not their composition,
+// which they build lane by lane without a byte shuffle.
+struct WordPairShuffle {
+  bool possible = false;
+  int words[8] = {0, 1, 2, 3, 4, 5, 6, 7};  // within each half: lane i takes words[i] of the input
+  int dwords[4] = {0, 1, 2, 3};             // then 32-bit lane j takes 32-bit lane dwords[j]
+};
+
+template <class Pick>
+constexpr WordPairShuffle WordPairsOf(Pick pick) {
+  WordPairShuffle w;
+  int first[4] = {-1, -1, -1, -1}, second[4] = {-1, -1, -1, -1};  // the pair in each 32-bit slot
+  for (int j = 0; j < 4; ++j) {
+    const int a = int(pick(std::size_t(2 * j))), b = int(pick(std::size_t(2 * j + 1)));
+    const int half = a / 4;
+    if (b / 4 != half) return w;
+    int slot = -1;
+    for (int k = 2 * half; k < 2 * half + 2; ++k)
+      if (first[k] == a && second[k] == b) slot = k;
+    // A new pair: its own place if that is free (a pair already in place needs no word shuffle), else any.
+    const int preferred[3] = {j / 2 == half ? j : -1, a % 2 == 0 && b == a + 1 ? a / 2 : -1, -1};
+    for (int p = 0; p < 2 && slot < 0; ++p)
+      if (preferred[p] >= 0 && first[preferred[p]] < 0) slot = preferred[p];
+    for (int k = 2 * half; k < 2 * half + 2 && slot < 0; ++k)
+      if (first[k] < 0) slot = k;
+    if (slot < 0) return w;
+    first[slot] = a, second[slot] = b;
+    w.words[2 * slot] = a, w.words[2 * slot + 1] = b;
+    w.dwords[j] = slot;
+  }
+  w.possible = true;
+  return w;
+}
+
+// A pick of sixteen byte lanes that interleaves two runs, lane 2x taking lane first + x and lane 2x + 1 lane
+// second + x: two whole-register shifts and one interleave, where the shifts by each distance would take
+// eight or more.
+struct InterleavedRuns {
+  bool possible = false;
+  int first = 0, second = 0;
+};
+
+template <class Pick>
+constexpr InterleavedRuns InterleavedRunsOf(Pick pick) {
+  InterleavedRuns r{true, int(pick(0)), int(pick(1))};
+  for (int x = 0; x < 8; ++x)
+    r.possible =
+        r.possible && int(pick(std::size_t(2 * x))) == r.first + x && int(pick(std::size_t(2 * x + 1))) == r.second + x;
+  r.possible = r.possible && r.first + 7 < 16 && r.second + 7 < 16;
+  return r;
+}
+
+}  // namespace detail
+
 // Lanes of v picked by an index list made at compile time: lane i of the result is v[pick(i)]. pick is a
 // captureless lambda from a lane number to a lane number below N, called for every lane of the register.
 template <class Pick, class T, int N>
 Vec<T, N> Rearrange(Vec<T, N> v, Pick) {
   using V = Vec<T, N>;
-  if constexpr (detail::kNoByteShuffle && sizeof(T) == 1) {
+  constexpr auto runs =
+      detail::InterleavedRunsOf([](std::size_t i) { return i < std::size_t(N) ? int(Pick{}(i)) : int(i); });
+  if constexpr (detail::kNoByteShuffle && sizeof(T) == 1 && V::kRawBytes == 16 && runs.possible) {
+    const auto from = [&v]<int K>() {
+      return detail::Permute(v, Zero<V>(), [](std::size_t i) { return int(i) + K < 16 ? int(i) + K : 16; });
+    };
+    return InterleaveLower(from.template operator()<runs.first>(), from.template operator()<runs.second>());
+  } else if constexpr (detail::kNoByteShuffle && sizeof(T) == 1) {
     // Without a byte shuffle: for each distance a lane moves, the register shifted by it and masked to the
     // lanes that move so far; a shift is one instruction, where the compilers build bytes one at a time.
     constexpr auto offsets = detail::Offsets<N>(Pick{});
@@ -1022,6 +1096,14 @@ Vec<T, N> Rearrange(Vec<T, N> v, Pick) {
     (std::make_index_sequence<offsets.count>{});
   } else {
     const auto inRange = [](std::size_t i) { return i < std::size_t(N) ? int(Pick{}(i)) : int(i); };
+    if constexpr (detail::kNoByteShuffle && sizeof(T) == 2 && V::kRawBytes == 16) {
+      constexpr auto shuffle = detail::WordPairsOf(inRange);
+      if constexpr (shuffle.possible) {
+        const V words = detail::Permute(v, v, [](std::size_t i) { return shuffle.words[i]; });
+        return BitCast<T>(detail::Permute(BitCast<uint32_t>(words), BitCast<uint32_t>(words),
+                                          [](std::size_t j) { return shuffle.dwords[j]; }));
+      }
+    }
     return detail::Permute(v, v, inRange);
   }
 }
@@ -1284,6 +1366,26 @@ bool NoCommonBits(Vec<T, N> a, Vec<T, N> b) {
     return _mm_testz_si128(detail::Reg(a), detail::Reg(b)) != 0;
 #else
   return AllZero(a & b);
+#endif
+}
+
+// ---- Added for others ----
+
+// The number of set lanes over several masks (all bits of a lane set or none): a population count of each
+// where the target counts bits, else the masks summed lane by lane (a set lane is -1) and reduced once, where
+// counting each would reduce each.
+template <class T, int N, std::size_t K>
+int CountTrue(const std::array<Vec<T, N>, K>& masks) {
+#if defined(ZELVC_SIMD_X86) && defined(__POPCNT__)
+  int count = 0;
+  for (const auto& mask : masks) count += CountTrue(mask);
+  return count;
+#else
+  using S = std::make_signed_t<T>;
+  static_assert(K * std::size_t(N) <= std::size_t(std::numeric_limits<S>::max()), "the count fits a lane");
+  auto sum = Zero<Vec<S, N>>();
+  for (const auto& mask : masks) sum -= BitCast<S>(mask);
+  return int(ReduceAdd(sum));
 #endif
 }
 

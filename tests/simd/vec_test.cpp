@@ -271,12 +271,15 @@ TEST(Vec, BytePermutationsFollowTheirPicks) {
     const auto transposed = Lanes(Rearrange(v, [](std::size_t i) { return i % 4 * 4 + i / 4; }));
     const auto spread = Lanes(Rearrange(v, [](std::size_t i) { return i % 2 ? (i / 2 * 5 + 3) % 16 : 15 - i / 2; }));
     const auto reversed = Lanes(Rearrange(LowerHalf(v), [](std::size_t i) { return 7 - i; }));
+    // Two interleaved runs: two shifts and an interleave without a byte shuffle.
+    const auto runs = Lanes(Rearrange(v, [](std::size_t i) { return i % 2 ? 6 + i / 2 : 1 + i / 2; }));
     const auto w = Random<uint8_t, 16>(rng);
     const auto slid = Lanes(Slide<5>(v, w)), backward = Lanes(Reverse(v));
     const auto backwardHalf = Lanes(Reverse(LowerHalf(w)));
     for (std::size_t i = 0; i < 16; ++i) {
       ASSERT_EQ(transposed[i], v[int(i % 4 * 4 + i / 4)]) << i;
       ASSERT_EQ(spread[i], v[int(i % 2 ? (i / 2 * 5 + 3) % 16 : 15 - i / 2)]) << i;
+      ASSERT_EQ(runs[i], v[int(i % 2 ? 6 + i / 2 : 1 + i / 2)]) << i;
       ASSERT_EQ(slid[i], i < 11 ? v[int(i + 5)] : w[int(i - 11)]) << i;
       ASSERT_EQ(backward[i], v[int(15 - i)]) << i;
       if (i < 8) {
@@ -284,6 +287,29 @@ TEST(Vec, BytePermutationsFollowTheirPicks) {
         ASSERT_EQ(backwardHalf[i], w[int(7 - i)]) << i;
       }
     }
+  }
+}
+
+// 16-bit rearrangements, which targets without a byte shuffle build from word and 32-bit lane shuffles where
+// every pair of output lanes comes from one half of the register, and lane by lane otherwise.
+template <class Pick>
+void ExpectWordsPicked(Vec<int16_t, 8> v, Pick pick) {
+  const auto picked = Lanes(Rearrange(v, pick));
+  for (std::size_t i = 0; i < 8; ++i) ASSERT_EQ(picked[i], v[int(pick(i))]) << i;
+}
+
+TEST(Vec, WordPermutationsFollowTheirPicks) {
+  zt::Rng rng(11);
+  for (int trial = 0; trial < 20; ++trial) {
+    const auto v = Random<int16_t, 8>(rng);
+    ExpectWordsPicked(v, [](std::size_t i) { return i < 4 ? 2 * i : 2 * i - 7; });  // even, then odd
+    ExpectWordsPicked(v, [](std::size_t i) { return i < 4 ? i : 11 - i; });         // upper half reversed
+    ExpectWordsPicked(v, [](std::size_t i) { return i < 4 ? (i % 2 ? 3 : 1) : (i % 2 ? 4 : 6); });  // pairs repeated
+    ExpectWordsPicked(v, [](std::size_t i) { return i % 4 < 2 ? 4 + i % 2 : i / 4 * 2; });          // dwords and words
+    ExpectWordsPicked(v, [](std::size_t i) { return i * 3 % 8; });  // pairs across halves
+    const auto w = Random<int16_t, 4>(rng);
+    const auto reversed = Lanes(Rearrange(w, [](std::size_t i) { return 3 - i; }));
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(reversed[i], w[3 - i]) << i;
   }
 }
 
@@ -623,6 +649,29 @@ TEST(Vec, NoCommonBitsSeesEveryBit) {
   ExpectCommonBitsSeenEverywhere<uint8_t, 16>();
   ExpectCommonBitsSeenEverywhere<int16_t, kLanes<int16_t>>();
   ExpectCommonBitsSeenEverywhere<int32_t, 4>();
+}
+
+// ---- Added for others ----
+
+template <class T, int N, std::size_t K>
+void ExpectMasksCounted(zt::Rng& rng) {
+  std::array<Vec<T, N>, K> masks;
+  int expected = 0;
+  for (auto& mask : masks) {
+    const auto v = Random<T, N>(rng);
+    mask = v < Splat<Vec<T, N>>(T(std::numeric_limits<T>::max() / 3));
+    for (int i = 0; i < N; ++i) expected += v[i] < T(std::numeric_limits<T>::max() / 3);
+  }
+  ASSERT_EQ(CountTrue(masks), expected);
+}
+
+TEST(Vec, CountTrueOverSeveralMasks) {
+  zt::Rng rng(12);
+  for (int trial = 0; trial < 50; ++trial) {
+    ExpectMasksCounted<int16_t, kLanes<int16_t>, 8>(rng);
+    ExpectMasksCounted<uint8_t, 16, 4>(rng);
+    ExpectMasksCounted<int32_t, 4, 1>(rng);
+  }
 }
 
 }  // namespace
