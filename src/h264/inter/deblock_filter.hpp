@@ -86,11 +86,12 @@ template <bool HighClamp, class V>
   if constexpr (HighClamp) p0 = Clamp(p0, Zero<V>(), c.max), q0 = Clamp(q0, Zero<V>(), c.max);
 }
 
-// (a + b + 1) >> 1; where the lanes hold bytes, one unsigned rounding average.
-template <bool Bytes, class V>
+// (a + b + 1) >> 1; where Unsigned (16-bit lanes holding values below 2^15, as samples of up to 12 bits),
+// one unsigned rounding average.
+template <bool Unsigned, class V>
 [[gnu::always_inline]] inline V RoundedMean(V a, V b) {
   using W = typename V::Lane;
-  if constexpr (Bytes && sizeof(W) == 2)
+  if constexpr (Unsigned && sizeof(W) == 2)
     return BitCast<W>(AverageUp(BitCast<std::uint16_t>(a), BitCast<std::uint16_t>(b)));
   else
     return (a + b + 1) >> 1;
@@ -134,9 +135,12 @@ template <bool HighClamp, class V>
   const V decide = Decide(p1, p0, q0, q1, c);
   // Both filters are cheaper than a branch that may go either way.
   ApplyDelta<HighClamp>(l.p0, l.q0, p1, q1, (c.tc0 + 1) & c.tcWrap, decide & c.normal, c);
+  // (2 p1 + p0 + q1 + 2) >> 2 as the rounded-up mean of p1 and (p0 + q1) >> 1: in 16-bit lanes, whose
+  // samples have at most 12 bits, one average.
+  constexpr bool kUnsigned = sizeof(typename V::Lane) == 2;
   const V on = decide & c.strong;
-  l.p0 = Select(on, ((p1 << 1) + p0 + q1 + 2) >> 2, l.p0);
-  l.q0 = Select(on, ((q1 << 1) + q0 + p1 + 2) >> 2, l.q0);
+  l.p0 = Select(on, RoundedMean<kUnsigned>(p1, (p0 + q1) >> 1), l.p0);
+  l.q0 = Select(on, RoundedMean<kUnsigned>(q1, (q0 + p1) >> 1), l.q0);
 }
 
 // Deeper samples of at most kNarrowMax (12 bits), with tc0 of at most that, filter in 16-bit lanes: no sum of
@@ -258,7 +262,8 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
       std::memcpy(&values, edges[e].tc0, sizeof values);
       high |= values & 0xF000F000F000F000u;
     }
-    if (maxValue <= kNarrowMax && high == 0) return FilterEdges<T, Luma, Lines, E, true>(lines, edges, maxValue);
+    if (maxValue <= kNarrowMax && high == 0) [[likely]]
+      return FilterEdges<T, Luma, Lines, E, true>(lines, edges, maxValue);
   }
   using W = EdgeLane<T, NarrowLanes>;
   // Passes of lines that fill a register of lanes, within chunks of lines read at once: a pass; where rows
