@@ -248,7 +248,7 @@ template <class V, int PerEdge, int E, class Threshold>
 
 // Filters the Lines lines that `lines` makes, across E edges, Lines / E to each. maxValue: the largest
 // sample value. `lines` reads the samples across the edges as K vectors of Lines samples (K is 8 for luma,
-// 4 for chroma; p3 first) and writes back a range of them.
+// 4 for chroma; p3 first) and writes back a range of them. Every edge has a non-zero bS byte.
 template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class Adapter, class Threshold>
 [[gnu::always_inline]] inline void FilterEdges(const Adapter& lines, const Edge<Threshold>* edges, int maxValue) {
   // 16-bit lanes need half the registers of 32-bit ones, and no widening or narrowing of the samples.
@@ -285,7 +285,9 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
       any |= controls[part].anyNormal || controls[part].anyStrong;
       anyStrong |= controls[part].anyStrong;
     }
-    if (!any) continue;
+    // A pass of whole edges filters some line: its callers pass over an edge whose bS bytes are all 0.
+    constexpr bool kWholeEdges = kL >= Lines / E;
+    if (!kWholeEdges && !any) continue;
     const edge::Across<kRead, kChunk, T> in = lines.template Read<kRead, kChunk>(chunk);
     for (int part = 0; part < kParts; ++part) {
       const Control<V>& c = controls[part];
@@ -294,7 +296,7 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
         out[r][part] = edge::Part<kL>(in[r], part);
         s[r] = ToLanes<W>(out[r][part]);
       }
-      if (!c.anyNormal && !c.anyStrong) continue;
+      if (!kWholeEdges && !c.anyNormal && !c.anyStrong) continue;
       if constexpr (Luma) {
         LumaLines<V> l{s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]};
         FilterLuma<kDeep>(l, c);
