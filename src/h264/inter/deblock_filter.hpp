@@ -231,7 +231,13 @@ template <class V, int PerEdge, int E, class Threshold>
       return BitCast<W>(Widen<std::uint32_t>(lanes));
   };
   const auto threshold = [&](auto value) {
-    return ofEdge(V{}, [&](const Edge<Threshold>& e) { return std::min(value(e), bound); });
+    if constexpr (sizeof(W) == 2 && sizeof(Threshold) == 2) {
+      // 16-bit thresholds bounded in their lanes, one minimum for all of them.
+      using U = Vec<std::uint16_t, V::kN>;
+      return BitCast<W>(Min(ofEdge(U{}, value), Splat<U>(std::uint16_t(bound))));
+    } else {
+      return ofEdge(V{}, [&](const Edge<Threshold>& e) { return std::min(value(e), bound); });
+    }
   };
   constexpr W kWrap = W(sizeof(Threshold) == 1 ? 0xFF : 0xFFFF);
   return {mask(normal),
