@@ -128,24 +128,31 @@ template <bool HighClamp, class V>
   }
 }
 
+// Deeper samples of at most kNarrowMax (12 bits) filter in 16-bit lanes, with tc0 of at most that for luma
+// (chroma bounds its tc in the lanes): no sum of the filters then exceeds 8 kNarrowMax + 4.
+inline constexpr int kNarrowMax = 4095;
+
 // The chroma filters: bS below 4, with tc = tc0 + 1, and bS equal to 4.
 template <bool HighClamp, class V>
 [[gnu::always_inline]] inline void FilterChroma(ChromaLines<V>& l, const Control<V>& c) {
   const auto [p1, p0, q0, q1] = l;
   const V decide = Decide(p1, p0, q0, q1, c);
-  // Both filters are cheaper than a branch that may go either way.
-  ApplyDelta<HighClamp>(l.p0, l.q0, p1, q1, (c.tc0 + 1) & c.tcWrap, decide & c.normal, c);
   // (2 p1 + p0 + q1 + 2) >> 2 as the rounded-up mean of p1 and (p0 + q1) >> 1: in 16-bit lanes, whose
   // samples have at most 12 bits, one average.
   constexpr bool kUnsigned = sizeof(typename V::Lane) == 2;
+  V tc = (c.tc0 + 1) & c.tcWrap;
+  if constexpr (HighClamp && kUnsigned) {
+    // A 16-bit tc0 of any value, its tc wrapped in 16 bits: beyond kNarrowMax it acts as kNarrowMax, which
+    // is more than any delta of such samples, (5 kNarrowMax + 4) >> 3.
+    using U = Vec<std::uint16_t, V::kN>;
+    tc = BitCast<typename V::Lane>(Min(BitCast<std::uint16_t>(tc), Splat<U>(kNarrowMax)));
+  }
+  // Both filters are cheaper than a branch that may go either way.
+  ApplyDelta<HighClamp>(l.p0, l.q0, p1, q1, tc, decide & c.normal, c);
   const V on = decide & c.strong;
   l.p0 = Select(on, RoundedMean<kUnsigned>(p1, (p0 + q1) >> 1), l.p0);
   l.q0 = Select(on, RoundedMean<kUnsigned>(q1, (q0 + p1) >> 1), l.q0);
 }
-
-// Deeper samples of at most kNarrowMax (12 bits), with tc0 of at most that, filter in 16-bit lanes: no sum of
-// the filters then exceeds 8 kNarrowMax + 4.
-inline constexpr int kNarrowMax = 4095;
 
 // The lanes of an edge of T samples: 16-bit for 8-bit samples, and for deeper ones where Narrow.
 template <class T, bool Narrow>
@@ -259,11 +266,11 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
 [[gnu::always_inline]] inline void FilterEdges(const Adapter& lines, const Edge<Threshold>* edges, int maxValue) {
   // 16-bit lanes need half the registers of 32-bit ones, and no widening or narrowing of the samples.
   if constexpr (sizeof(T) == 2 && !NarrowLanes) {
-    // The four tc0 values of each edge as one word: all are at most kNarrowMax (2^12 - 1) where none has a
-    // bit above it.
+    // The four tc0 values of each luma edge as one word: all are at most kNarrowMax (2^12 - 1) where none
+    // has a bit above it.
     static_assert(sizeof(Threshold) == 2 && kNarrowMax == 0xFFF);
     std::uint64_t high = 0;
-    for (int e = 0; e < E; ++e) {
+    for (int e = 0; Luma && e < E; ++e) {
       std::uint64_t values;
       std::memcpy(&values, edges[e].tc0, sizeof values);
       high |= values & 0xF000F000F000F000u;
