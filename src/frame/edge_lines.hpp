@@ -166,7 +166,8 @@ template <int L, class Line>
   std::array<Vec<std::uint16_t, L>, 8> rows;
   for (int r = 0; r < 8; ++r) {
     std::array<Row, kBlocks> blocks;
-    for (int b = 0; b < kBlocks; ++b) blocks[b] = LoadFirst<8, 4>(static_cast<const std::uint16_t*>(line(8 * b + r)));
+    for (int b = 0; b < kBlocks; ++b)
+      blocks[b] = CombineWithZero(Load<4>(static_cast<const std::uint16_t*>(line(8 * b + r))));
     rows[r] = Joined(blocks);
   }
   // Rows 2j and 2j + 1, column by column.
