@@ -154,6 +154,39 @@ template <int N, int Count, class T>
   }
 }
 
+// L rows of four 16-bit samples at line(0..L-1) (L 8 or 16, a register at most) turned into their 4
+// columns: each 16-byte block takes eight rows, one row in the low half of each of eight registers, and
+// interleaving them by 2, 4 and 8 bytes transposes every block at once.
+template <int L, class Line>
+[[gnu::always_inline]] inline Across<4, L, std::uint16_t> TransposeFourSampleRows(Line line) {
+  using namespace simd;
+  using Row = Vec<std::uint16_t, 8>;
+  constexpr int kBlocks = L / 8;
+  static_assert(L % 8 == 0);
+  std::array<Vec<std::uint16_t, L>, 8> rows;
+  for (int r = 0; r < 8; ++r) {
+    std::array<Row, kBlocks> blocks;
+    for (int b = 0; b < kBlocks; ++b)
+      blocks[b] = CombineWithZero(Load<4>(static_cast<const std::uint16_t*>(line(8 * b + r))));
+    rows[r] = Joined(blocks);
+  }
+  // Rows 2j and 2j + 1, column by column.
+  std::array<Vec<std::uint32_t, L / 2>, 4> pairs;
+  for (int j = 0; j < 4; ++j) pairs[j] = BitCast<std::uint32_t>(InterleaveLowerPerBlock(rows[2 * j], rows[2 * j + 1]));
+  // Rows 4j .. 4j + 3: columns 0 and 1 in quads[2j], 2 and 3 in quads[2j + 1].
+  std::array<Vec<std::uint64_t, L / 4>, 4> quads;
+  for (int j = 0; j < 2; ++j) {
+    quads[2 * j] = BitCast<std::uint64_t>(InterleaveLowerPerBlock(pairs[2 * j], pairs[2 * j + 1]));
+    quads[2 * j + 1] = BitCast<std::uint64_t>(InterleaveUpperPerBlock(pairs[2 * j], pairs[2 * j + 1]));
+  }
+  Across<4, L, std::uint16_t> columns;
+  for (int h = 0; h < 2; ++h) {
+    columns[2 * h] = BitCast<std::uint16_t>(InterleaveLowerPerBlock(quads[h], quads[2 + h]));
+    columns[2 * h + 1] = BitCast<std::uint16_t>(InterleaveUpperPerBlock(quads[h], quads[2 + h]));
+  }
+  return columns;
+}
+
 // Lanes From .. From + Count - 1 of v to p: v moved down in its register and stored a power of two of lanes
 // at a time, where a copy through memory would load narrower than it stored (a stall in forwarding).
 template <int From, int Count, class T, int N>
@@ -225,6 +258,8 @@ template <int K, int L, class T, class Line>
     return TransposeByteRows<L>([&](int r) { return simd::Load<8>(static_cast<const T*>(line(r))); });
   else if constexpr (sizeof(T) == 1 && K == 4 && L <= 16)
     return TransposeFourByteRows<L>(line);
+  else if constexpr (sizeof(T) == 2 && K == 4 && L % 8 == 0 && L * 2 <= simd::kRegisterBytes)
+    return TransposeFourSampleRows<L>(line);
   else if constexpr (kSquaresInHalves<K, L, T>) {
     Across<K, L, T> rows;
     for (int r = 0; r < K; ++r)

@@ -192,8 +192,9 @@ void FillForDeblocking(zt::GuardedPlane<T>& plane, zt::Rng& rng, int max) {
   }
 }
 
+// wideTc0: tc0 values of up to 16 bits, whatever the depth.
 template <class T>
-void CheckOperation(const Operation& op, zt::Rng& rng, int trial) {
+void CheckOperation(const Operation& op, zt::Rng& rng, int trial, bool wideTc0 = false) {
   const int depth = op.deep ? int(rng.Uniform(9, 16)) : 8;
   const int max = (1 << depth) - 1, scale = 1 << (depth - 8);
   uint8_t bs[16];
@@ -215,6 +216,8 @@ void CheckOperation(const Operation& op, zt::Rng& rng, int trial) {
   }
   std::vector<int> tcInt(op.tcValues);
   for (int i = 0; i < op.tcValues; ++i) tc[i] = T(tcInt[i] = int(rng.Uniform(0, op.luma ? 25 : 25)) * scale);
+  if (wideTc0)
+    for (int i = 0; i < op.tcValues; ++i) tc[i] = T(tcInt[i] = int(rng.Chance(25) ? 65535 : rng.Shaped(0, 65535)));
 
   Samples s(areaHeight, std::vector<int>(areaWidth));
   for (int y = 0; y < areaHeight; ++y)
@@ -237,6 +240,17 @@ TEST(Deblock, EveryOperationMatchesTheLineFiltersAndItsTables) {
         CheckOperation<uint16_t>(op, rng, trial);
       else
         CheckOperation<uint8_t>(op, rng, trial);
+      if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// tc0 beyond the sample range, 65535 among them, whose tc wraps to 0 (chroma) or to ap + aq - 1 (luma).
+TEST(Deblock, DeepOperationsTakeAnyTc0) {
+  zt::Rng rng(43);
+  for (const Operation& op : kOperations)
+    for (int trial = 0; op.deep && trial < 200; ++trial) {
+      SCOPED_TRACE(testing::Message() << op.name << " trial " << trial);
+      CheckOperation<uint16_t>(op, rng, trial, true);
       if (testing::Test::HasFatalFailure()) return;
     }
 }

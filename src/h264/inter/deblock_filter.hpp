@@ -86,11 +86,12 @@ template <bool HighClamp, class V>
   if constexpr (HighClamp) p0 = Clamp(p0, Zero<V>(), c.max), q0 = Clamp(q0, Zero<V>(), c.max);
 }
 
-// (a + b + 1) >> 1; where the lanes hold bytes, one unsigned rounding average.
-template <bool Bytes, class V>
+// (a + b + 1) >> 1; where Unsigned (16-bit lanes holding values below 2^15, as samples of up to 12 bits),
+// one unsigned rounding average.
+template <bool Unsigned, class V>
 [[gnu::always_inline]] inline V RoundedMean(V a, V b) {
   using W = typename V::Lane;
-  if constexpr (Bytes && sizeof(W) == 2)
+  if constexpr (Unsigned && sizeof(W) == 2)
     return BitCast<W>(AverageUp(BitCast<std::uint16_t>(a), BitCast<std::uint16_t>(b)));
   else
     return (a + b + 1) >> 1;
@@ -127,21 +128,31 @@ template <bool HighClamp, class V>
   }
 }
 
+// Deeper samples of at most kNarrowMax (12 bits) filter in 16-bit lanes, with tc0 of at most that for luma
+// (chroma bounds its tc in the lanes): no sum of the filters then exceeds 8 kNarrowMax + 4.
+inline constexpr int kNarrowMax = 4095;
+
 // The chroma filters: bS below 4, with tc = tc0 + 1, and bS equal to 4.
 template <bool HighClamp, class V>
 [[gnu::always_inline]] inline void FilterChroma(ChromaLines<V>& l, const Control<V>& c) {
   const auto [p1, p0, q0, q1] = l;
   const V decide = Decide(p1, p0, q0, q1, c);
+  // (2 p1 + p0 + q1 + 2) >> 2 as the rounded-up mean of p1 and (p0 + q1) >> 1: in 16-bit lanes, whose
+  // samples have at most 12 bits, one average.
+  constexpr bool kUnsigned = sizeof(typename V::Lane) == 2;
+  V tc = (c.tc0 + 1) & c.tcWrap;
+  if constexpr (HighClamp && kUnsigned) {
+    // A 16-bit tc0 of any value, its tc wrapped in 16 bits: beyond kNarrowMax it acts as kNarrowMax, which
+    // is more than any delta of such samples, (5 kNarrowMax + 4) >> 3.
+    using U = Vec<std::uint16_t, V::kN>;
+    tc = BitCast<typename V::Lane>(Min(BitCast<std::uint16_t>(tc), Splat<U>(kNarrowMax)));
+  }
   // Both filters are cheaper than a branch that may go either way.
-  ApplyDelta<HighClamp>(l.p0, l.q0, p1, q1, (c.tc0 + 1) & c.tcWrap, decide & c.normal, c);
+  ApplyDelta<HighClamp>(l.p0, l.q0, p1, q1, tc, decide & c.normal, c);
   const V on = decide & c.strong;
-  l.p0 = Select(on, ((p1 << 1) + p0 + q1 + 2) >> 2, l.p0);
-  l.q0 = Select(on, ((q1 << 1) + q0 + p1 + 2) >> 2, l.q0);
+  l.p0 = Select(on, RoundedMean<kUnsigned>(p1, (p0 + q1) >> 1), l.p0);
+  l.q0 = Select(on, RoundedMean<kUnsigned>(q1, (q0 + p1) >> 1), l.q0);
 }
-
-// Deeper samples of at most kNarrowMax (12 bits), with tc0 of at most that, filter in 16-bit lanes: no sum of
-// the filters then exceeds 8 kNarrowMax + 4.
-inline constexpr int kNarrowMax = 4095;
 
 // The lanes of an edge of T samples: 16-bit for 8-bit samples, and for deeper ones where Narrow.
 template <class T, bool Narrow>
@@ -227,7 +238,13 @@ template <class V, int PerEdge, int E, class Threshold>
       return BitCast<W>(Widen<std::uint32_t>(lanes));
   };
   const auto threshold = [&](auto value) {
-    return ofEdge(V{}, [&](const Edge<Threshold>& e) { return std::min(value(e), bound); });
+    if constexpr (sizeof(W) == 2 && sizeof(Threshold) == 2) {
+      // 16-bit thresholds bounded in their lanes, one minimum for all of them.
+      using U = Vec<std::uint16_t, V::kN>;
+      return BitCast<W>(Min(ofEdge(U{}, value), Splat<U>(std::uint16_t(bound))));
+    } else {
+      return ofEdge(V{}, [&](const Edge<Threshold>& e) { return std::min(value(e), bound); });
+    }
   };
   constexpr W kWrap = W(sizeof(Threshold) == 1 ? 0xFF : 0xFFFF);
   return {mask(normal),
@@ -244,21 +261,22 @@ template <class V, int PerEdge, int E, class Threshold>
 
 // Filters the Lines lines that `lines` makes, across E edges, Lines / E to each. maxValue: the largest
 // sample value. `lines` reads the samples across the edges as K vectors of Lines samples (K is 8 for luma,
-// 4 for chroma; p3 first) and writes back a range of them.
+// 4 for chroma; p3 first) and writes back a range of them. Every edge has a non-zero bS byte.
 template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class Adapter, class Threshold>
 [[gnu::always_inline]] inline void FilterEdges(const Adapter& lines, const Edge<Threshold>* edges, int maxValue) {
   // 16-bit lanes need half the registers of 32-bit ones, and no widening or narrowing of the samples.
   if constexpr (sizeof(T) == 2 && !NarrowLanes) {
-    // The four tc0 values of each edge as one word: all are at most kNarrowMax (2^12 - 1) where none has a
-    // bit above it.
+    // The four tc0 values of each luma edge as one word: all are at most kNarrowMax (2^12 - 1) where none
+    // has a bit above it.
     static_assert(sizeof(Threshold) == 2 && kNarrowMax == 0xFFF);
     std::uint64_t high = 0;
-    for (int e = 0; e < E; ++e) {
+    for (int e = 0; Luma && e < E; ++e) {
       std::uint64_t values;
       std::memcpy(&values, edges[e].tc0, sizeof values);
       high |= values & 0xF000F000F000F000u;
     }
-    if (maxValue <= kNarrowMax && high == 0) return FilterEdges<T, Luma, Lines, E, true>(lines, edges, maxValue);
+    if (maxValue <= kNarrowMax && high == 0) [[likely]]
+      return FilterEdges<T, Luma, Lines, E, true>(lines, edges, maxValue);
   }
   using W = EdgeLane<T, NarrowLanes>;
   // Passes of lines that fill a register of lanes, within chunks of lines read at once: a pass; where rows
@@ -280,7 +298,9 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
       any |= controls[part].anyNormal || controls[part].anyStrong;
       anyStrong |= controls[part].anyStrong;
     }
-    if (!any) continue;
+    // A pass of whole edges filters some line: its callers pass over an edge whose bS bytes are all 0.
+    constexpr bool kWholeEdges = kL >= Lines / E;
+    if (!kWholeEdges && !any) continue;
     const edge::Across<kRead, kChunk, T> in = lines.template Read<kRead, kChunk>(chunk);
     for (int part = 0; part < kParts; ++part) {
       const Control<V>& c = controls[part];
@@ -289,7 +309,7 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
         out[r][part] = edge::Part<kL>(in[r], part);
         s[r] = ToLanes<W>(out[r][part]);
       }
-      if (!c.anyNormal && !c.anyStrong) continue;
+      if (!kWholeEdges && !c.anyNormal && !c.anyStrong) continue;
       if constexpr (Luma) {
         LumaLines<V> l{s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]};
         FilterLuma<kDeep>(l, c);
