@@ -33,9 +33,14 @@ template <int Width, class T>
 // bits.
 using Edge8 = simd::Vec<std::uint16_t, 8>;
 
-// (a + 2 b + c + 2) >> 2 without overflow: equal to (((a + c) >> 1) + b + 1) >> 1.
+// (a + 2 b + c + 2) >> 2 of samples of type T, as (((a + c) >> 1) + b + 1) >> 1: for 8-bit samples a + c fits
+// the lanes, deep ones (up to 16 bits) take the halved sum without the carry.
+template <class T>
 [[gnu::always_inline]] inline Edge8 Tap3(Edge8 a, Edge8 b, Edge8 c) {
-  return simd::AverageUp(simd::AverageDown(a, c), b);
+  if constexpr (sizeof(T) == 1)
+    return simd::AverageUp((a + c) >> 1, b);
+  else
+    return simd::AverageUp(simd::AverageDown(a, c), b);
 }
 
 // Lanes K..K+7 of the sequence held in v[0], v[1], ...
@@ -112,8 +117,8 @@ template <class T>
   const Edge8 e0 = Slide<3>(EdgeOf(left(3) << 48, Pack4(left(2), left(1), left(0), q)), t);
   const Edge8 e1 = Slide<3>(t, Broadcast<7>(t));
   const Edge8 n0 = Slide<1>(e0, e1);
-  const Edge8 b0 = Tap3(Slide<7>(Broadcast<0>(e0), e0), e0, n0), a0 = AverageUp(e0, n0);
-  const auto b1 = [&] { return Tap3(Slide<7>(e0, e1), e1, Slide<1>(e1, Broadcast<7>(e1))); };
+  const Edge8 b0 = Tap3<T>(Slide<7>(Broadcast<0>(e0), e0), e0, n0), a0 = AverageUp(e0, n0);
+  const auto b1 = [&] { return Tap3<T>(Slide<7>(e0, e1), e1, Slide<1>(e1, Broadcast<7>(e1))); };
   const auto a1 = [&] { return AverageUp(e1, Slide<1>(e1, Broadcast<7>(e1))); };
   const auto rows = [block](auto row) {
     [&]<std::size_t... Y>(std::index_sequence<Y...>) {
@@ -287,6 +292,8 @@ void PredictIntra8x8(Plane<T> block, int mode, Neighbours8x8 n, int mid) {
   const int q = n.corner ? above[-1] : mid;
   const Edge8 top0 = n.top ? LoadEdge<8>(above) : mids;
   const Edge8 top1 = n.topRight ? LoadEdge<8>(above + 8) : Broadcast<7>(top0);
+  // p[-1, 0] and p[0, -1] loaded apart: taken from the vectors, they would wait for the whole edge.
+  const int leftFirst = n.left ? block.Row(0)[-1] : mid, topFirst = n.top ? above[0] : mid;
   // The left column from the bottom up: p[-1, 7] .. p[-1, 0].
   Edge8 left = mids;
   if (n.left) {
@@ -296,16 +303,16 @@ void PredictIntra8x8(Plane<T> block, int mode, Neighbours8x8 n, int mid) {
   // Filtered: at the ends of each group the missing neighbour is the sample itself, or the corner when present.
   Edge8 fLeft = mids, fTop0 = top0, fTop1 = top1;
   if (n.left) {
-    const Edge8 beyond = Splat<Edge8>(n.corner ? std::uint16_t(q) : std::uint16_t(left[7]));
-    fLeft = Tap3(Slide<7>(Broadcast<0>(left), left), left, Slide<1>(left, beyond));
+    const Edge8 beyond = Splat<Edge8>(std::uint16_t(n.corner ? q : leftFirst));
+    fLeft = Tap3<T>(Slide<7>(Broadcast<0>(left), left), left, Slide<1>(left, beyond));
   }
   if (n.top) {
-    const Edge8 before = Splat<Edge8>(n.corner ? std::uint16_t(q) : std::uint16_t(top0[0]));
-    fTop0 = Tap3(Slide<7>(before, top0), top0, Slide<1>(top0, top1));
-    fTop1 = Tap3(Slide<7>(top0, top1), top1, Slide<1>(top1, Broadcast<7>(top1)));
+    const Edge8 before = Splat<Edge8>(std::uint16_t(n.corner ? q : topFirst));
+    fTop0 = Tap3<T>(Slide<7>(before, top0), top0, Slide<1>(top0, top1));
+    fTop1 = Tap3<T>(Slide<7>(top0, top1), top1, Slide<1>(top1, Broadcast<7>(top1)));
   }
   int corner = mid;
-  if (n.corner) corner = ((n.left ? left[7] : q) + 2 * q + (n.top ? top0[0] : q) + 2) >> 2;
+  if (n.corner) corner = ((n.left ? leftFirst : q) + 2 * q + (n.top ? topFirst : q) + 2) >> 2;
 
   // The filtered edge e[i]: p'[-1, 7] .. p'[-1, 0] for i = 0..7, p'[-1, -1] at 8, p'[0..15, -1] at 9..24, the
   // last repeated. b[c] = (e[c - 1] + 2 e[c] + e[c + 1] + 2) >> 2 (e[-1] = e[0]), a[c] = (e[c] + e[c + 1] + 1) >> 1.
@@ -313,7 +320,7 @@ void PredictIntra8x8(Plane<T> block, int mode, Neighbours8x8 n, int mid) {
                                   Slide<7>(fTop1, Broadcast<7>(fTop1))};
   const auto next = [&e](int k) { return k < 3 ? Slide<1>(e[k], e[k + 1]) : Broadcast<7>(e[3]); };
   const auto prev = [&e](int k) { return k > 0 ? Slide<7>(e[k - 1], e[k]) : Slide<7>(Broadcast<0>(e[0]), e[0]); };
-  const auto b = [&](int k) { return Tap3(prev(k), e[k], next(k)); };
+  const auto b = [&](int k) { return Tap3<T>(prev(k), e[k], next(k)); };
   const auto a = [&](int k) { return AverageUp(e[k], next(k)); };
 
   using Row = Vec<T, 8>;
