@@ -243,6 +243,34 @@ void StoreStreaming(T* p, Vec<T, N> v) {
 #endif
 }
 
+// Lanes 0..N/2-1 of v written to low and lanes N/2..N-1 to high, each exactly and at any alignment: two rows
+// held in one vector. A 16-byte vector's upper half goes straight from the register, not shifted down first.
+template <class T, int N>
+void StoreHalves(T* low, T* high, Vec<T, N> v) {
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (Vec<T, N>::kBytes == 16) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(low), detail::Reg(v));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(high), _mm_castsi128_ps(detail::Reg(v)));
+    return;
+  }
+#endif
+  constexpr int half = Vec<T, N>::kBytes / 2;
+  if constexpr (half <= 8) {
+    // Each half as one lane of its width: compilers move a lane out of a register in one step, where the
+    // general UpperHalf of a short vector is built lane by lane.
+    using Half =
+        std::conditional_t<half == 8, uint64_t,
+                           std::conditional_t<half == 4, uint32_t, std::conditional_t<half == 2, uint16_t, uint8_t>>>;
+    const auto halves = BitCast<Half>(v);
+    const Half first = halves[0], second = halves[1];
+    std::memcpy(low, &first, half);
+    std::memcpy(high, &second, half);
+  } else {
+    Store(low, LowerHalf(v));
+    Store(high, UpperHalf(v));
+  }
+}
+
 // Orders streaming stores before what follows.
 inline void FenceStreamingStores() {
 #if defined(ZELVC_SIMD_X86)
@@ -419,6 +447,15 @@ Vec<T, N> SubSaturated(Vec<T, N> a, Vec<T, N> b) {
 #endif
 }
 
+// Whether AddSaturated and SubSaturated of 16-bit lanes are one instruction each on this target. Where they are
+// not (the generic forms take about eight operations), kernels may prefer plain sums where no value can
+// overflow, which give the same lanes.
+#if defined(ZELVC_SIMD_X86)
+inline constexpr bool kSaturatingAdd16 = true;
+#else
+inline constexpr bool kSaturatingAdd16 = false;
+#endif
+
 // |a - b| for unsigned lanes, without overflow.
 template <class T, int N>
 Vec<T, N> AbsDiff(Vec<T, N> a, Vec<T, N> b) {
@@ -511,6 +548,19 @@ Vec<int32_t, N / 2> MulAddPairs(Vec<int16_t, N> a, Vec<int16_t, N> b) {
   // The even and the odd lanes sign-extended in place to 32 bits, multiplied and added.
   const auto x = BitCast<int32_t>(a), y = BitCast<int32_t>(b);
   return ((x << 16) >> 16) * ((y << 16) >> 16) + (x >> 16) * (y >> 16);
+#endif
+}
+
+// The squares of neighbouring lanes summed into 32-bit lanes, lane i v[2i]^2 + v[2i+1]^2, for lanes in
+// -255..255 (8-bit samples and their differences). The same values as MulAddPairs(v, v); without a pair
+// multiply, each square fits an unsigned 16-bit lane, which spares the generic form two 32-bit multiplies.
+template <int N>
+Vec<int32_t, N / 2> SquarePairs(Vec<int16_t, N> v) {
+#if defined(ZELVC_SIMD_X86)
+  return MulAddPairs(v, v);
+#else
+  const auto squares = BitCast<uint32_t>(BitCast<uint16_t>(v * v));
+  return BitCast<int32_t>((squares & 0xFFFFu) + (squares >> 16));
 #endif
 }
 
@@ -776,6 +826,20 @@ Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v) {
 #else
   using V = Vec<int32_t, N>;
   return detail::Narrow<R>(Clamp(v, Zero<V>(), Splat<V>(65535)));
+#endif
+}
+
+// Signed 32-bit lanes clamped to 0..max, as unsigned 16-bit lanes; max lanes lie in 0..65535, v lanes in
+// -2^31 + 32768..2^31 - 1.
+template <int N>
+Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v, Vec<int32_t, N> max) {
+#if defined(ZELVC_SIMD_X86) && !defined(__SSE4_1__)
+  // Without a 32-bit minimum or an unsigned pack: moved down by 32768, the signed pack clamps to 0..65535 and
+  // a signed 16-bit minimum to max, in four instructions where the general form takes ten.
+  const auto low = SaturateToInt16(v - 32768), top = SaturateToInt16(max - 32768);
+  return BitCast<uint16_t>(Min(low, top) ^ int16_t(-32768));
+#else
+  return ClampToUint16(Min(v, max));
 #endif
 }
 
@@ -1243,6 +1307,24 @@ int CountTrue(Vec<T, N> mask) {
 #endif
 }
 
+// The number of set lanes over several masks (all bits of a lane set or none): a population count of each
+// where the target counts bits, else the masks summed lane by lane (a set lane is -1) and reduced once, where
+// counting each would reduce each.
+template <class T, int N, std::size_t K>
+int CountTrue(const std::array<Vec<T, N>, K>& masks) {
+#if defined(ZELVC_SIMD_X86) && defined(__POPCNT__)
+  int count = 0;
+  for (const auto& mask : masks) count += CountTrue(mask);
+  return count;
+#else
+  using S = std::make_signed_t<T>;
+  static_assert(K * std::size_t(N) <= std::size_t(std::numeric_limits<S>::max()), "the count fits a lane");
+  auto sum = Zero<Vec<S, N>>();
+  for (const auto& mask : masks) sum -= BitCast<S>(mask);
+  return int(ReduceAdd(sum));
+#endif
+}
+
 // Whether a lane of a mask (all bits of a lane set or none) is set: CountTrue without the count, which
 // targets without a population count instruction would call a library for.
 template <class T, int N>
@@ -1282,78 +1364,6 @@ bool AllZero(Vec<T, N> v) {
 #endif
 }
 
-// ---- Added for luma ----
-
-// Signed 32-bit lanes clamped to 0..max, as unsigned 16-bit lanes; max lanes lie in 0..65535, v lanes in
-// -2^31 + 32768..2^31 - 1.
-template <int N>
-Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v, Vec<int32_t, N> max) {
-#if defined(ZELVC_SIMD_X86) && !defined(__SSE4_1__)
-  // Without a 32-bit minimum or an unsigned pack: moved down by 32768, the signed pack clamps to 0..65535 and
-  // a signed 16-bit minimum to max, in four instructions where the general form takes ten.
-  const auto low = SaturateToInt16(v - 32768), top = SaturateToInt16(max - 32768);
-  return BitCast<uint16_t>(Min(low, top) ^ int16_t(-32768));
-#else
-  return ClampToUint16(Min(v, max));
-#endif
-}
-
-// ---- Added for chroma ----
-
-// Lanes 0..N/2-1 of v written to low and lanes N/2..N-1 to high, each exactly and at any alignment: two rows
-// held in one vector. A 16-byte vector's upper half goes straight from the register, not shifted down first.
-template <class T, int N>
-void StoreHalves(T* low, T* high, Vec<T, N> v) {
-#if defined(ZELVC_SIMD_X86)
-  if constexpr (Vec<T, N>::kBytes == 16) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(low), detail::Reg(v));
-    _mm_storeh_pi(reinterpret_cast<__m64*>(high), _mm_castsi128_ps(detail::Reg(v)));
-    return;
-  }
-#endif
-  constexpr int half = Vec<T, N>::kBytes / 2;
-  if constexpr (half <= 8) {
-    // Each half as one lane of its width: compilers move a lane out of a register in one step, where the
-    // general UpperHalf of a short vector is built lane by lane.
-    using Half =
-        std::conditional_t<half == 8, uint64_t,
-                           std::conditional_t<half == 4, uint32_t, std::conditional_t<half == 2, uint16_t, uint8_t>>>;
-    const auto halves = BitCast<Half>(v);
-    const Half first = halves[0], second = halves[1];
-    std::memcpy(low, &first, half);
-    std::memcpy(high, &second, half);
-  } else {
-    Store(low, LowerHalf(v));
-    Store(high, UpperHalf(v));
-  }
-}
-
-// ---- Added for general ----
-
-// The squares of neighbouring lanes summed into 32-bit lanes, lane i v[2i]^2 + v[2i+1]^2, for lanes in
-// -255..255 (8-bit samples and their differences). The same values as MulAddPairs(v, v); without a pair
-// multiply, each square fits an unsigned 16-bit lane, which spares the generic form two 32-bit multiplies.
-template <int N>
-Vec<int32_t, N / 2> SquarePairs(Vec<int16_t, N> v) {
-#if defined(ZELVC_SIMD_X86)
-  return MulAddPairs(v, v);
-#else
-  const auto squares = BitCast<uint32_t>(BitCast<uint16_t>(v * v));
-  return BitCast<int32_t>((squares & 0xFFFFu) + (squares >> 16));
-#endif
-}
-
-// ---- Added for transform ----
-
-// Whether AddSaturated and SubSaturated of 16-bit lanes are one instruction each on this target. Where they are
-// not (the generic forms take about eight operations), kernels may prefer plain sums where no value can
-// overflow, which give the same lanes.
-#if defined(ZELVC_SIMD_X86)
-inline constexpr bool kSaturatingAdd16 = true;
-#else
-inline constexpr bool kSaturatingAdd16 = false;
-#endif
-
 // Whether a & b has no bit set; a and b fill whole registers. One test instruction where the target has it,
 // where AllZero(a & b) takes two.
 template <class T, int N>
@@ -1366,26 +1376,6 @@ bool NoCommonBits(Vec<T, N> a, Vec<T, N> b) {
     return _mm_testz_si128(detail::Reg(a), detail::Reg(b)) != 0;
 #else
   return AllZero(a & b);
-#endif
-}
-
-// ---- Added for others ----
-
-// The number of set lanes over several masks (all bits of a lane set or none): a population count of each
-// where the target counts bits, else the masks summed lane by lane (a set lane is -1) and reduced once, where
-// counting each would reduce each.
-template <class T, int N, std::size_t K>
-int CountTrue(const std::array<Vec<T, N>, K>& masks) {
-#if defined(ZELVC_SIMD_X86) && defined(__POPCNT__)
-  int count = 0;
-  for (const auto& mask : masks) count += CountTrue(mask);
-  return count;
-#else
-  using S = std::make_signed_t<T>;
-  static_assert(K * std::size_t(N) <= std::size_t(std::numeric_limits<S>::max()), "the count fits a lane");
-  auto sum = Zero<Vec<S, N>>();
-  for (const auto& mask : masks) sum -= BitCast<S>(mask);
-  return int(ReduceAdd(sum));
 #endif
 }
 

@@ -563,8 +563,6 @@ TEST(Vec, CombineWithZeroClearsTheUpperHalf) {
   ExpectCombinedWithZero<kLanes<uint8_t> / 2>();
 }
 
-// ---- Added for luma ----
-
 TEST(Vec, ClampToUint16BelowAMaximum) {
   zt::Rng rng(11);
   const auto check = [&](auto v, int32_t max) {
@@ -581,8 +579,6 @@ TEST(Vec, ClampToUint16BelowAMaximum) {
     check(Random<int32_t, kLanes<int32_t>>(rng) >> int(rng.Uniform(12, 20)), max);
   }
 }
-
-// ---- Added for chroma ----
 
 // Each half lands at its own address, and the bytes around both stay as they were.
 template <class T, int N>
@@ -606,8 +602,6 @@ TEST(Vec, StoreHalvesWritesEachHalfExactly) {
   ExpectHalvesStored<uint8_t, 4>();
 }
 
-// ---- Added for general ----
-
 template <int N>
 void ExpectSquarePairs() {
   zt::Rng rng(N + 11);
@@ -626,8 +620,6 @@ TEST(Vec, SquarePairsOfSampleDifferences) {
   ExpectSquarePairs<8>();
   ExpectSquarePairs<kLanes<int16_t>>();
 }
-
-// ---- Added for transform ----
 
 // A bit set in both registers anywhere makes them share one; a bit set in one alone does not.
 template <class T, int N>
@@ -650,8 +642,6 @@ TEST(Vec, NoCommonBitsSeesEveryBit) {
   ExpectCommonBitsSeenEverywhere<int16_t, kLanes<int16_t>>();
   ExpectCommonBitsSeenEverywhere<int32_t, 4>();
 }
-
-// ---- Added for others ----
 
 template <class T, int N, std::size_t K>
 void ExpectMasksCounted(zt::Rng& rng) {
