@@ -36,14 +36,26 @@ template <bool OneSource, class T, class Combine>
   CombineWide(a, b, dst, width, height, maxValue, combine);
 }
 
-// (a w1 + b w2 + 32) >> 6.
+// (a w1 + b w2 + 32) >> 6 for any weights, out of line.
 template <class T>
-[[gnu::always_inline]] inline void Implicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
-                                            std::int32_t w1, std::int32_t w2, int maxValue) {
+[[gnu::noinline]] void ImplicitAny(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
+                                   std::int32_t w1, std::int32_t w2, int maxValue) {
   Weigh<false>(w1, w2, 32, 6, 0, a, b, dst, width, height, maxValue, [=](auto x, auto y) {
     using W = typename decltype(x)::Lane;
     return (x * W(w1) + y * W(w2) + W(32)) >> 6;
   });
+}
+
+// (a w1 + b w2 + 32) >> 6. The weights H.264 derives (8.4.2.3.1) sum to 64: then each within -63..127 is a
+// signed byte, and no sum leaves 16 bits (255 * 127 + 32 < 2^15), so byte pairs serve without the general test.
+template <class T>
+[[gnu::always_inline]] inline void Implicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
+                                            std::int32_t w1, std::int32_t w2, int maxValue) {
+  if constexpr (sizeof(T) == 1) {
+    if (std::uint32_t(w1) + std::uint32_t(w2) == 64 && std::uint32_t(w1 + 63) <= 190)
+      return WeighBytePairs(a, b, dst, width, height, {w1, w2, 6, 0});
+  }
+  ImplicitAny(a, b, dst, width, height, w1, w2, maxValue);
 }
 
 // ((a w1 + b w2 + 2^logWD) >> (logWD + 1)) + ((o1 + o2 + 1) >> 1), logWD taken as 0..30.
