@@ -58,17 +58,34 @@ template <class T>
   ImplicitAny(a, b, dst, width, height, w1, w2, maxValue);
 }
 
-// ((a w1 + b w2 + 2^logWD) >> (logWD + 1)) + ((o1 + o2 + 1) >> 1), logWD taken as 0..30.
+// ((a w1 + b w2 + 2^logWD) >> (logWD + 1)) + ((o1 + o2 + 1) >> 1), logWD taken as 0..30, for any weights, out
+// of line.
 template <class T>
-[[gnu::always_inline]] inline void Explicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
-                                            std::int32_t logWD, std::int32_t w1, std::int32_t o1, std::int32_t w2,
-                                            std::int32_t o2, int maxValue) {
+[[gnu::noinline]] void ExplicitAny(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
+                                   std::int32_t logWD, std::int32_t w1, std::int32_t w2, std::int32_t offset,
+                                   int maxValue) {
   const int shift = std::min(ShiftCount(logWD), 30);
-  const std::int32_t round = std::int32_t(1) << shift, offset = (o1 + o2 + 1) >> 1;
+  const std::int32_t round = std::int32_t(1) << shift;
   Weigh<false>(w1, w2, round, shift + 1, offset, a, b, dst, width, height, maxValue, [=](auto x, auto y) {
     using W = typename decltype(x)::Lane;
     return ((x * W(w1) + y * W(w2) + W(round)) >> (shift + 1)) + W(offset);
   });
+}
+
+// The same. With logWD 0..7 (the H.264 range) and weights -64..63 no sum leaves 16 bits
+// (255 * 126 + 2^7 < 2^15), and an offset within +-2^14 keeps the shifted sums within 16 bits: byte pairs serve
+// without the general test.
+template <class T>
+[[gnu::always_inline]] inline void Explicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
+                                            std::int32_t logWD, std::int32_t w1, std::int32_t o1, std::int32_t w2,
+                                            std::int32_t o2, int maxValue) {
+  const std::int32_t offset = (o1 + o2 + 1) >> 1;
+  if constexpr (sizeof(T) == 1) {
+    if (((std::uint32_t(w1) + 64) | (std::uint32_t(w2) + 64)) < 128 && std::uint32_t(logWD) < 8 &&
+        std::uint32_t(offset) + 16384 < 32768)
+      return WeighBytePairs(a, b, dst, width, height, {w1, w2, logWD + 1, offset});
+  }
+  ExplicitAny(a, b, dst, width, height, logWD, w1, w2, offset, maxValue);
 }
 
 // ((a w1 + b w2 + r) >> shift) + offset, r half of 1 << shift (0 for a shift of 0), shift taken as 0..31.
