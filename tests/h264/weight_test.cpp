@@ -155,14 +155,16 @@ TEST(Weight, HandWorkedRounding) {
 }
 
 // Weights, shifts and offsets on both sides of where 16-bit sums stop being exact, on samples that reach the
-// largest sums: 255 in both blocks, 255 against 0, and random ones.
+// largest sums: 255 in both blocks, 255 against 0, and random ones. The unidirectional form weighs the first.
 TEST(Weight, EightBitFormsAtTheLimitsOfSixteenBitSums) {
   const Weights cases[] = {
       {0, -63, 0, 127, 0},           {0, -64, 0, 128, 0},       {0, 127, 0, -63, 0},
       {0, 128, 0, -64, 0},           {0, 32, 0, 32, 0},         {0, 64, 0, 64, 0},
       {7, 63, 16383, 63, 16383},     {7, 63, 16384, 63, 16384}, {7, -64, -16384, -64, -16384},
       {7, -65, -16385, -64, -16385}, {8, 63, 0, 63, 0},         {0, 63, -3, -64, 4},
-      {7, 127, 0, 127, 0},           {5, 64, 10, -1, -10},
+      {7, 127, 0, 127, 0},           {5, 64, 10, -1, -10},      {1, 127, 16383, 0, 0},
+      {7, -128, -16384, 0, 0},       {7, -129, 0, 0, 0},        {1, 128, 0, 0, 0},
+      {1, 127, 16384, 0, 0},
   };
   zt::Rng rng(54);
   for (const Weights& w : cases) {
@@ -180,6 +182,9 @@ TEST(Weight, EightBitFormsAtTheLimitsOfSixteenBitSums) {
               StatusOk);
     EXPECT_EQ(d.Samples(), Expect(a, b, w, 255, Explicit));
     EXPECT_TRUE(d.GapsIntact());
+    const auto expectedUni = Expect(a, a, w, 255, Unidirectional);
+    ASSERT_EQ(zeliUniDirWeightBlock_H264_8u_C1IR(a.origin(), a.step(), w.logWD, w.w1, w.o1, 16, 16), StatusOk);
+    EXPECT_EQ(a.Samples(), expectedUni);
   }
 }
 

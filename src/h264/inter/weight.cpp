@@ -23,8 +23,8 @@ template <class T, class Combine>
 }
 
 // ((a w1 + b w2 + round) >> shift) + offset: 8-bit samples in byte pairs where they give the same value,
-// everything else in 32-bit lanes with combine. Where OneSource, b is a. Inlined into each export, so that
-// the arguments stay in registers.
+// everything else in 32-bit lanes with combine. Where OneSource, b is a. Inlined, so that the arguments stay
+// in registers.
 template <bool OneSource, class T, class Combine>
 [[gnu::always_inline]] inline void Weigh(std::int32_t w1, std::int32_t w2, std::int32_t round, std::int32_t shift,
                                          std::int32_t offset, Plane<const T> a, Plane<const T> b, Plane<T> dst,
@@ -92,6 +92,12 @@ template <bool OneSource, class T>
 [[gnu::always_inline]] inline void Weighted(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
                                             std::int32_t shiftBits, std::int32_t w1, std::int32_t w2,
                                             std::int32_t offset, int maxValue) {
+  if constexpr (OneSource && sizeof(T) == 1) {
+    // logWD 1..7 with a weight -128..127 (the H.264 ranges) and an offset within +-2^14 keep every sum within
+    // 16 bits (255 * 127 + 2^6 < 2^15): byte pairs serve without the general test.
+    if (std::uint32_t(shiftBits) - 1 < 7 && std::uint32_t(w1) + 128 < 256 && std::uint32_t(offset) + 16384 < 32768)
+      return WeighBytePairs<true>(a, b, dst, width, height, {w1, 0, shiftBits, offset});
+  }
   const int shift = ShiftCount(shiftBits);
   const std::int32_t round = shift ? std::int32_t(1) << (shift - 1) : 0;
   Weigh<OneSource>(w1, w2, round, shift, offset, a, b, dst, width, height, maxValue, [=](auto x, auto y) {
