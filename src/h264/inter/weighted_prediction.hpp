@@ -141,7 +141,7 @@ template <int N, int Rows, bool OneSource>
 // R rows of Width columns, then the planes moved on past them.
 template <int Width, int R, bool OneSource>
 [[gnu::always_inline]] inline void BytePairRows(Plane<const std::uint8_t>& a, Plane<const std::uint8_t>& b,
-                                                Plane<std::uint8_t>& dst, int& height, BytePairWeights w) {
+                                                Plane<std::uint8_t>& dst, std::ptrdiff_t& height, BytePairWeights w) {
   BytePairStrip<Width, R, OneSource>(a, b, dst, 0, w);
   a = a.At(0, R), b = b.At(0, R), dst = dst.At(0, R), height -= R;
 }
@@ -150,7 +150,7 @@ template <int Width, int R, bool OneSource>
 // that go first (the H.264 partition heights leave none), so that the loop ends the block.
 template <int Width, bool OneSource>
 [[gnu::always_inline]] inline void BytePairBlock(Plane<const std::uint8_t> a, Plane<const std::uint8_t> b,
-                                                 Plane<std::uint8_t> dst, int height, BytePairWeights w) {
+                                                 Plane<std::uint8_t> dst, std::ptrdiff_t height, BytePairWeights w) {
   constexpr int kRows = std::min(4, kRegisterBytes / Width);
   if constexpr (kRows > 1) {
     if (height % 2 > 0) BytePairRows<Width, 1, OneSource>(a, b, dst, height, w);
