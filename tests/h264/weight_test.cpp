@@ -233,11 +233,12 @@ TEST(Weight, StatusesInOrder) {
   EXPECT_EQ(zeliBidir_H264_16u_P2P1R(nullptr), StatusNullPointer);
 }
 
-// The rounded average: every size 2..16, exact areas, nothing written beside the block.
+// The rounded average: every size 2..16, exact areas, nothing written beside the block. Widths 8 and 16 have
+// their own path, odd heights and even ones: every height for them.
 TEST(AverageBlock, EverySizeRoundsUp) {
   zt::Rng rng(54);
   for (int width = 2; width <= 16; ++width)
-    for (int height = 2; height <= 16; height += 1 + (width % 3)) {
+    for (int height = 2; height <= 16; height += width % 8 ? 1 + width % 3 : 1) {
       const zt::Guard guard = (width + height) % 2 ? zt::Guard::Before : zt::Guard::After;
       zt::GuardedPlane<uint8_t> a(width, height, 16, guard), b(width, height, 16, guard), d(width, height, 16, guard);
       zt::GuardedPlane<uint8_t> b3(width, height, width + 5, guard), d3(width, height, width + 1, guard);
