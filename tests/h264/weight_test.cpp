@@ -154,6 +154,40 @@ TEST(Weight, HandWorkedRounding) {
   EXPECT_EQ(other[0], 24);  // ((50 + 0 + 1) >> 1) + ((-1 - 2 + 1) >> 1)
 }
 
+// Weights, shifts and offsets on both sides of where 16-bit sums stop being exact, on samples that reach the
+// largest sums: 255 in both blocks, 255 against 0, and random ones. The unidirectional form weighs the first.
+TEST(Weight, EightBitFormsAtTheLimitsOfSixteenBitSums) {
+  const Weights cases[] = {
+      {0, -63, 0, 127, 0},           {0, -64, 0, 128, 0},       {0, 127, 0, -63, 0},
+      {0, 128, 0, -64, 0},           {0, 32, 0, 32, 0},         {0, 64, 0, 64, 0},
+      {7, 63, 16383, 63, 16383},     {7, 63, 16384, 63, 16384}, {7, -64, -16384, -64, -16384},
+      {7, -65, -16385, -64, -16385}, {8, 63, 0, 63, 0},         {0, 63, -3, -64, 4},
+      {7, 127, 0, 127, 0},           {5, 64, 10, -1, -10},      {1, 127, 16383, 0, 0},
+      {7, -128, -16384, 0, 0},       {7, -129, 0, 0, 0},        {1, 128, 0, 0, 0},
+      {1, 127, 16384, 0, 0},
+  };
+  zt::Rng rng(54);
+  for (const Weights& w : cases) {
+    zt::GuardedPlane<uint8_t> a(16, 16, 16), b(16, 16, 17), d(16, 16, 16);
+    a.Fill(rng, 0, 255);
+    b.Fill(rng, 0, 255);
+    for (int x = 0; x < 16; ++x) a.Set(x, 0, 255), b.Set(x, 0, 255), a.Set(x, 1, 255), b.Set(x, 1, 0);
+    SCOPED_TRACE(testing::Message() << "logWD " << w.logWD << " w " << w.w1 << "," << w.w2 << " o " << w.o1);
+    ASSERT_EQ(zeliBiDirWeightBlockImplicit_H264_8u_P3P1R(a.origin(), b.origin(), d.origin(), a.step(), b.step(),
+                                                         d.step(), w.w1, w.w2, 16, 16),
+              StatusOk);
+    EXPECT_EQ(d.Samples(), Expect(a, b, w, 255, Implicit));
+    ASSERT_EQ(zeliBiDirWeightBlock_H264_8u_P3P1R(a.origin(), b.origin(), d.origin(), a.step(), b.step(), d.step(),
+                                                 w.logWD, w.w1, w.o1, w.w2, w.o2, 16, 16),
+              StatusOk);
+    EXPECT_EQ(d.Samples(), Expect(a, b, w, 255, Explicit));
+    EXPECT_TRUE(d.GapsIntact());
+    const auto expectedUni = Expect(a, a, w, 255, Unidirectional);
+    ASSERT_EQ(zeliUniDirWeightBlock_H264_8u_C1IR(a.origin(), a.step(), w.logWD, w.w1, w.o1, 16, 16), StatusOk);
+    EXPECT_EQ(a.Samples(), expectedUni);
+  }
+}
+
 // The offset term (o1 + o2 + 1) >> 1 is a 32-bit sum like the others: far outside H.264's ranges it wraps.
 TEST(Weight, ExplicitOffsetSumWrapsIn32Bits) {
   struct Case {
@@ -199,11 +233,12 @@ TEST(Weight, StatusesInOrder) {
   EXPECT_EQ(zeliBidir_H264_16u_P2P1R(nullptr), StatusNullPointer);
 }
 
-// The rounded average: every size 2..16, exact areas, nothing written beside the block.
+// The rounded average: every size 2..16, exact areas, nothing written beside the block. Widths 8 and 16 have
+// their own path, odd heights and even ones: every height for them.
 TEST(AverageBlock, EverySizeRoundsUp) {
   zt::Rng rng(54);
   for (int width = 2; width <= 16; ++width)
-    for (int height = 2; height <= 16; height += 1 + (width % 3)) {
+    for (int height = 2; height <= 16; height += width % 8 ? 1 + width % 3 : 1) {
       const zt::Guard guard = (width + height) % 2 ? zt::Guard::Before : zt::Guard::After;
       zt::GuardedPlane<uint8_t> a(width, height, 16, guard), b(width, height, 16, guard), d(width, height, 16, guard);
       zt::GuardedPlane<uint8_t> b3(width, height, width + 5, guard), d3(width, height, width + 1, guard);

@@ -23,8 +23,8 @@ template <class T, class Combine>
 }
 
 // ((a w1 + b w2 + round) >> shift) + offset: 8-bit samples in byte pairs where they give the same value,
-// everything else in 32-bit lanes with combine. Where OneSource, b is a. Inlined into each export, so that
-// the arguments stay in registers.
+// everything else in 32-bit lanes with combine. Where OneSource, b is a. Inlined, so that the arguments stay
+// in registers.
 template <bool OneSource, class T, class Combine>
 [[gnu::always_inline]] inline void Weigh(std::int32_t w1, std::int32_t w2, std::int32_t round, std::int32_t shift,
                                          std::int32_t offset, Plane<const T> a, Plane<const T> b, Plane<T> dst,
@@ -36,27 +36,54 @@ template <bool OneSource, class T, class Combine>
   CombineWide(a, b, dst, width, height, maxValue, combine);
 }
 
-// (a w1 + b w2 + 32) >> 6.
+// ((a w1 + b w2 + 2^logWD) >> (logWD + 1)) + offset, logWD taken as 0..30, for any weights: the arguments of the
+// out-of-line form, passed as one reference so that the exports keep their registers for the byte-pair loop.
 template <class T>
-[[gnu::always_inline]] inline void Implicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
-                                            std::int32_t w1, std::int32_t w2, int maxValue) {
-  Weigh<false>(w1, w2, 32, 6, 0, a, b, dst, width, height, maxValue, [=](auto x, auto y) {
+struct AnyWeights {
+  Plane<const T> a, b;
+  Plane<T> dst;
+  int width, height;
+  std::int32_t logWD, w1, w2, offset;
+  int maxValue;
+};
+
+template <class T>
+[[gnu::noinline]] void WeighAny(const AnyWeights<T>& p) {
+  const int shift = std::min(ShiftCount(p.logWD), 30);
+  const std::int32_t round = std::int32_t(1) << shift, w1 = p.w1, w2 = p.w2, offset = p.offset;
+  Weigh<false>(w1, w2, round, shift + 1, offset, p.a, p.b, p.dst, p.width, p.height, p.maxValue, [=](auto x, auto y) {
     using W = typename decltype(x)::Lane;
-    return (x * W(w1) + y * W(w2) + W(32)) >> 6;
+    return ((x * W(w1) + y * W(w2) + W(round)) >> (shift + 1)) + W(offset);
   });
 }
 
-// ((a w1 + b w2 + 2^logWD) >> (logWD + 1)) + ((o1 + o2 + 1) >> 1), logWD taken as 0..30.
+// (a w1 + b w2 + 32) >> 6, the form above with logWD 5. The weights H.264 derives (8.4.2.3.1) sum to 64: then
+// each within -63..127 is a signed byte, and no sum leaves 16 bits (255 * 127 + 32 < 2^15), so byte pairs serve
+// without the general test.
+template <class T>
+[[gnu::always_inline]] inline void Implicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
+                                            std::int32_t w1, std::int32_t w2, int maxValue) {
+  if constexpr (sizeof(T) == 1) {
+    if (std::uint32_t(w1) + std::uint32_t(w2) == 64 && std::uint32_t(w1 + 63) <= 190)
+      return WeighBytePairs(a, b, dst, width, height, {w1, w2, 6, 0});
+  }
+  WeighAny<T>({a, b, dst, width, height, 5, w1, w2, 0, maxValue});
+}
+
+// ((a w1 + b w2 + 2^logWD) >> (logWD + 1)) + ((o1 + o2 + 1) >> 1), logWD taken as 0..30. With logWD 0..7 (the
+// H.264 range) and weights -64..63 no sum leaves 16 bits (255 * 126 + 2^7 < 2^15), and an offset within +-2^14
+// keeps the shifted sums within 16 bits: byte pairs serve without the general test.
 template <class T>
 [[gnu::always_inline]] inline void Explicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
                                             std::int32_t logWD, std::int32_t w1, std::int32_t o1, std::int32_t w2,
                                             std::int32_t o2, int maxValue) {
-  const int shift = std::min(ShiftCount(logWD), 30);
-  const std::int32_t round = std::int32_t(1) << shift, offset = (o1 + o2 + 1) >> 1;
-  Weigh<false>(w1, w2, round, shift + 1, offset, a, b, dst, width, height, maxValue, [=](auto x, auto y) {
-    using W = typename decltype(x)::Lane;
-    return ((x * W(w1) + y * W(w2) + W(round)) >> (shift + 1)) + W(offset);
-  });
+  const std::int32_t offset = (o1 + o2 + 1) >> 1;
+  if constexpr (sizeof(T) == 1) {
+    if (((std::uint32_t(w1) + 64) | (std::uint32_t(w2) + 64)) < 128 && std::uint32_t(logWD) < 8 &&
+        std::uint32_t(offset) + 16384 < 32768)
+      return WeighBytePairs(a, b, dst, width, height, {w1, w2, logWD + 1, offset});
+  }
+  WeighAny<T>({a, b, dst, width, height, logWD, w1, w2, offset, maxValue});
 }
 
 // ((a w1 + b w2 + r) >> shift) + offset, r half of 1 << shift (0 for a shift of 0), shift taken as 0..31.
@@ -65,6 +92,12 @@ template <bool OneSource, class T>
 [[gnu::always_inline]] inline void Weighted(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
                                             std::int32_t shiftBits, std::int32_t w1, std::int32_t w2,
                                             std::int32_t offset, int maxValue) {
+  if constexpr (OneSource && sizeof(T) == 1) {
+    // logWD 1..7 with a weight -128..127 (the H.264 ranges) and an offset within +-2^14 keep every sum within
+    // 16 bits (255 * 127 + 2^6 < 2^15): byte pairs serve without the general test.
+    if (std::uint32_t(shiftBits) - 1 < 7 && std::uint32_t(w1) + 128 < 256 && std::uint32_t(offset) + 16384 < 32768)
+      return WeighBytePairs<true>(a, b, dst, width, height, {w1, 0, shiftBits, offset});
+  }
   const int shift = ShiftCount(shiftBits);
   const std::int32_t round = shift ? std::int32_t(1) << (shift - 1) : 0;
   Weigh<OneSource>(w1, w2, round, shift, offset, a, b, dst, width, height, maxValue, [=](auto x, auto y) {

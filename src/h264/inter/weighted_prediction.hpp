@@ -138,23 +138,27 @@ template <int N, int Rows, bool OneSource>
   }
 }
 
-// Rows y .. of Width columns in strips of R rows, while they fit the height.
+// R rows of Width columns, then the planes moved on past them.
 template <int Width, int R, bool OneSource>
 [[gnu::always_inline]] inline void BytePairRows(Plane<const std::uint8_t>& a, Plane<const std::uint8_t>& b,
-                                                Plane<std::uint8_t>& dst, int& height, BytePairWeights w) {
-  for (; height >= R; height -= R, a = a.At(0, R), b = b.At(0, R), dst = dst.At(0, R))
-    BytePairStrip<Width, R, OneSource>(a, b, dst, 0, w);
+                                                Plane<std::uint8_t>& dst, std::ptrdiff_t& height, BytePairWeights w) {
+  BytePairStrip<Width, R, OneSource>(a, b, dst, 0, w);
+  a = a.At(0, R), b = b.At(0, R), dst = dst.At(0, R), height -= R;
 }
 
-// A block of Width columns, as many rows a register as it holds, up to four.
+// A block of Width columns, as many rows a register as it holds, up to four. The rows beyond a multiple of
+// that go first (the H.264 partition heights leave none), so that the loop ends the block.
 template <int Width, bool OneSource>
 [[gnu::always_inline]] inline void BytePairBlock(Plane<const std::uint8_t> a, Plane<const std::uint8_t> b,
-                                                 Plane<std::uint8_t> dst, int height, BytePairWeights w) {
+                                                 Plane<std::uint8_t> dst, std::ptrdiff_t height, BytePairWeights w) {
   constexpr int kRows = std::min(4, kRegisterBytes / Width);
-  BytePairRows<Width, kRows, OneSource>(a, b, dst, height, w);
-  // The rows left below kRows.
-  if constexpr (kRows > 2) BytePairRows<Width, 2, OneSource>(a, b, dst, height, w);
-  if constexpr (kRows > 1) BytePairRows<Width, 1, OneSource>(a, b, dst, height, w);
+  if constexpr (kRows > 1) {
+    if (height % 2 > 0) BytePairRows<Width, 1, OneSource>(a, b, dst, height, w);
+  }
+  if constexpr (kRows > 2) {
+    if (height % 4 >= 2) BytePairRows<Width, 2, OneSource>(a, b, dst, height, w);
+  }
+  while (height > 0) BytePairRows<Width, kRows, OneSource>(a, b, dst, height, w);
 }
 
 }  // namespace weight
