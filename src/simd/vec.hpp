@@ -838,8 +838,11 @@ Vec<uint16_t, N> ClampToUint16(Vec<int32_t, N> v, Vec<int32_t, N> max) {
   // a signed 16-bit minimum to max, in four instructions where the general form takes ten.
   const auto low = SaturateToInt16(v - 32768), top = SaturateToInt16(max - 32768);
   return BitCast<uint16_t>(Min(low, top) ^ int16_t(-32768));
-#else
+#elif defined(ZELVC_SIMD_X86)
   return ClampToUint16(Min(v, max));
+#else
+  // max lies in 0..65535 already: two bounds, not the three of clamping to max and then to 0..65535.
+  return Truncate<uint16_t>(Clamp(v, Zero<Vec<int32_t, N>>(), max));
 #endif
 }
 

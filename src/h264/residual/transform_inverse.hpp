@@ -443,7 +443,7 @@ template <int N>
   using namespace simd;
   using W = Vec<std::int32_t, N>;
   const W limited = Clamp(r, Splat<W>(rLow), Splat<W>(maxSample));
-  return ToSamples16(Clamp(limited + Widen<std::int32_t>(p), Zero<W>(), Splat<W>(maxSample)));
+  return ClampToUint16(limited + Widen<std::int32_t>(p), Splat<W>(maxSample));
 }
 
 template <int N>
