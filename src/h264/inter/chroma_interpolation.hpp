@@ -48,11 +48,19 @@ template <int Parts, int N>
   }
 }
 
+// An eighth-sample position. Its eight bytes travel in one register, so that all of WideStrip's arguments do
+// and a strip can end in a jump to it.
+struct Fraction {
+  int dx, dy;
+};
+
 // A strip of N 16-bit columns in 32-bit sums, exact for any samples; the right and lower neighbours as in
 // Strip. Out of line: taken only where a sample exceeds the range of the 16-bit sums.
 template <int N>
-[[gnu::noinline]] void WideStrip(Plane<const std::uint16_t> src, Plane<std::uint16_t> dst, int height, int dx, int dy) {
+[[gnu::noinline]] void WideStrip(Plane<const std::uint16_t> src, Plane<std::uint16_t> dst, int height,
+                                 Fraction fraction) {
   using T = std::uint16_t;
+  const auto [dx, dy] = fraction;
   const int next = dx != 0, down = dy != 0;
   // Word pairs weighted into 32-bit sums. The weights sum to 64, so every sum is 64 times -32768 below the
   // true one and the shifted result 32768 below: it fits a signed word, and moving it back is exact.
@@ -153,7 +161,7 @@ template <class T, int N>
       above = last;
     }
   } else if constexpr (sizeof(T) == 2 && N == 2) {
-    WideStrip<N>(src, dst, height, dx, dy);
+    WideStrip<N>(src, dst, height, {dx, dy});
   } else if constexpr (sizeof(T) == 2 && N <= 8) {
     // Samples below 1024 (depths up to 10 bits) keep every sum, at most 64 * 1023 + 32, exact in unsigned
     // 16-bit lanes. Each row is tested as it is loaded; from the first row pair that holds a larger sample on,
@@ -186,7 +194,7 @@ template <class T, int N>
       dst = dst.At(0, kRows);
     };
     // The strip from row y on.
-    const auto rest = [&](int y) { WideStrip<N>(src.At(0, y), dst, height - y, dx, dy); };
+    const auto rest = [&](int y) { WideStrip<N>(src.At(0, y), dst, height - y, {dx, dy}); };
     bool fits;
     if (!down) {
       const Rows left = Splat<Rows>(T(8 * (8 - dx))), right = Splat<Rows>(T(8 * dx));
