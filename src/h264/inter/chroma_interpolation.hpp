@@ -109,6 +109,19 @@ template <int N>
   }
 }
 
+// For each position dx + 8 dy, the byte pair (8 - dx, dx) times the upper row's weight 8 - dy and times the
+// lower row's dy, as 16-bit lanes; where dy is 0, the upper row's is 8 and is the only one. No product exceeds
+// 64, so none carries into the next byte.
+inline constexpr auto kBytePairWeights = [] {
+  std::array<std::array<std::int16_t, 2>, 64> weights{};
+  for (int dy = 0; dy < 8; ++dy)
+    for (int dx = 0; dx < 8; ++dx) {
+      const int across = (8 - dx) | dx << 8;
+      weights[dx + 8 * dy] = {std::int16_t(across * (8 - dy)), std::int16_t(across * dy)};
+    }
+  return weights;
+}();
+
 // One strip of N columns. The right and lower neighbours are read `right` samples and `down` rows away:
 // 1 where the fraction on that axis is not 0, else 0, so that a zero weight reads the sample itself and
 // nothing beyond the block. The row weighted across is formed once and serves as the lower row of one
@@ -124,9 +137,9 @@ template <class T, int N>
     constexpr int kRows = 4 * N <= kRegisterBytes ? 2 : 1;
     using Pairs = Vec<std::uint8_t, 2 * N>;
     using Sums = Vec<std::int16_t, N * kRows>;
-    // The byte pair (8 - dx, dx) times a row's weight: no product exceeds 64, so none carries into the next byte.
-    const auto weights = [across = (8 - dx) | dx << 8](int rowWeight) {
-      return BitCast<std::int8_t>(Splat<Sums>(std::int16_t(across * rowWeight)));
+    // A row's weighted byte pairs, splat from memory in one instruction.
+    const auto weights = [position = dx + 8 * dy](int row) {
+      return BitCast<std::int8_t>(Splat<Sums>(kBytePairWeights[position][row]));
     };
     const auto pairs = [&](int y) {
       const auto wide = [](Vec<T, N> v) { return Pairs{typename Pairs::Raw(v.raw)}; };
@@ -147,12 +160,12 @@ template <class T, int N>
       dst = dst.At(0, kRows);
     };
     if (!down) {
-      const auto only = weights(8);
+      const auto only = weights(0);
       for (int y = 0; y < height; y += kRows, src = src.At(0, kRows))
         store(MulAddBytePairs(stack(pairs(0), pairs(kRows - 1)), only));
       return;
     }
-    const auto upper = weights(8 - dy), lower = weights(dy);
+    const auto upper = weights(0), lower = weights(1);
     Pairs above = pairs(0);
     for (int y = 0; y < height; y += kRows, src = src.At(0, kRows)) {
       // Rows y + 1 and y + kRows.
@@ -279,9 +292,8 @@ ZelStatus RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int
 template <class T, int Width>
 [[gnu::flatten]] void InterpolateChromaPair(const T* u, const T* v, std::ptrdiff_t srcStep, T* du, T* dv,
                                             std::ptrdiff_t dstStep, int height, int dx, int dy) {
-  const T* const src[2] = {u, v};
-  T* const dst[2] = {du, dv};
-  for (int c = 0; c < 2; ++c) chroma::Strips<T, Width>({src[c], srcStep}, {dst[c], dstStep}, height, dx, dy);
+  // U, then V: the pointers move on in registers, where an array of the two would go through the stack.
+  for (int c = 0; c < 2; ++c, u = v, du = dv) chroma::Strips<T, Width>({u, srcStep}, {du, dstStep}, height, dx, dy);
 }
 
 template <class T>
