@@ -54,6 +54,30 @@ TEST(InterpolateChroma, MatchesTheFormulaOnExactAreas) {
     }
 }
 
+// 16-bit samples of up to 10 bits, alone and with one larger sample in some row of the area read: exact
+// whichever row holds it, at every fraction.
+TEST(InterpolateChroma, TenBitSamplesWithOneLargerInAnyRow) {
+  zt::Rng rng(37);
+  const Size sizes[] = {{4, 4}, {8, 8}, {16, 16}, {8, 2}, {2, 4}, {4, 16}};
+  for (const Size size : sizes)
+    for (int dx = 0; dx < 8; ++dx)
+      for (int dy = 0; dy < 8; ++dy) {
+        auto src = ChromaArea<uint16_t>(size, dx, dy, 8, zt::Guard::After);
+        zt::GuardedPlane<uint16_t> dst(size.width, size.height, 2 * std::max(size.width, 8), zt::Guard::Before);
+        // -1: no larger sample.
+        for (int row = -1; row < size.height + (dy != 0); ++row) {
+          SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " at " << dx << "," << dy
+                                          << ", larger sample in row " << row);
+          src.Fill(rng, 0, 1023);
+          if (row >= 0) src.Set(int(rng.Uniform(0, size.width - (dx == 0))), row, uint16_t(rng.Shaped(1024, 65535)));
+          const ZelInterpolateParams_16u p{
+              src.origin(), src.step() / 2, dst.origin(), dst.step() / 2, dx, dy, size.width, size.height, 10};
+          ASSERT_EQ(zeliInterpolateChroma_H264_16u_C1R(&p), StatusOk);
+          ASSERT_EQ(dst.Samples(), Expected<uint16_t>(size, dx, dy, [&](int x, int y) { return src.Get(x, y); }));
+        }
+      }
+}
+
 TEST(InterpolateChroma, HandWorkedWeights) {
   uint8_t dst[2 * 2];
   uint8_t plane[3 * 3] = {0, 0, 0, 0, 255, 0, 0, 0, 0};

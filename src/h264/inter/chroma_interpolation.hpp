@@ -48,6 +48,80 @@ template <int Parts, int N>
   }
 }
 
+// An eighth-sample position. Its eight bytes travel in one register, so that all of WideStrip's arguments do
+// and a strip can end in a jump to it.
+struct Fraction {
+  int dx, dy;
+};
+
+// A strip of N 16-bit columns in 32-bit sums, exact for any samples; the right and lower neighbours as in
+// Strip. Out of line: taken only where a sample exceeds the range of the 16-bit sums.
+template <int N>
+[[gnu::noinline]] void WideStrip(Plane<const std::uint16_t> src, Plane<std::uint16_t> dst, int height,
+                                 Fraction fraction) {
+  using T = std::uint16_t;
+  const auto [dx, dy] = fraction;
+  const int next = dx != 0, down = dy != 0;
+  // Word pairs weighted into 32-bit sums. The weights sum to 64, so every sum is 64 times -32768 below the
+  // true one and the shifted result 32768 below: it fits a signed word, and moving it back is exact.
+  using Words = Vec<std::int16_t, N>;
+  // A row's pairs in one register where its 32-bit sums fit one; else in a lower and an upper half.
+  constexpr int kParts = 4 * N <= kRegisterBytes ? 1 : 2;
+  using Pairs = Vec<std::int16_t, 2 * N / kParts>;
+  // The word pair (8 - dx, dx) times a row's weight.
+  const auto weights = [across = (8 - dx) | dx << 16](int rowWeight) {
+    return BitCast<std::int16_t>(Splat<Vec<std::int32_t, Pairs::kN / 2>>(across * rowWeight));
+  };
+  const auto pairs = [&](int y) { return WordPairs<kParts, N>(src.Row(y), next); };
+  // Two rows' sums narrowed in one step where each row's fills a register (the heights are even).
+  constexpr int kRows = kParts == 1 && N >= 4 ? 2 : 1;
+  const auto rounded = [](auto sum) { return (sum + std::int32_t(32)) >> 6; };
+  // `sum(r, i)`: the sums of part i of row r.
+  const auto store = [&](auto sum) {
+    if constexpr (kRows == 2) {
+      const auto out = SaturateToInt16(rounded(sum(0, 0)), rounded(sum(1, 0)));
+      StoreHalves(dst.Row(0), dst.Row(1), BitCast<T>(out) ^ T(0x8000));
+    } else {
+      Words out;
+      if constexpr (kParts == 2)
+        out = SaturateToInt16(rounded(sum(0, 0)), rounded(sum(0, 1)));
+      else
+        out = SaturateToInt16(rounded(sum(0, 0)));
+      Store(dst.Row(0), BitCast<T>(out) ^ T(0x8000));
+    }
+    dst = dst.At(0, kRows);
+  };
+  if (!down) {
+    const auto only = weights(8);
+    for (int y = 0; y < height; y += kRows, src = src.At(0, kRows)) {
+      const std::array rows{pairs(0), pairs(kRows - 1)};
+      store([&](int r, int i) { return MulAddPairs(rows[r][i], only); });
+    }
+    return;
+  }
+  const auto upper = weights(8 - dy), lower = weights(dy);
+  auto above = pairs(0);
+  for (int y = 0; y < height; y += kRows, src = src.At(0, kRows)) {
+    // Rows y .. y + kRows.
+    const std::array rows{above, pairs(1), pairs(kRows)};
+    store([&](int r, int i) { return MulAddPairs(rows[r][i], upper) + MulAddPairs(rows[r + 1][i], lower); });
+    above = rows[2];
+  }
+}
+
+// For each position dx + 8 dy, the byte pair (8 - dx, dx) times the upper row's weight 8 - dy and times the
+// lower row's dy, as 16-bit lanes; where dy is 0, the upper row's is 8 and is the only one. No product exceeds
+// 64, so none carries into the next byte.
+inline constexpr auto kBytePairWeights = [] {
+  std::array<std::array<std::int16_t, 2>, 64> weights{};
+  for (int dy = 0; dy < 8; ++dy)
+    for (int dx = 0; dx < 8; ++dx) {
+      const int across = (8 - dx) | dx << 8;
+      weights[dx + 8 * dy] = {std::int16_t(across * (8 - dy)), std::int16_t(across * dy)};
+    }
+  return weights;
+}();
+
 // One strip of N columns. The right and lower neighbours are read `right` samples and `down` rows away:
 // 1 where the fraction on that axis is not 0, else 0, so that a zero weight reads the sample itself and
 // nothing beyond the block. The row weighted across is formed once and serves as the lower row of one
@@ -63,9 +137,9 @@ template <class T, int N>
     constexpr int kRows = 4 * N <= kRegisterBytes ? 2 : 1;
     using Pairs = Vec<std::uint8_t, 2 * N>;
     using Sums = Vec<std::int16_t, N * kRows>;
-    // The byte pair (8 - dx, dx) times a row's weight: no product exceeds 64, so none carries into the next byte.
-    const auto weights = [across = (8 - dx) | dx << 8](int rowWeight) {
-      return BitCast<std::int8_t>(Splat<Sums>(std::int16_t(across * rowWeight)));
+    // A row's weighted byte pairs, splat from memory in one instruction.
+    const auto weights = [position = dx + 8 * dy](int row) {
+      return BitCast<std::int8_t>(Splat<Sums>(kBytePairWeights[position][row]));
     };
     const auto pairs = [&](int y) {
       const auto wide = [](Vec<T, N> v) { return Pairs{typename Pairs::Raw(v.raw)}; };
@@ -86,12 +160,12 @@ template <class T, int N>
       dst = dst.At(0, kRows);
     };
     if (!down) {
-      const auto only = weights(8);
+      const auto only = weights(0);
       for (int y = 0; y < height; y += kRows, src = src.At(0, kRows))
         store(MulAddBytePairs(stack(pairs(0), pairs(kRows - 1)), only));
       return;
     }
-    const auto upper = weights(8 - dy), lower = weights(dy);
+    const auto upper = weights(0), lower = weights(1);
     Pairs above = pairs(0);
     for (int y = 0; y < height; y += kRows, src = src.At(0, kRows)) {
       // Rows y + 1 and y + kRows.
@@ -99,51 +173,65 @@ template <class T, int N>
       store(MulAddBytePairs(stack(above, second), upper) + MulAddBytePairs(stack(second, last), lower));
       above = last;
     }
-  } else if constexpr (sizeof(T) == 2 && N >= 2 && N <= 8) {
-    // Word pairs weighted into 32-bit sums. The weights sum to 64, so every sum is 64 times -32768 below the
-    // true one and the shifted result 32768 below: it fits a signed word, and moving it back is exact.
-    using Words = Vec<std::int16_t, N>;
-    // A row's pairs in one register where its 32-bit sums fit one; else in a lower and an upper half.
-    constexpr int kParts = 4 * N <= kRegisterBytes ? 1 : 2;
-    using Pairs = Vec<std::int16_t, 2 * N / kParts>;
-    // The word pair (8 - dx, dx) times a row's weight.
-    const auto weights = [across = (8 - dx) | dx << 16](int rowWeight) {
-      return BitCast<std::int16_t>(Splat<Vec<std::int32_t, Pairs::kN / 2>>(across * rowWeight));
+  } else if constexpr (sizeof(T) == 2 && N == 2) {
+    WideStrip<N>(src, dst, height, {dx, dy});
+  } else if constexpr (sizeof(T) == 2 && N <= 8) {
+    // Samples below 1024 (depths up to 10 bits) keep every sum, at most 64 * 1023 + 32, exact in unsigned
+    // 16-bit lanes. Each row is tested as it is loaded; from the first row pair that holds a larger sample on,
+    // the rest of the strip goes through the 32-bit sums. Two rows go in one register where they fit (the
+    // heights are even).
+    constexpr int kRows = 4 * N <= kRegisterBytes ? 2 : 1;
+    using Rows = Vec<T, N * kRows>;
+    const Rows high = Splat<Rows>(T(0xFC00));
+    // Rows `first` and `second` of `at` (with two rows a register), `offset` samples in. `at` moves down the
+    // strip; src stays at its top, where the 32-bit sums take over by row number.
+    Plane<const T> at = src;
+    const auto rows = [&](int first, int second, int offset) {
+      if constexpr (kRows == 2)
+        return Combine(Load<N>(at.Row(first) + offset), Load<N>(at.Row(second) + offset));
+      else
+        return Load<N>(at.Row(first) + offset);
     };
-    const auto pairs = [&](int y) { return WordPairs<kParts, N>(src.Row(y), next); };
-    // Two rows' sums narrowed in one step where each row's fills a register (the heights are even).
-    constexpr int kRows = kParts == 1 && N >= 4 ? 2 : 1;
-    const auto rounded = [](auto sum) { return (sum + std::int32_t(32)) >> 6; };
-    // `sum(r, i)`: the sums of part i of row r.
-    const auto store = [&](auto sum) {
-      if constexpr (kRows == 2) {
-        const auto out = SaturateToInt16(rounded(sum(0, 0)), rounded(sum(1, 0)));
-        StoreHalves(dst.Row(0), dst.Row(1), BitCast<T>(out) ^ T(0x8000));
-      } else {
-        Words out;
-        if constexpr (kParts == 2)
-          out = SaturateToInt16(rounded(sum(0, 0)), rounded(sum(0, 1)));
-        else
-          out = SaturateToInt16(rounded(sum(0, 0)));
-        Store(dst.Row(0), BitCast<T>(out) ^ T(0x8000));
-      }
+    // The rows' sums weighted across by left and right; `fits` false where a sample is 1024 or more.
+    const auto across = [&](int first, int second, Rows left, Rows right, bool& fits) {
+      const Rows a = rows(first, second, 0), b = rows(first, second, next);
+      fits = AllZero((a | b) & high);
+      return a * left + b * right;
+    };
+    const auto store = [&](Rows sum) {
+      const Rows out = (sum + T(32)) >> 6;
+      if constexpr (kRows == 2)
+        StoreHalves(dst.Row(0), dst.Row(1), out);
+      else
+        Store(dst.Row(0), out);
       dst = dst.At(0, kRows);
     };
+    // The strip from row y on.
+    const auto rest = [&](int y) { WideStrip<N>(src.At(0, y), dst, height - y, {dx, dy}); };
+    bool fits;
     if (!down) {
-      const auto only = weights(8);
-      for (int y = 0; y < height; y += kRows, src = src.At(0, kRows)) {
-        const std::array rows{pairs(0), pairs(kRows - 1)};
-        store([&](int r, int i) { return MulAddPairs(rows[r][i], only); });
+      const Rows left = Splat<Rows>(T(8 * (8 - dx))), right = Splat<Rows>(T(8 * dx));
+      for (int y = 0; y < height; y += kRows, at = at.At(0, kRows)) {
+        const Rows sums = across(0, 1, left, right, fits);
+        if (!fits) return rest(y);
+        store(sums);
       }
       return;
     }
-    const auto upper = weights(8 - dy), lower = weights(dy);
-    auto above = pairs(0);
-    for (int y = 0; y < height; y += kRows, src = src.At(0, kRows)) {
-      // Rows y .. y + kRows.
-      const std::array rows{above, pairs(1), pairs(kRows)};
-      store([&](int r, int i) { return MulAddPairs(rows[r][i], upper) + MulAddPairs(rows[r + 1][i], lower); });
-      above = rows[2];
+    const Rows left = Splat<Rows>(T(8 - dx)), right = Splat<Rows>(T(dx));
+    const Rows upper = Splat<Rows>(T(8 - dy)), lower = Splat<Rows>(T(dy));
+    // The sums of the last rows weighted across, the last of them in the upper part: row 0 to begin with.
+    Rows above = across(0, 0, left, right, fits);
+    if (!fits) return rest(0);
+    for (int y = 0; y < height; y += kRows, at = at.At(0, kRows)) {
+      // Rows y + 1 .. y + kRows; with two rows a register, the upper row of output y is the upper part of the
+      // last sums.
+      const Rows below = across(1, 2, left, right, fits);
+      if (!fits) return rest(y);
+      Rows top = above;
+      if constexpr (kRows == 2) top = Slide<N>(above, below);
+      store(top * upper + below * lower);
+      above = below;
     }
   } else {
     using V = Vec<TapLane<T>, N>;
@@ -204,9 +292,8 @@ ZelStatus RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int
 template <class T, int Width>
 [[gnu::flatten]] void InterpolateChromaPair(const T* u, const T* v, std::ptrdiff_t srcStep, T* du, T* dv,
                                             std::ptrdiff_t dstStep, int height, int dx, int dy) {
-  const T* const src[2] = {u, v};
-  T* const dst[2] = {du, dv};
-  for (int c = 0; c < 2; ++c) chroma::Strips<T, Width>({src[c], srcStep}, {dst[c], dstStep}, height, dx, dy);
+  // U, then V: the pointers move on in registers, where an array of the two would go through the stack.
+  for (int c = 0; c < 2; ++c, u = v, du = dv) chroma::Strips<T, Width>({u, srcStep}, {du, dstStep}, height, dx, dy);
 }
 
 template <class T>
