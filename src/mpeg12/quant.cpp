@@ -126,7 +126,7 @@ W Values(const std::int16_t* block, const std::int16_t* w, int k, std::int32_t q
       const V l = Widen<std::int32_t>(Load<kN>(block + i)), weight = Widen<std::int32_t>(Load<kN>(w + i));
       return DivideByPowerOfTwo((kIntra ? l : l + l + Sign(l)) * qp * weight, shift);
     };
-    // Saturating to 16 bits first leaves the clamp to 16-bit lanes, which have a minimum and maximum on SSE2.
+    // Saturating to 16 bits first leaves the clamp to 16-bit lanes, twice as many to a register.
     return Clamp(SaturateToInt16(value(k), value(k + kN)), Splat<W>(-2048), Splat<W>(2047));
   } else {
     const W l = Load<W::kN>(block + k);

@@ -40,6 +40,8 @@ inline I16 LaneIndex() {
 }
 
 // |l| = min(((|c| - subtract, at least 0) + add, at most cap) R >> (16 + shift), limit), with the sign of c.
+// The dividend must stay within 0..32768 (as |c| less subtract does), so cap is at most 32768 wherever add is
+// not 0: QuantiseBlock relies on every quotient lying below 2^15.
 struct ForwardRule {
   std::uint16_t subtract, add, cap, reciprocal, limit;
   int shift = 0;

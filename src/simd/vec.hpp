@@ -448,7 +448,7 @@ Vec<T, N> SubSaturated(Vec<T, N> a, Vec<T, N> b) {
 }
 
 // Whether AddSaturated and SubSaturated of 16-bit lanes are one instruction each on this target. Where they are
-// not (the generic forms take about eight operations), kernels may prefer plain sums where no value can
+// not (the generic forms take several operations), kernels may prefer plain sums where no value can
 // overflow, which give the same lanes.
 #if defined(ZELVC_SIMD_X86)
 inline constexpr bool kSaturatingAdd16 = true;

@@ -152,7 +152,7 @@ template <class T, int N>
         return upper;
     };
     const auto store = [&](Sums sum) {
-      const auto out = Narrow(RoundingShiftRight(sum, 6));
+      const auto out = Narrow(RoundingShiftRight<6>(sum));
       if constexpr (kRows == 2)
         StoreHalves(dst.Row(0), dst.Row(1), out);
       else

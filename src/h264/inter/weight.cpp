@@ -93,8 +93,9 @@ template <bool OneSource, class T>
                                             std::int32_t shiftBits, std::int32_t w1, std::int32_t w2,
                                             std::int32_t offset, int maxValue) {
   if constexpr (OneSource && sizeof(T) == 1) {
-    // logWD 1..7 with a weight -128..127 (the H.264 ranges) and an offset within +-2^14 keep every sum within
-    // 16 bits (255 * 127 + 2^6 < 2^15): byte pairs serve without the general test.
+    // logWD 1..7 with a weight -128..127 and an offset within +-2^14 keep every sum within 16 bits
+    // (255 * 127 + 2^6 < 2^15): byte pairs serve without the general test. This is stricter than that test;
+    // what it leaves out (logWD 0 among it) takes the general path, with the same results.
     if (std::uint32_t(shiftBits) - 1 < 7 && std::uint32_t(w1) + 128 < 256 && std::uint32_t(offset) + 16384 < 32768)
       return WeighBytePairs<true>(a, b, dst, width, height, {w1, 0, shiftBits, offset});
   }
