@@ -1089,7 +1089,7 @@ constexpr WordPairShuffle WordPairsOf(Pick pick) {
   WordPairShuffle w;
   int first[4] = {-1, -1, -1, -1}, second[4] = {-1, -1, -1, -1};  // the pair in each 32-bit slot
   for (int j = 0; j < 4; ++j) {
-    const int a = int(pick(std::size_t(2 * j))), b = int(pick(std::size_t(2 * j + 1)));
+    const int a = int(pick(2 * std::size_t(j))), b = int(pick(2 * std::size_t(j) + 1));
     const int half = a / 4;
     if (b / 4 != half) return w;
     int slot = -1;
@@ -1123,7 +1123,7 @@ constexpr InterleavedRuns InterleavedRunsOf(Pick pick) {
   InterleavedRuns r{true, int(pick(0)), int(pick(1))};
   for (int x = 0; x < 8; ++x)
     r.possible =
-        r.possible && int(pick(std::size_t(2 * x))) == r.first + x && int(pick(std::size_t(2 * x + 1))) == r.second + x;
+        r.possible && int(pick(2 * std::size_t(x))) == r.first + x && int(pick(2 * std::size_t(x) + 1)) == r.second + x;
   r.possible = r.possible && r.first + 7 < 16 && r.second + 7 < 16;
   return r;
 }
