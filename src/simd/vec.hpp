@@ -118,13 +118,16 @@ V Permute(V a, V b, Pick pick) {
 }
 
 // f(a[i], b[i]) for every lane of the register, through arrays: the compilers' vectorizers make one
-// instruction of a high product written this way, which no vector expression reaches.
+// instruction of a high product written this way, which no vector expression reaches. The loop stays rolled
+// for the loop vectorizer: unrolled first, it was left to the straight-line one, which inside some callers
+// gave up and multiplied lane by lane.
 template <class V, class F>
 V LaneWise(V a, V b, F f) {
   using T = typename V::Lane;
   T x[V::kRawLanes], y[V::kRawLanes], r[V::kRawLanes];
   std::memcpy(x, &a.raw, sizeof x);
   std::memcpy(y, &b.raw, sizeof y);
+#pragma GCC unroll 1
   for (int i = 0; i < V::kRawLanes; ++i) r[i] = T(f(x[i], y[i]));
   V out;
   std::memcpy(&out.raw, r, sizeof r);
@@ -508,9 +511,14 @@ Vec<int32_t, N / 2> MulAddPairs(Vec<int16_t, N> a, Vec<int16_t, N> b) {
   else
     return detail::FromReg<R>(_mm_madd_epi16(detail::Reg(a), detail::Reg(b)));
 #else
-  // The even and the odd lanes sign-extended in place to 32 bits, multiplied and added.
-  const auto x = BitCast<int32_t>(a), y = BitCast<int32_t>(b);
-  return ((x << 16) >> 16) * ((y << 16) >> 16) + (x >> 16) * (y >> 16);
+  // The 32-bit products from their low and high halves, one 16-bit multiply each for all lanes, then the
+  // products of neighbouring lanes added. Whole registers, so that the shuffles are the plain unpacks.
+  using W = Vec<int16_t, Vec<int16_t, N>::kRawLanes>;
+  using P = Vec<int32_t, W::kN / 2>;
+  const W x{a.raw}, y{b.raw}, low = x * y, high = MulHigh(x, y);
+  const P first = BitCast<int32_t>(InterleaveLower(low, high)), second = BitCast<int32_t>(InterleaveUpper(low, high));
+  const auto odd = [](std::size_t i) { return int(2 * i + 1); };
+  return {(ConcatEven(first, second) + detail::Permute(first, second, odd)).raw};
 #endif
 }
 

@@ -674,4 +674,32 @@ TEST(Vec, CountTrueOverSeveralMasks) {
   }
 }
 
+// ---- Added for idct ----
+
+// Both factors over the whole range, and the one pair whose sum wraps (-32768 squared, twice): 2^31 wraps to
+// the lowest 32-bit value, as the pair multiply of every target gives it.
+template <int N>
+void ExpectPairsMultipliedAndAdded(zt::Rng& rng) {
+  const auto a = Random<int16_t, N>(rng), b = Random<int16_t, N>(rng);
+  const auto check = [](Vec<int16_t, N> x, Vec<int16_t, N> y) {
+    const auto got = Lanes(MulAddPairs(x, y));
+    for (int i = 0; i < N / 2; ++i) {
+      const uint32_t sum = uint32_t(x[2 * i] * y[2 * i]) + uint32_t(x[2 * i + 1] * y[2 * i + 1]);
+      ASSERT_EQ(got[i], int32_t(sum)) << "lane " << i;
+    }
+  };
+  check(a, b);
+  check(Splat<Vec<int16_t, N>>(-32768), Splat<Vec<int16_t, N>>(-32768));
+  check(a, Splat<Vec<int16_t, N>>(32767));
+}
+
+TEST(Vec, MulAddPairsOverTheWholeRange) {
+  zt::Rng rng(13);
+  for (int trial = 0; trial < 200; ++trial) {
+    ExpectPairsMultipliedAndAdded<4>(rng);
+    ExpectPairsMultipliedAndAdded<8>(rng);
+    ExpectPairsMultipliedAndAdded<kLanes<int16_t>>(rng);
+  }
+}
+
 }  // namespace
