@@ -81,7 +81,7 @@ constexpr std::int32_t kFirstFour32[8] = {-1, -1, -1, -1, 0, 0, 0, 0};
 // Output rows of the transform: rows[y] holds the values of row y, columns in order. Element 8r + c of the
 // source holds horizontal frequency r and vertical frequency c; with `reduced`, only r, c < 4 count.
 template <bool kReduced>
-Block32 Transform32(const std::int16_t* src) {
+[[gnu::always_inline]] inline Block32 Transform32(const std::int16_t* src) {
   Block32 coefficients{};
   for (int r = 0; r < (kReduced ? 4 : 8); ++r) {
     for (int s = 0; s < (kReduced ? (4 + kLanes32 - 1) / kLanes32 : kStrips); ++s) {
@@ -229,21 +229,34 @@ R DcRow(const std::int16_t* src, std::int32_t lastPos) {
   }
 }
 
-// A row clamped to 0..255 as bytes, or to -256..255 as 16-bit values.
-template <class T>
-Vec<T, 8> Narrowed(H row) {
-  constexpr std::int16_t low = std::is_same_v<T, std::uint8_t> ? 0 : -256;
-  const H values = Clamp(row, Splat<H>(low), Splat<H>(255));
+// Values clamped to 0..255 as bytes, or to -256..255 as 16-bit values.
+template <class T, int N>
+Vec<T, N> Narrowed(Vec<std::int16_t, N> values) {
+  using W = Vec<std::int16_t, N>;
   if constexpr (std::is_same_v<T, std::uint8_t>)
     return ClampToBytes(values);
   else
-    return values;
+    return Clamp(values, Splat<W>(-256), Splat<W>(255));
 }
 template <class T>
 Vec<T, 8> Narrowed(const Row32& row) {
   std::array<Vec<std::int16_t, kLanes32>, kStrips> strips;  // the outputs lie in -8192..8191
   for (int s = 0; s < kStrips; ++s) strips[s] = SaturateToInt16(row[s]);
   return Narrowed<T>(Joined(strips));
+}
+
+// Output rows y and y + 1. Where a row is one register of 32-bit values, the two are narrowed together, one
+// pack (and one more for bytes) serving both.
+template <class T, class R>
+[[gnu::always_inline]] inline void StoreRows(const Plane<T>& out, int y, const R& a, const R& b) {
+  if constexpr (std::is_same_v<R, Row32> && kStrips == 1) {
+    const auto both = Narrowed<T>(SaturateToInt16(a[0], b[0]));  // the outputs lie in -8192..8191
+    Store(out.Row(y), LowerHalf(both));
+    Store(out.Row(y + 1), UpperHalf(both));
+  } else {
+    Store(out.Row(y), Narrowed<T>(a));
+    Store(out.Row(y + 1), Narrowed<T>(b));
+  }
 }
 
 template <class T>
@@ -253,7 +266,7 @@ ZelStatus One(const std::int16_t* src, T* dst, std::int32_t dstStep, std::int32_
   const auto out = Plane<T>::Bytes(dst, dstStep);
   if (lastPos > 0) {
     const Block rows = lastPos > 9 ? Transform<false>(src) : Transform<true>(src);
-    for (int y = 0; y < 8; ++y) Store(out.Row(y), Narrowed<T>(rows[y]));
+    for (int y = 0; y < 8; y += 2) StoreRows(out, y, rows[y], rows[y + 1]);
   } else {
     const auto flat = Narrowed<T>(DcRow<T>(src, lastPos));
     for (int y = 0; y < 8; ++y) Store(out.Row(y), flat);
