@@ -134,7 +134,7 @@ template <std::int16_t ka, std::int16_t kb>
 // The upper 16 bits of each sum plus the bias.
 template <std::int32_t kBias>
 [[gnu::always_inline]] inline H Upper(Sums y) {
-  return SaturateToInt16((y.low + kBias) >> 16, (y.high + kBias) >> 16);  // in range: no saturation
+  return UpperHalves(y.low + kBias, y.high + kBias);
 }
 
 // Twice the orthonormal 1-D inverse DCT in units of 1/65536, then (y + bias) >> shift, in place on the

@@ -1397,4 +1397,20 @@ int CountTrue(const std::array<Vec<T, N>, K>& masks) {
 #endif
 }
 
+// ---- Added for idct ----
+
+// The upper 16 bits of each 32-bit lane, of a, then of b, for whole registers: a >> 16 and b >> 16 narrowed,
+// which always fit.
+template <int N>
+Vec<int16_t, 2 * N> UpperHalves(Vec<int32_t, N> a, Vec<int32_t, N> b) {
+  static_assert(Vec<int32_t, N>::kBytes == Vec<int32_t, N>::kRawBytes, "whole registers");
+#if defined(ZELVC_SIMD_X86)
+  return SaturateToInt16(a >> 16, b >> 16);
+#else
+  // The odd 16-bit lanes in little-endian order, without the clamp of a saturating narrowing.
+  const auto odd = [](std::size_t i) { return int(2 * i + 1); };
+  return detail::Permute(BitCast<int16_t>(a), BitCast<int16_t>(b), odd);
+#endif
+}
+
 }  // namespace zel::simd

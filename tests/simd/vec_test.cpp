@@ -702,4 +702,22 @@ TEST(Vec, MulAddPairsOverTheWholeRange) {
   }
 }
 
+template <int N>
+void ExpectUpperHalves(zt::Rng& rng) {
+  const auto a = Random<int32_t, N>(rng), b = Random<int32_t, N>(rng);
+  const auto got = Lanes(UpperHalves(a, b));
+  for (int i = 0; i < N; ++i) {
+    ASSERT_EQ(got[i], int16_t(a[i] >> 16)) << "lane " << i;
+    ASSERT_EQ(got[N + i], int16_t(b[i] >> 16)) << "lane " << N + i;
+  }
+}
+
+TEST(Vec, UpperHalvesOfBothVectors) {
+  zt::Rng rng(14);
+  for (int trial = 0; trial < 200; ++trial) {
+    ExpectUpperHalves<4>(rng);
+    ExpectUpperHalves<kLanes<int32_t>>(rng);
+  }
+}
+
 }  // namespace
