@@ -30,7 +30,9 @@ constexpr std::int32_t k1 = 64276, k2 = 60547, k3 = 54491, k4 = 46340, k5 = 3640
 
 // Twice the orthonormal 1-D inverse DCT in units of 1/65536, then (y + bias) >> shift, in place on the
 // eight rows of a strip. 32-bit, wrapping. The even half is finished before the odd one starts, which keeps
-// few values live at once.
+// few values live at once. Both halves share products between outputs: the factors of the shared terms are
+// sums and differences of the k's, so the results are those of the plain sums of products for every input,
+// with 14 multiplies where those take 22.
 // With kUpperZero, inputs 4..7 are zero and not read.
 template <std::int32_t kBias, int kShift, bool kUpperZero>
 [[gnu::always_inline]] inline void Pass32(Block32& rows, int s) {
@@ -38,19 +40,25 @@ template <std::int32_t kBias, int kShift, bool kUpperZero>
   const auto in = [&](int r) { return kUpperZero && r > 3 ? Zero<V>() : rows[r][s]; };
   const V x0 = in(0), x2 = in(2), x4 = in(4), x6 = in(6);
   const V a0 = (x0 + x4) * k4, a1 = (x0 - x4) * k4;
-  const V b0 = x2 * k2 + x6 * k6, b1 = x2 * k6 - x6 * k2;
+  // b0 = x2 k2 + x6 k6, b1 = x2 k6 - x6 k2
+  const V b = (x2 + x6) * k6, b0 = b + x2 * (k2 - k6), b1 = b - x6 * (k2 + k6);
   const V e0 = a0 + b0, e1 = a1 + b1, e2 = a1 - b1, e3 = a0 - b0;
+  // o0 = x1 k1 + x3 k3 + x5 k5 + x7 k7, o1 = x1 k3 - x3 k7 - x5 k1 - x7 k5,
+  // o2 = x1 k5 - x3 k1 + x5 k7 + x7 k3, o3 = x1 k7 - x3 k5 + x5 k3 - x7 k1
   const V x1 = in(1), x3 = in(3), x5 = in(5), x7 = in(7);
-  const V o0 = x1 * k1 + x3 * k3 + x5 * k5 + x7 * k7;
+  const V all = (x1 + x3 + x5 + x7) * k3;
+  const V z17 = (x1 + x7) * (k7 - k3), z35 = (x3 + x5) * (-k1 - k3);
+  const V z37 = (x3 + x7) * (-k3 - k5) + all, z15 = (x1 + x5) * (k5 - k3) + all;
+  const V o0 = x1 * (k1 + k3 - k5 - k7) + z17 + z15;
   rows[0][s] = out(e0 + o0);
   rows[7][s] = out(e0 - o0);
-  const V o1 = x1 * k3 - x3 * k7 - x5 * k1 - x7 * k5;
+  const V o1 = x3 * (k1 + k3 + k5 - k7) + z35 + z37;
   rows[1][s] = out(e1 + o1);
   rows[6][s] = out(e1 - o1);
-  const V o2 = x1 * k5 - x3 * k1 + x5 * k7 + x7 * k3;
+  const V o2 = x5 * (k1 + k3 - k5 + k7) + z35 + z15;
   rows[2][s] = out(e2 + o2);
   rows[5][s] = out(e2 - o2);
-  const V o3 = x1 * k7 - x3 * k5 + x5 * k3 - x7 * k1;
+  const V o3 = x7 * (-k1 + k3 + k5 - k7) + z17 + z37;
   rows[3][s] = out(e3 + o3);
   rows[4][s] = out(e3 - o3);
 }
@@ -73,7 +81,7 @@ constexpr std::int32_t kFirstFour32[8] = {-1, -1, -1, -1, 0, 0, 0, 0};
 // Output rows of the transform: rows[y] holds the values of row y, columns in order. Element 8r + c of the
 // source holds horizontal frequency r and vertical frequency c; with `reduced`, only r, c < 4 count.
 template <bool kReduced>
-Block32 Transform32(const std::int16_t* src) {
+[[gnu::always_inline]] inline Block32 Transform32(const std::int16_t* src) {
   Block32 coefficients{};
   for (int r = 0; r < (kReduced ? 4 : 8); ++r) {
     for (int s = 0; s < (kReduced ? (4 + kLanes32 - 1) / kLanes32 : kStrips); ++s) {
@@ -126,7 +134,7 @@ template <std::int16_t ka, std::int16_t kb>
 // The upper 16 bits of each sum plus the bias.
 template <std::int32_t kBias>
 [[gnu::always_inline]] inline H Upper(Sums y) {
-  return SaturateToInt16((y.low + kBias) >> 16, (y.high + kBias) >> 16);  // in range: no saturation
+  return UpperHalves(y.low + kBias, y.high + kBias);
 }
 
 // Twice the orthonormal 1-D inverse DCT in units of 1/65536, then (y + bias) >> shift, in place on the
@@ -221,21 +229,34 @@ R DcRow(const std::int16_t* src, std::int32_t lastPos) {
   }
 }
 
-// A row clamped to 0..255 as bytes, or to -256..255 as 16-bit values.
-template <class T>
-Vec<T, 8> Narrowed(H row) {
-  constexpr std::int16_t low = std::is_same_v<T, std::uint8_t> ? 0 : -256;
-  const H values = Clamp(row, Splat<H>(low), Splat<H>(255));
+// Values clamped to 0..255 as bytes, or to -256..255 as 16-bit values.
+template <class T, int N>
+Vec<T, N> Narrowed(Vec<std::int16_t, N> values) {
+  using W = Vec<std::int16_t, N>;
   if constexpr (std::is_same_v<T, std::uint8_t>)
     return ClampToBytes(values);
   else
-    return values;
+    return Clamp(values, Splat<W>(-256), Splat<W>(255));
 }
 template <class T>
 Vec<T, 8> Narrowed(const Row32& row) {
   std::array<Vec<std::int16_t, kLanes32>, kStrips> strips;  // the outputs lie in -8192..8191
   for (int s = 0; s < kStrips; ++s) strips[s] = SaturateToInt16(row[s]);
   return Narrowed<T>(Joined(strips));
+}
+
+// Output rows y and y + 1. Where a row is one register of 32-bit values, the two are narrowed together, one
+// pack (and one more for bytes) serving both.
+template <class T, class R>
+[[gnu::always_inline]] inline void StoreRows(const Plane<T>& out, int y, const R& a, const R& b) {
+  if constexpr (std::is_same_v<R, Row32> && kStrips == 1) {
+    const auto both = Narrowed<T>(SaturateToInt16(a[0], b[0]));  // the outputs lie in -8192..8191
+    Store(out.Row(y), LowerHalf(both));
+    Store(out.Row(y + 1), UpperHalf(both));
+  } else {
+    Store(out.Row(y), Narrowed<T>(a));
+    Store(out.Row(y + 1), Narrowed<T>(b));
+  }
 }
 
 template <class T>
@@ -245,7 +266,7 @@ ZelStatus One(const std::int16_t* src, T* dst, std::int32_t dstStep, std::int32_
   const auto out = Plane<T>::Bytes(dst, dstStep);
   if (lastPos > 0) {
     const Block rows = lastPos > 9 ? Transform<false>(src) : Transform<true>(src);
-    for (int y = 0; y < 8; ++y) Store(out.Row(y), Narrowed<T>(rows[y]));
+    for (int y = 0; y < 8; y += 2) StoreRows(out, y, rows[y], rows[y + 1]);
   } else {
     const auto flat = Narrowed<T>(DcRow<T>(src, lastPos));
     for (int y = 0; y < 8; ++y) Store(out.Row(y), flat);

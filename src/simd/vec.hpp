@@ -118,13 +118,16 @@ V Permute(V a, V b, Pick pick) {
 }
 
 // f(a[i], b[i]) for every lane of the register, through arrays: the compilers' vectorizers make one
-// instruction of a high product written this way, which no vector expression reaches.
+// instruction of a high product written this way, which no vector expression reaches. The loop stays rolled
+// for the loop vectorizer: unrolled first, it was left to the straight-line one, which inside some callers
+// gave up and multiplied lane by lane.
 template <class V, class F>
 V LaneWise(V a, V b, F f) {
   using T = typename V::Lane;
   T x[V::kRawLanes], y[V::kRawLanes], r[V::kRawLanes];
   std::memcpy(x, &a.raw, sizeof x);
   std::memcpy(y, &b.raw, sizeof y);
+#pragma GCC unroll 1
   for (int i = 0; i < V::kRawLanes; ++i) r[i] = T(f(x[i], y[i]));
   V out;
   std::memcpy(&out.raw, r, sizeof r);
@@ -545,9 +548,14 @@ Vec<int32_t, N / 2> MulAddPairs(Vec<int16_t, N> a, Vec<int16_t, N> b) {
   else
     return detail::FromReg<R>(_mm_madd_epi16(detail::Reg(a), detail::Reg(b)));
 #else
-  // The even and the odd lanes sign-extended in place to 32 bits, multiplied and added.
-  const auto x = BitCast<int32_t>(a), y = BitCast<int32_t>(b);
-  return ((x << 16) >> 16) * ((y << 16) >> 16) + (x >> 16) * (y >> 16);
+  // The 32-bit products from their low and high halves, one 16-bit multiply each for all lanes, then the
+  // products of neighbouring lanes added. Whole registers, so that the shuffles are the plain unpacks.
+  using W = Vec<int16_t, Vec<int16_t, N>::kRawLanes>;
+  using P = Vec<int32_t, W::kN / 2>;
+  const W x{a.raw}, y{b.raw}, low = x * y, high = MulHigh(x, y);
+  const P first = BitCast<int32_t>(InterleaveLower(low, high)), second = BitCast<int32_t>(InterleaveUpper(low, high));
+  const auto odd = [](std::size_t i) { return int(2 * i + 1); };
+  return {(ConcatEven(first, second) + detail::Permute(first, second, odd)).raw};
 #endif
 }
 
@@ -883,13 +891,16 @@ template <int N>
 Vec<int16_t, 2 * N> SaturateToInt16(Vec<int32_t, N> a, Vec<int32_t, N> b) {
   using R = Vec<int16_t, 2 * N>;
   static_assert(R::kRawBytes == Vec<int32_t, N>::kRawBytes, "whole registers");
+  using V = Vec<int32_t, N>;
 #if defined(ZELVC_SIMD_X86)
-  if constexpr (R::kRawBytes == 32)
+  // A pack of registers puts b's lanes after a whole register of a's: narrower vectors are joined after.
+  if constexpr (V::kBytes < V::kRawBytes)
+    return Combine(SaturateToInt16(a), SaturateToInt16(b));
+  else if constexpr (R::kRawBytes == 32)
     return detail::FromReg<R>(_mm256_permute4x64_epi64(_mm256_packs_epi32(detail::Reg(a), detail::Reg(b)), 0xD8));
   else
     return detail::FromReg<R>(_mm_packs_epi32(detail::Reg(a), detail::Reg(b)));
 #else
-  using V = Vec<int32_t, N>;
   if constexpr (V::kBytes == V::kRawBytes) {
     // The clamped lanes' lower halves, which are the even 16-bit lanes in little-endian order.
     const auto x = Clamp(a, Splat<V>(-32768), Splat<V>(32767)), y = Clamp(b, Splat<V>(-32768), Splat<V>(32767));
@@ -897,6 +908,20 @@ Vec<int16_t, 2 * N> SaturateToInt16(Vec<int32_t, N> a, Vec<int32_t, N> b) {
   } else {
     return Combine(SaturateToInt16(a), SaturateToInt16(b));
   }
+#endif
+}
+
+// The upper 16 bits of each 32-bit lane, of a, then of b, for whole registers: a >> 16 and b >> 16 narrowed,
+// which always fit.
+template <int N>
+Vec<int16_t, 2 * N> UpperHalves(Vec<int32_t, N> a, Vec<int32_t, N> b) {
+  static_assert(Vec<int32_t, N>::kBytes == Vec<int32_t, N>::kRawBytes, "whole registers");
+#if defined(ZELVC_SIMD_X86)
+  return SaturateToInt16(a >> 16, b >> 16);
+#else
+  // The odd 16-bit lanes in little-endian order, without the clamp of a saturating narrowing.
+  const auto odd = [](std::size_t i) { return int(2 * i + 1); };
+  return detail::Permute(BitCast<int16_t>(a), BitCast<int16_t>(b), odd);
 #endif
 }
 

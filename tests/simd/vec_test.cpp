@@ -545,6 +545,7 @@ void ExpectPacksSaturated() {
 TEST(Vec, SaturateToInt16PairsJoinedAndInterleaved) {
   ExpectPacksSaturated<kLanes<int32_t>>();
   ExpectPacksSaturated<4>();
+  ExpectPacksSaturated<2>();  // narrower than a register: b's lanes follow a's at once
 }
 
 template <int N>
@@ -661,6 +662,50 @@ TEST(Vec, CountTrueOverSeveralMasks) {
     ExpectMasksCounted<int16_t, kLanes<int16_t>, 8>(rng);
     ExpectMasksCounted<uint8_t, 16, 4>(rng);
     ExpectMasksCounted<int32_t, 4, 1>(rng);
+  }
+}
+
+// Both factors over the whole range, and the one pair whose sum wraps (-32768 squared, twice): 2^31 wraps to
+// the lowest 32-bit value, as the pair multiply of every target gives it.
+template <int N>
+void ExpectPairsMultipliedAndAdded(zt::Rng& rng) {
+  const auto a = Random<int16_t, N>(rng), b = Random<int16_t, N>(rng);
+  const auto check = [](Vec<int16_t, N> x, Vec<int16_t, N> y) {
+    const auto got = Lanes(MulAddPairs(x, y));
+    for (int i = 0; i < N / 2; ++i) {
+      const uint32_t sum = uint32_t(x[2 * i] * y[2 * i]) + uint32_t(x[2 * i + 1] * y[2 * i + 1]);
+      ASSERT_EQ(got[i], int32_t(sum)) << "lane " << i;
+    }
+  };
+  check(a, b);
+  check(Splat<Vec<int16_t, N>>(-32768), Splat<Vec<int16_t, N>>(-32768));
+  check(a, Splat<Vec<int16_t, N>>(32767));
+}
+
+TEST(Vec, MulAddPairsOverTheWholeRange) {
+  zt::Rng rng(13);
+  for (int trial = 0; trial < 200; ++trial) {
+    ExpectPairsMultipliedAndAdded<4>(rng);
+    ExpectPairsMultipliedAndAdded<8>(rng);
+    ExpectPairsMultipliedAndAdded<kLanes<int16_t>>(rng);
+  }
+}
+
+template <int N>
+void ExpectUpperHalves(zt::Rng& rng) {
+  const auto a = Random<int32_t, N>(rng), b = Random<int32_t, N>(rng);
+  const auto got = Lanes(UpperHalves(a, b));
+  for (int i = 0; i < N; ++i) {
+    ASSERT_EQ(got[i], int16_t(a[i] >> 16)) << "lane " << i;
+    ASSERT_EQ(got[N + i], int16_t(b[i] >> 16)) << "lane " << N + i;
+  }
+}
+
+TEST(Vec, UpperHalvesOfBothVectors) {
+  zt::Rng rng(14);
+  for (int trial = 0; trial < 200; ++trial) {
+    ExpectUpperHalves<4>(rng);
+    ExpectUpperHalves<kLanes<int32_t>>(rng);
   }
 }
 
