@@ -293,13 +293,16 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
     std::array<std::array<Vec<T, kL>, kParts>, kRead> out;
     bool any = false, anyStrong = false;
     std::array<Control<V>, kParts> controls;
-    for (int part = 0; part < kParts; ++part) {
-      controls[part] = MakeControl<V, Lines / E, E>(edges, chunk + part * kL, maxValue, kBound);
-      any |= controls[part].anyNormal || controls[part].anyStrong;
-      anyStrong |= controls[part].anyStrong;
-    }
-    // A pass of whole edges filters some line: its callers pass over an edge whose bS bytes are all 0.
+    // A pass of whole edges filters some line: its callers pass over an edge whose bS bytes are all 0. Where
+    // no line of it gets the bS 4 filter, some line gets the other one, which needs no test then.
     constexpr bool kWholeEdges = kL >= Lines / E;
+    for (int part = 0; part < kParts; ++part) {
+      Control<V>& c = controls[part];
+      c = MakeControl<V, Lines / E, E>(edges, chunk + part * kL, maxValue, kBound);
+      if constexpr (kWholeEdges) c.anyNormal = !c.anyStrong || c.anyNormal;
+      any |= c.anyNormal || c.anyStrong;
+      anyStrong |= c.anyStrong;
+    }
     if (!kWholeEdges && !any) continue;
     const edge::Across<kRead, kChunk, T> in = lines.template Read<kRead, kChunk>(chunk);
     for (int part = 0; part < kParts; ++part) {
