@@ -221,7 +221,9 @@ template <class V, int PerEdge, int E, class Threshold>
   const G bs = values(&Edge<Threshold>::bs);
   const G strong =
       ((bs == Splat<G>(4)) & flag(&Edge<Threshold>::strongOnBs4)) | flag(&Edge<Threshold>::strongEverywhere);
-  const G normal = ~((bs == Zero<G>()) | strong);
+  // bS bytes widen to values below 2^15, so a signed test finds the non-zero ones.
+  using S = Vec<std::int16_t, kGroups>;
+  const G normal = BitCast<std::uint16_t>(BitCast<std::int16_t>(bs) > Zero<S>()) & ~strong;
   // Masks keep all their bits as they widen; amounts are unsigned.
   const auto mask = [](G m) {
     const auto lanes = BitCast<std::int16_t>(Stretch<kRepeat>(m));
