@@ -106,7 +106,8 @@ template <bool HighClamp, class V>
   if (c.anyNormal) {
     const V on = decide & c.normal;
     const V tc = (c.tc0 - ap - aq) & c.tcWrap;  // the masks are -1 where true
-    const V mean = RoundedMean<sizeof(typename V::Lane) == 2>(p0, q0);  // 16-bit lanes: samples of up to 12 bits
+    // Samples in 16-bit lanes have at most 12 bits, which the unsigned average takes exactly.
+    const V mean = RoundedMean<sizeof(typename V::Lane) == 2>(p0, q0);
     const V low = -c.tc0;
     l.p1 = p1 + (Clamp((p2 + mean - (p1 << 1)) >> 1, low, c.tc0) & (on & ap));
     l.q1 = q1 + (Clamp((q2 + mean - (q1 << 1)) >> 1, low, c.tc0) & (on & aq));
