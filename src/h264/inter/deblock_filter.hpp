@@ -222,9 +222,7 @@ template <class V, int PerEdge, int E, class Threshold>
   const G bs = values(&Edge<Threshold>::bs);
   const G strong =
       ((bs == Splat<G>(4)) & flag(&Edge<Threshold>::strongOnBs4)) | flag(&Edge<Threshold>::strongEverywhere);
-  // bS bytes widen to values below 2^15, so a signed test finds the non-zero ones.
-  using S = Vec<std::int16_t, kGroups>;
-  const G normal = BitCast<std::uint16_t>(BitCast<std::int16_t>(bs) > Zero<S>()) & ~strong;
+  const G normal = ~((bs == Zero<G>()) | strong);
   // Masks keep all their bits as they widen; amounts are unsigned.
   const auto mask = [](G m) {
     const auto lanes = BitCast<std::int16_t>(Stretch<kRepeat>(m));
@@ -297,14 +295,13 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
     bool any = false, anyStrong = false;
     std::array<Control<V>, kParts> controls;
     // A pass of whole edges filters some line: its callers pass over an edge whose bS bytes are all 0. Where
-    // no line of it gets the bS 4 filter, some line gets the other one, which needs no test then.
+    // no line of it gets the bS 4 filter, some line gets the other one, which luma then needs no test for.
     constexpr bool kWholeEdges = kL >= Lines / E;
     for (int part = 0; part < kParts; ++part) {
-      Control<V>& c = controls[part];
-      c = MakeControl<V, Lines / E, E>(edges, chunk + part * kL, maxValue, kBound);
-      if constexpr (kWholeEdges) c.anyNormal = !c.anyStrong || c.anyNormal;
-      any |= c.anyNormal || c.anyStrong;
-      anyStrong |= c.anyStrong;
+      controls[part] = MakeControl<V, Lines / E, E>(edges, chunk + part * kL, maxValue, kBound);
+      if constexpr (kWholeEdges && Luma) controls[part].anyNormal |= !controls[part].anyStrong;
+      any |= controls[part].anyNormal || controls[part].anyStrong;
+      anyStrong |= controls[part].anyStrong;
     }
     if (!kWholeEdges && !any) continue;
     const edge::Across<kRead, kChunk, T> in = lines.template Read<kRead, kChunk>(chunk);
