@@ -106,7 +106,8 @@ template <bool HighClamp, class V>
   if (c.anyNormal) {
     const V on = decide & c.normal;
     const V tc = (c.tc0 - ap - aq) & c.tcWrap;  // the masks are -1 where true
-    const V mean = RoundedMean<!HighClamp>(p0, q0);
+    // Samples in 16-bit lanes have at most 12 bits, which the unsigned average takes exactly.
+    const V mean = RoundedMean<sizeof(typename V::Lane) == 2>(p0, q0);
     const V low = -c.tc0;
     l.p1 = p1 + (Clamp((p2 + mean - (p1 << 1)) >> 1, low, c.tc0) & (on & ap));
     l.q1 = q1 + (Clamp((q2 + mean - (q1 << 1)) >> 1, low, c.tc0) & (on & aq));
@@ -293,13 +294,15 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
     std::array<std::array<Vec<T, kL>, kParts>, kRead> out;
     bool any = false, anyStrong = false;
     std::array<Control<V>, kParts> controls;
+    // A pass of whole edges filters some line: its callers pass over an edge whose bS bytes are all 0. Where
+    // no line of it gets the bS 4 filter, some line gets the other one, which luma then needs no test for.
+    constexpr bool kWholeEdges = kL >= Lines / E;
     for (int part = 0; part < kParts; ++part) {
       controls[part] = MakeControl<V, Lines / E, E>(edges, chunk + part * kL, maxValue, kBound);
+      if constexpr (kWholeEdges && Luma) controls[part].anyNormal |= !controls[part].anyStrong;
       any |= controls[part].anyNormal || controls[part].anyStrong;
       anyStrong |= controls[part].anyStrong;
     }
-    // A pass of whole edges filters some line: its callers pass over an edge whose bS bytes are all 0.
-    constexpr bool kWholeEdges = kL >= Lines / E;
     if (!kWholeEdges && !any) continue;
     const edge::Across<kRead, kChunk, T> in = lines.template Read<kRead, kChunk>(chunk);
     for (int part = 0; part < kParts; ++part) {
