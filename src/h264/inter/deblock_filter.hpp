@@ -240,7 +240,8 @@ template <class V, int PerEdge, int E, class Threshold>
   };
   const auto threshold = [&](auto value) {
     if constexpr (sizeof(W) == 2 && sizeof(Threshold) == 2) {
-      // 16-bit thresholds bounded in their lanes, one minimum for all of them.
+      // 16-bit thresholds bounded in their lanes, one minimum for all of them: the exports with 16-bit tc0
+      // take alpha and beta as 16-bit values too, so each lies in 0..65535 and narrows exactly.
       using U = Vec<std::uint16_t, V::kN>;
       return BitCast<W>(Min(ofEdge(U{}, value), Splat<U>(std::uint16_t(bound))));
     } else {
