@@ -345,14 +345,7 @@ ZelStatus zeliTransformLuma8x8InvAddPred_H264_16s8u_C1R(const uint8_t* pPred, in
       Store(dst.Row(i + 1), UpperBytes(out));
     }
   };
-  Block16 d;
-  Block8 wide;
-  if (InverseTransform8x8Narrow<false>(pCoeffs, d, wide)) {
-    add(d);
-    return StatusOk;
-  }
-  for (int i = 0; i < 8; ++i) d[i] = RowToInt16(wide[i], [](Strip8 x) { return (x << 16) >> 16; });
-  add(d);
+  InverseTransform8x8Low16(pCoeffs, add);
   return StatusOk;
 }
 

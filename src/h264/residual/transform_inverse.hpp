@@ -306,22 +306,23 @@ template <class V>
 
 // Rows, then columns; with `RowsWrap16` the row results keep only their low 16 bits (the 8-bit
 // reconstruction exports). Returns h, before the rounding (h + 32) >> 6.
+// Transform8 down the columns of b, in place; with `Wrap16` the results keep only their low 16 bits.
+template <bool Wrap16 = false>
+[[gnu::always_inline]] inline void ColumnTransform8(Block8& b) {
+  for (int s = 0; s < kStrips8; ++s) {
+    std::array<Strip8, 8> v;
+    for (int i = 0; i < 8; ++i) v[i] = b[i][s];
+    Transform8(v);
+    for (int i = 0; i < 8; ++i) b[i][s] = Wrap16 ? (v[i] << 16) >> 16 : v[i];
+  }
+}
+
 template <bool RowsWrap16>
 [[gnu::always_inline]] inline Block8 InverseTransform8x8(Block8 b) {
   TransposeBlock8(b);
-  for (int s = 0; s < kStrips8; ++s) {
-    std::array<Strip8, 8> v;
-    for (int i = 0; i < 8; ++i) v[i] = b[i][s];
-    Transform8(v);
-    for (int i = 0; i < 8; ++i) b[i][s] = RowsWrap16 ? (v[i] << 16) >> 16 : v[i];
-  }
+  ColumnTransform8<RowsWrap16>(b);
   TransposeBlock8(b);
-  for (int s = 0; s < kStrips8; ++s) {
-    std::array<Strip8, 8> v;
-    for (int i = 0; i < 8; ++i) v[i] = b[i][s];
-    Transform8(v);
-    for (int i = 0; i < 8; ++i) b[i][s] = v[i];
-  }
+  ColumnTransform8(b);
   return b;
 }
 
@@ -383,12 +384,7 @@ template <bool RowsWrap16>
     return true;
   }
   wide = WidenBlock(d);
-  for (int s = 0; s < kStrips8; ++s) {
-    std::array<Strip8, 8> v;
-    for (int i = 0; i < 8; ++i) v[i] = wide[i][s];
-    Transform8(v);
-    for (int i = 0; i < 8; ++i) wide[i][s] = v[i];
-  }
+  ColumnTransform8(wide);
   return false;
 }
 
@@ -402,16 +398,31 @@ template <bool RowsWrap16>
   return InverseTransform8x8NarrowPasses<RowsWrap16>(d, wide);
 }
 
-// The same of the 64 coefficients at c, read into d where the narrow passes serve.
-template <bool RowsWrap16>
-[[gnu::always_inline]] inline bool InverseTransform8x8Narrow(const std::int16_t* c, Block16& d, Block8& wide) {
-  const Rows16 inputs = MagnitudeBits(c);
-  if (!BelowBits(inputs, RowsWrap16 ? 13 : 12)) {
-    wide = InverseTransform8x8<RowsWrap16>(LoadBlock8(c));
-    return false;
+// The low 16 bits of h of InverseTransform8x8<false> from the 64 coefficients at c, passed to finish. The
+// common narrow path calls finish on its own, so that its block stays in registers; the wide ones narrow each
+// row as it is made.
+template <class F>
+[[gnu::always_inline]] inline void InverseTransform8x8Low16(const std::int16_t* c, F finish) {
+  const auto low16 = [](Strip8 x) { return (x << 16) >> 16; };
+  Block16 d;
+  if (!BelowBits(MagnitudeBits(c), 12)) [[unlikely]] {
+    const Block8 h = InverseTransform8x8<false>(LoadBlock8(c));
+    for (int i = 0; i < 8; ++i) d[i] = RowToInt16(h[i], low16);
+  } else {
+    for (int i = 0; i < 8; ++i) d[i] = simd::Load<8>(c + 8 * i);
+    simd::Transpose(d);
+    Transform8(d);
+    simd::Transpose(d);  // rows of the row-pass results
+    if (BelowBits(MagnitudeBits(d), 13)) [[likely]] {
+      Transform8(d);
+      finish(d);
+      return;
+    }
+    Block8 wide = WidenBlock(d);
+    ColumnTransform8(wide);
+    for (int i = 0; i < 8; ++i) d[i] = RowToInt16(wide[i], low16);
   }
-  for (int i = 0; i < 8; ++i) d[i] = simd::Load<8>(c + 8 * i);
-  return InverseTransform8x8NarrowPasses<RowsWrap16>(d, wide);
+  finish(d);
 }
 
 // (h + 32) >> 6 of 16-bit h without leaving 16 bits.
