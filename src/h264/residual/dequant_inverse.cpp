@@ -341,8 +341,7 @@ ZelStatus zeliTransformLuma8x8InvAddPred_H264_16s8u_C1R(const uint8_t* pPred, in
       Store(pCoeffs + 8 * i, h[i]);
       Store(pCoeffs + 8 * i + 8, h[i + 1]);
       const Vec<u8, 16> out = ClampToBytesPerBlock(sum(i), sum(i + 1));
-      Store(dst.Row(i), LowerHalf(out));
-      Store(dst.Row(i + 1), UpperBytes(out));
+      StoreHalves(dst.Row(i), dst.Row(i + 1), out);
     }
   };
   InverseTransform8x8Low16(pCoeffs, add);

@@ -470,15 +470,6 @@ template <int N>
   return simd::SaturateToInt16((v << 16) >> 16);
 }
 
-// The upper half of 8 or 16 bytes, moved as one lane of its width: targets without a byte shuffle would
-// otherwise move the bytes one at a time.
-template <int N>
-[[gnu::always_inline]] inline simd::Vec<std::uint8_t, N / 2> UpperBytes(simd::Vec<std::uint8_t, N> v) {
-  using Half = std::conditional_t<N == 16, std::uint64_t, std::uint32_t>;
-  static_assert(N / 2 == int(sizeof(Half)));
-  return simd::BitCast<std::uint8_t>(simd::UpperHalf(simd::BitCast<Half>(v)));
-}
-
 // The residual added to a 4x4 block: pred and dst may be one block.
 template <Arith A>
 [[gnu::always_inline]] inline void AddBlock4x4(Plane<const std::uint8_t> pred, Plane<std::uint8_t> dst,
@@ -487,8 +478,7 @@ template <Arith A>
   const auto pair = [&](int i, typename Block4<A>::Pair residual) {
     const Vec<std::uint8_t, 8> p = Combine(Load<4>(pred.Row(i)), Load<4>(pred.Row(i + 1)));
     const Vec<std::uint8_t, 8> out = AddClamped(p, residual);
-    Store(dst.Row(i), LowerHalf(out));
-    Store(dst.Row(i + 1), UpperBytes(out));
+    StoreHalves(dst.Row(i), dst.Row(i + 1), out);
   };
   pair(0, r.r01);
   pair(2, r.r23);
