@@ -440,7 +440,7 @@ template <int N>
   if constexpr (kSaturatingAdd16) {
     return ClampToBytes(AddSaturated(Widen<std::int16_t>(p), r));
   } else {
-    // Beyond +-256 r saturates the sum either way.
+    // Beyond +-256 the byte is 0 or 255 either way, so r clamped there gives the same bytes.
     return ClampToBytes(Widen<std::int16_t>(p) + Clamp(r, Splat<V>(-256), Splat<V>(256)));
   }
 }
