@@ -304,8 +304,6 @@ template <class V>
   d = {b0 + b7, b2 + b5, b4 + b3, b6 + b1, b6 - b1, b4 - b3, b2 - b5, b0 - b7};
 }
 
-// Rows, then columns; with `RowsWrap16` the row results keep only their low 16 bits (the 8-bit
-// reconstruction exports). Returns h, before the rounding (h + 32) >> 6.
 // Transform8 down the columns of b, in place; with `Wrap16` the results keep only their low 16 bits.
 template <bool Wrap16 = false>
 [[gnu::always_inline]] inline void ColumnTransform8(Block8& b) {
@@ -317,6 +315,8 @@ template <bool Wrap16 = false>
   }
 }
 
+// Rows, then columns; with `RowsWrap16` the row results keep only their low 16 bits (the 8-bit
+// reconstruction exports). Returns h, before the rounding (h + 32) >> 6.
 template <bool RowsWrap16>
 [[gnu::always_inline]] inline Block8 InverseTransform8x8(Block8 b) {
   TransposeBlock8(b);
@@ -363,12 +363,7 @@ inline Block8 WidenBlock(const Block16& b) {
   return LoadBlock8(values);
 }
 
-// h of InverseTransform8x8<RowsWrap16> from 16-bit d. With inputs within 9362 every value of a pass but its
-// results fits 16 bits, so 16-bit wrapping lanes give the results' low 16 bits exactly; within 4160 the
-// results fit too. The 8-bit reconstruction (RowsWrap16) needs the low 16 bits of the row results and the
-// whole h: inputs below 2^13 and row results below 2^12 suffice. The single-block export needs the whole row
-// results and the low 16 bits of h: inputs below 2^12 and row results below 2^13. Returns true with h (or its
-// low 16 bits) in d where the values allow, else false with the whole h in wide.
+// Whether every magnitude lies below 2^bits.
 inline bool BelowBits(Rows16 magnitudes, int bits) {
   return simd::NoCommonBits(magnitudes, simd::Splat<Rows16>(std::int16_t(-(1 << bits))));
 }
@@ -388,6 +383,12 @@ template <bool RowsWrap16>
   return false;
 }
 
+// h of InverseTransform8x8<RowsWrap16> from 16-bit d. With inputs within 9362 every value of a pass but its
+// results fits 16 bits, so 16-bit wrapping lanes give the results' low 16 bits exactly; within 4160 the
+// results fit too. The 8-bit reconstruction (RowsWrap16) needs the low 16 bits of the row results and the
+// whole h: inputs below 2^13 and row results below 2^12 suffice. The single-block export needs the whole row
+// results and the low 16 bits of h: inputs below 2^12 and row results below 2^13. Returns true with h (or its
+// low 16 bits) in d where the values allow, else false with the whole h in wide.
 template <bool RowsWrap16>
 [[gnu::always_inline]] inline bool InverseTransform8x8Narrow(Block16& d, Block8& wide) {
   const Rows16 inputs = MagnitudeBits(d);
@@ -410,16 +411,11 @@ template <class F>
     for (int i = 0; i < 8; ++i) d[i] = RowToInt16(h[i], low16);
   } else {
     for (int i = 0; i < 8; ++i) d[i] = simd::Load<8>(c + 8 * i);
-    simd::Transpose(d);
-    Transform8(d);
-    simd::Transpose(d);  // rows of the row-pass results
-    if (BelowBits(MagnitudeBits(d), 13)) [[likely]] {
-      Transform8(d);
+    Block8 wide;
+    if (InverseTransform8x8NarrowPasses<false>(d, wide)) [[likely]] {
       finish(d);
       return;
     }
-    Block8 wide = WidenBlock(d);
-    ColumnTransform8(wide);
     for (int i = 0; i < 8; ++i) d[i] = RowToInt16(wide[i], low16);
   }
   finish(d);
