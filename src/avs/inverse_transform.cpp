@@ -143,8 +143,7 @@ template <class Rows>
     if constexpr (kRows == 2) {
       const auto sample = Widen<std::int16_t>(Combine(Load<8>(picture.Row(y)), Load<8>(picture.Row(y + 1))));
       const auto sum = ClampToBytes(AddSaturated(sample, residual[r]));
-      Store(picture.Row(y), LowerHalf(sum));
-      Store(picture.Row(y + 1), UpperHalf(sum));
+      StoreHalves(picture.Row(y), picture.Row(y + 1), sum);
     } else {
       const auto sample = Widen<std::int16_t>(Load<8>(picture.Row(y)));
       Store(picture.Row(y), ClampToBytes(AddSaturated(sample, residual[r])));

@@ -251,8 +251,7 @@ template <class T, class R>
 [[gnu::always_inline]] inline void StoreRows(const Plane<T>& out, int y, const R& a, const R& b) {
   if constexpr (std::is_same_v<R, Row32> && kStrips == 1) {
     const auto both = Narrowed<T>(SaturateToInt16(a[0], b[0]));  // the outputs lie in -8192..8191
-    Store(out.Row(y), LowerHalf(both));
-    Store(out.Row(y + 1), UpperHalf(both));
+    StoreHalves(out.Row(y), out.Row(y + 1), both);
   } else {
     Store(out.Row(y), Narrowed<T>(a));
     Store(out.Row(y + 1), Narrowed<T>(b));

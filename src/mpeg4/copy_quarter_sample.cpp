@@ -115,8 +115,7 @@ void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, 
   const auto put = [dst](int y, V v) {
     const auto bytes = ClampToBytes(v);
     if constexpr (kR == 2) {
-      Store(dst.Row(y) + X0, LowerHalf(bytes));
-      Store(dst.Row(y + 1) + X0, UpperHalf(bytes));
+      StoreHalves(dst.Row(y) + X0, dst.Row(y + 1) + X0, bytes);
     } else {
       Store(dst.Row(y) + X0, bytes);
     }

@@ -252,8 +252,7 @@ template <int N = simd::kLanes<std::int16_t>>
   for (int y = 0; y < 4; y += kRows) {
     if constexpr (kRows == 2) {
       const auto out = AddClamped(Combine(Load<8>(left.Row(y)), Load<8>(left.Row(y + 1))), twice(row));
-      Store(left.Row(y), LowerHalf(out));
-      Store(left.Row(y + 1), UpperHalf(out));
+      StoreHalves(left.Row(y), left.Row(y + 1), out);
     } else {
       Store(left.Row(y), AddClamped(Load<8>(left.Row(y)), row));
     }

@@ -501,8 +501,7 @@ template <int N>
   const auto pair = [&](int i, Vec<std::int16_t, N> residual) {
     const Vec<std::uint8_t, 16> p = swapMiddle(Combine(Load<8>(pred.Row(i)), Load<8>(pred.Row(i + 1))));
     const Vec<std::uint8_t, 16> out = swapMiddle(AddClamped(p, residual));
-    Store(dst.Row(i), LowerHalf(out));
-    Store(dst.Row(i + 1), UpperHalf(out));
+    StoreHalves(dst.Row(i), dst.Row(i + 1), out);
   };
   pair(0, r01);
   pair(2, r23);
