@@ -363,6 +363,59 @@ struct LevelScale8x8 {
   bool bypass;
 };
 
+// Row i of each of the N / 8 blocks at p (8 values each, raster), side by side in one vector.
+template <int N, class T>
+[[gnu::always_inline]] inline simd::Vec<std::remove_const_t<T>, N> SideBySide(const std::array<T*, N / 8>& p, int i) {
+  if constexpr (N == 8)
+    return simd::Load<8>(p[0] + 8 * i);
+  else
+    return simd::Combine(simd::Load<8>(p[0] + 8 * i), simd::Load<8>(p[1] + 8 * i));
+}
+
+template <int N, class T>
+[[gnu::always_inline]] inline void StoreSideBySide(const std::array<T*, N / 8>& p, int i, simd::Vec<T, N> v) {
+  if constexpr (N == 8) {
+    simd::Store(p[0] + 8 * i, v);
+  } else {
+    simd::Store(p[0] + 8 * i, simd::LowerHalf(v));
+    simd::Store(p[1] + 8 * i, simd::UpperHalf(v));
+  }
+}
+
+// The 8-bit dequantisation of N / 8 coded 8x8 blocks side by side, keeping the low 16 bits.
+template <int N>
+[[gnu::always_inline]] inline Blocks16<N> ScaledLevels8x8(const std::array<std::int16_t*, N / 8>& c,
+                                                          const LevelScale8x8& s) {
+  std::array<const std::int16_t*, N / 8> ls;
+  ls.fill(s.ls);
+  Blocks16<N> d;
+  const auto scale = [&](LevelScaleRule rule) __attribute__((always_inline)) {
+    for (int i = 0; i < 8; ++i) d[i] = ScaleLevels(SideBySide<N>(c, i), SideBySide<N>(ls, i), rule);
+  };
+  // The rule's direction tested once for the block, not once a row.
+  if (s.rule.shift > 0)
+    scale(s.rule);
+  else
+    scale(s.rule);
+  return d;
+}
+
+// r = (h + 32) >> 6 of the blocks side by side in h, in place and over their levels.
+template <int N>
+[[gnu::always_inline]] inline void StoreResidual8x8(const std::array<std::int16_t*, N / 8>& c, Blocks16<N>& h) {
+  for (int i = 0; i < 8; ++i) {
+    h[i] = Round16(h[i]);
+    StoreSideBySide<N>(c, i, h[i]);
+  }
+}
+
+// The 8-bit residual r of N / 8 blocks side by side added from `left` on.
+template <int N>
+[[gnu::always_inline]] inline void AddResidual8x8(Plane<std::uint8_t> left, const Blocks16<N>& r) {
+  using namespace simd;
+  for (int i = 0; i < 8; ++i) Store(left.Row(i), AddClamped(Load<N>(left.Row(i)), r[i]));
+}
+
 // Dequantises (64 positions), transforms and adds a coded 8x8 block; the residual replaces the values. With
 // `dcShortcut` a block whose 63 levels after the first are zero adds (d0 + 32) >> 6 and keeps its dequantised
 // values. 8-bit samples keep 16-bit dequantised values and row results.
@@ -376,19 +429,15 @@ void AddScaled8x8(Plane<T> block, typename Depth<T>::Coef* c, const LevelScale8x
   }
   Block8 b;
   if constexpr (k8Bit) {
-    Block16 d;  // the dequantised values and the row results keep their low 16 bits
-    for (int i = 0; i < 8; ++i) d[i] = ScaleLevels(Load<8>(c + 8 * i), Load<8>(s.ls + 8 * i), s.rule);
+    Block16 d = ScaledLevels8x8<8>({c}, s);  // the dequantised values and the row results keep their low 16 bits
     if (dcShortcut && !HasAc(c, 64)) {
       for (int i = 0; i < 8; ++i) Store(c + 8 * i, d[i]);
       depth.AddDc8x8(block, DcOnlyResidual(d[0][0]));
       return;
     }
     if (InverseTransform8x8Narrow<true>(d, b)) {
-      for (int i = 0; i < 8; ++i) {
-        const Row16 r = Round16(d[i]);
-        Store(c + 8 * i, r);
-        Store(block.Row(i), AddClamped(Load<8>(block.Row(i)), r));
-      }
+      StoreResidual8x8<8>({c}, d);
+      AddResidual8x8(block, d);
       return;
     }
   } else {
@@ -408,6 +457,23 @@ void AddScaled8x8(Plane<T> block, typename Depth<T>::Coef* c, const LevelScale8x
   depth.Add8x8(block, r);
 }
 
+// Whether two horizontally adjacent coded 8-bit blocks go through one transform: where a register holds 16
+// lanes of 16 bits, one block in each half.
+template <class T>
+inline constexpr bool kPairs8x8 = sizeof(T) == 1 && simd::kLanes<std::int16_t> >= 16;
+
+// The transform of AddScaled8x8 on two coded blocks side by side, with their levels at c0 and c1 (no bypass, no
+// DC shortcut): the residual of each over its levels and, returned, the pair's. Returns false, having written
+// nothing, where the values leave the narrow bounds (each block then takes AddScaled8x8).
+template <int N>
+requires(N == 16) [[gnu::always_inline]] inline bool ScaledResidualPair8x8(std::int16_t* c0, std::int16_t* c1,
+                                                                           const LevelScale8x8& s, Blocks16<N>& r) {
+  r = ScaledLevels8x8<N>({c0, c1}, s);
+  if (!InverseTransform8x8Narrow<true>(r)) return false;
+  StoreResidual8x8<N>({c0, c1}, r);
+  return true;
+}
+
 // ---- Walks ----
 
 // The LevelScale luma DC block: Hadamard wrapping in 16 bits (32 for deep samples), scaled by the 8x8 rule
@@ -421,7 +487,8 @@ void ScaledLumaDc(C* dc, std::int16_t ls0, LevelScaleRule rule) {
 }
 
 // Inter with the 4x4 transform (cbp bits 1..16) or the 8x8 (bits 0..3): each coded block dequantised,
-// transformed and added in place, the stream pointer stored as each block is taken.
+// transformed and added in place, the stream pointer stored as each block is taken (as each pair is, for a pair
+// of 8x8 blocks that goes through one transform).
 template <int Size, class T, class Scale>
 [[gnu::always_inline]] inline void InterResidual(Stream<typename Depth<T>::Coef> stream, Plane<T> mb, std::uint32_t cbp,
                                                  Scale scale, Depth<T> depth) {
@@ -430,15 +497,38 @@ template <int Size, class T, class Scale>
     std::memcpy(ls, scale.ls, sizeof ls);
     scale.ls = ls;
   }
-  for (std::uint32_t left = cbp & (Size == 4 ? 0x1FFFE : 0xF); left; left &= left - 1) {
-    const int bit = __builtin_ctz(left);
+  const auto single = [&](int bit) __attribute__((always_inline)) {
     typename Depth<T>::Coef* c = stream.Take(Size * Size);
     stream.Store();
     if constexpr (Size == 4)
       AddScaled4x4(mb.At(BlockX(bit - 1), BlockY(bit - 1)), c, scale, nullptr, DcOnly::Transform, depth);
     else
       AddScaled8x8(mb.At(8 * (bit & 1), 8 * (bit >> 1)), c, scale, false, depth);
+  };
+  if constexpr (Size == 8 && kPairs8x8<T>) {
+    // Blocks 0|1 and 2|3 lie side by side: row i of a pair is row i of 16 macroblock samples.
+    if (!scale.bypass) {
+      for (int k = 0; k < 4; k += 2) {
+        if ((cbp >> k & 3) != 3) {
+          if (cbp >> k & 1) single(k);
+          if (cbp >> (k + 1) & 1) single(k + 1);
+          continue;
+        }
+        std::int16_t* const c0 = stream.Take(64);
+        std::int16_t* const c1 = stream.Take(64);
+        stream.Store();
+        const Plane<T> pair = mb.At(0, 4 * k);
+        if (Blocks16<simd::kLanes<std::int16_t>> r; ScaledResidualPair8x8(c0, c1, scale, r)) {
+          AddResidual8x8(pair, r);
+        } else {
+          AddScaled8x8(pair, c0, scale, false, depth);
+          AddScaled8x8(pair.At(8, 0), c1, scale, false, depth);
+        }
+      }
+      return;
+    }
   }
+  for (std::uint32_t left = cbp & (Size == 4 ? 0x1FFFE : 0xF); left; left &= left - 1) single(__builtin_ctz(left));
 }
 
 // The Intra 16x16 residual with LevelScale, after the prediction: the DC block (cbp bit 0) scaled by

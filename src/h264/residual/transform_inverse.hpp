@@ -331,21 +331,40 @@ template <bool RowsWrap16>
 using Row16 = simd::Vec<std::int16_t, 8>;
 using Block16 = std::array<Row16, 8>;
 
+// Eight rows of 16-bit lanes holding N / 8 blocks side by side, one to each 16-byte block of the registers:
+// register r holds row r of each.
+template <int N>
+using Blocks16 = std::array<simd::Vec<std::int16_t, N>, 8>;
+
 // Whole registers of 16-bit lanes: two rows each where a register holds sixteen.
 using Rows16 = simd::Vec<std::int16_t, simd::kLanes<std::int16_t>>;
 
+// Each block of b transposed within its 16-byte blocks: every interleave stays inside one.
+template <int N>
+[[gnu::always_inline]] inline void TransposeBlocks(Blocks16<N>& b) {
+  for (int round = 0; round < 3; ++round) {
+    Blocks16<N> next;
+    for (int i = 0; i < 4; ++i) {
+      next[2 * i] = simd::InterleaveLowerPerBlock(b[i], b[i + 4]);
+      next[2 * i + 1] = simd::InterleaveUpperPerBlock(b[i], b[i + 4]);
+    }
+    b = next;
+  }
+}
+
 // The magnitudes of the eight rows ORed lane by lane: below 2^k exactly when every value lies in
 // -(2^k - 1) .. 2^k - 1 (the magnitude of -32768 keeps its top bit).
-template <int RowsPerRegister = Rows16::kN / 8>
-Rows16 MagnitudeBits(const Block16& b) {
+template <int N>
+Rows16 MagnitudeBits(const Blocks16<N>& b) {
+  constexpr int rowsPerRegister = Rows16::kN / N;
   const auto rows = [&b](int i) {
-    if constexpr (RowsPerRegister == 2)
+    if constexpr (rowsPerRegister == 2)
       return simd::Combine(b[i], b[i + 1]);
     else
       return b[i];
   };
   Rows16 m = simd::Abs(rows(0));
-  for (int i = RowsPerRegister; i < 8; i += RowsPerRegister) m = m | simd::Abs(rows(i));
+  for (int i = rowsPerRegister; i < 8; i += rowsPerRegister) m = m | simd::Abs(rows(i));
   return m;
 }
 
@@ -368,16 +387,26 @@ inline bool BelowBits(Rows16 magnitudes, int bits) {
   return simd::NoCommonBits(magnitudes, simd::Splat<Rows16>(std::int16_t(-(1 << bits))));
 }
 
-// The passes of InverseTransform8x8Narrow once the inputs are known to be below its bound.
+// The bounds of InverseTransform8x8Narrow below which the inputs and the row results must lie, in bits.
+constexpr int NarrowInputBits(bool rowsWrap16) { return rowsWrap16 ? 13 : 12; }
+constexpr int NarrowRowBits(bool rowsWrap16) { return rowsWrap16 ? 12 : 13; }
+
+// The row pass of InverseTransform8x8Narrow on each block of d, whose inputs are known to be below its bound;
+// then, where every row result of every block is below its bound too, the column pass. Returns whether it ran.
+template <bool RowsWrap16, int N>
+[[gnu::always_inline]] inline bool InverseTransform8x8NarrowPasses(Blocks16<N>& d) {
+  TransposeBlocks(d);
+  Transform8(d);
+  TransposeBlocks(d);  // rows of the row-pass results, as InverseTransform8x8 keeps them
+  if (!BelowBits(MagnitudeBits(d), NarrowRowBits(RowsWrap16))) return false;
+  Transform8(d);
+  return true;
+}
+
+// The same for one block, the whole h in wide where the row results leave the bound.
 template <bool RowsWrap16>
 [[gnu::always_inline]] inline bool InverseTransform8x8NarrowPasses(Block16& d, Block8& wide) {
-  simd::Transpose(d);
-  Transform8(d);
-  simd::Transpose(d);  // rows of the row-pass results, as InverseTransform8x8 keeps them
-  if (BelowBits(MagnitudeBits(d), RowsWrap16 ? 12 : 13)) {
-    Transform8(d);
-    return true;
-  }
+  if (InverseTransform8x8NarrowPasses<RowsWrap16>(d)) return true;
   wide = WidenBlock(d);
   ColumnTransform8(wide);
   return false;
@@ -391,12 +420,18 @@ template <bool RowsWrap16>
 // low 16 bits) in d where the values allow, else false with the whole h in wide.
 template <bool RowsWrap16>
 [[gnu::always_inline]] inline bool InverseTransform8x8Narrow(Block16& d, Block8& wide) {
-  const Rows16 inputs = MagnitudeBits(d);
-  if (!BelowBits(inputs, RowsWrap16 ? 13 : 12)) {
+  if (!BelowBits(MagnitudeBits(d), NarrowInputBits(RowsWrap16))) {
     wide = InverseTransform8x8<RowsWrap16>(WidenBlock(d));
     return false;
   }
   return InverseTransform8x8NarrowPasses<RowsWrap16>(d, wide);
+}
+
+// The same on the blocks side by side in d: true with each h in d where the values of all of them allow, else
+// false (d then holds no result).
+template <bool RowsWrap16, int N>
+[[gnu::always_inline]] inline bool InverseTransform8x8Narrow(Blocks16<N>& d) {
+  return BelowBits(MagnitudeBits(d), NarrowInputBits(RowsWrap16)) && InverseTransform8x8NarrowPasses<RowsWrap16>(d);
 }
 
 // The low 16 bits of h of InverseTransform8x8<false> from the 64 coefficients at c, passed to finish. The
@@ -406,7 +441,7 @@ template <class F>
 [[gnu::always_inline]] inline void InverseTransform8x8Low16(const std::int16_t* c, F finish) {
   const auto low16 = [](Strip8 x) { return (x << 16) >> 16; };
   Block16 d;
-  if (!BelowBits(MagnitudeBits(c), 12)) [[unlikely]] {
+  if (!BelowBits(MagnitudeBits(c), NarrowInputBits(false))) [[unlikely]] {
     const Block8 h = InverseTransform8x8<false>(LoadBlock8(c));
     for (int i = 0; i < 8; ++i) d[i] = RowToInt16(h[i], low16);
   } else {
@@ -422,7 +457,10 @@ template <class F>
 }
 
 // (h + 32) >> 6 of 16-bit h without leaving 16 bits.
-inline Row16 Round16(Row16 h) { return simd::RoundingShiftRight<6>(h); }
+template <int N>
+simd::Vec<std::int16_t, N> Round16(simd::Vec<std::int16_t, N> h) {
+  return simd::RoundingShiftRight<6>(h);
+}
 
 // ---- Adding a residual to the prediction ----
 
