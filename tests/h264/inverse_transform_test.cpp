@@ -447,21 +447,28 @@ TEST(TransformLuma8x8InvAddPred, ExactAroundTheNarrowBounds) {
         ASSERT_EQ(coeffs[k], rm::W16(h[k])) << magnitude;
         ASSERT_EQ(dst[k], std::clamp<i64>((rm::W16(h[k]) + 64 * pred[k] + 32) >> 6, 0, 255)) << magnitude;
       }
-      // The macroblock form with d = c (QP 36, LevelScale 1), whose row results keep their low 16 bits.
+      // The macroblock form with d = c (QP 36, LevelScale 1), whose row results keep their low 16 bits, on all
+      // four blocks: 0 and 1 at this magnitude (its signs drawn again for 1), 2 too beside sparse small levels.
       int16_t ones[64];
       std::fill(ones, ones + 64, int16_t(1));
       uint8_t mb[16 * 16];
       for (uint8_t& p : mb) p = uint8_t(rng.Uniform(0, 255));
       const std::vector<uint8_t> before(mb, mb + 256);
-      int16_t levels[64];
-      for (int k = 0; k < 64; ++k) levels[k] = int16_t(c[k]);
+      std::array<std::array<i64, 64>, 4> blocks = {c, c, c, {}};
+      for (i64& v : blocks[1]) v = v && rng.Chance(50) ? -v : v;
+      for (i64& v : blocks[3]) v = rng.Chance(10) ? rng.Uniform(-3, 3) : 0;
+      int16_t levels[4 * 64];
+      for (int k = 0; k < 4 * 64; ++k) levels[k] = int16_t(blocks[k / 64][k % 64]);
       int16_t* pointer = levels;
-      ASSERT_EQ(zeliReconstructLumaInter8x8MB_H264_16s8u_C1R(&pointer, mb, 16, 1, 36, ones, 0), StatusOk);
-      const auto r = rm::Idct8(c, true);
-      for (int k = 0; k < 64; ++k) {
-        const i64 residual = rm::W16((r[k] + 32) >> 6);
-        ASSERT_EQ(levels[k], residual) << magnitude;
-        ASSERT_EQ(mb[16 * (k / 8) + k % 8], std::clamp<i64>(before[16 * (k / 8) + k % 8] + residual, 0, 255));
+      ASSERT_EQ(zeliReconstructLumaInter8x8MB_H264_16s8u_C1R(&pointer, mb, 16, 0xF, 36, ones, 0), StatusOk);
+      for (int b = 0; b < 4; ++b) {
+        const auto r = rm::Idct8(blocks[b], true);
+        for (int k = 0; k < 64; ++k) {
+          const i64 residual = rm::W16((r[k] + 32) >> 6);
+          const int at = 16 * (8 * (b / 2) + k / 8) + 8 * (b % 2) + k % 8;
+          ASSERT_EQ(levels[64 * b + k], residual) << magnitude << " block " << b;
+          ASSERT_EQ(mb[at], std::clamp<i64>(before[at] + residual, 0, 255)) << magnitude << " block " << b;
+        }
       }
     }
   }

@@ -463,6 +463,103 @@ TEST(ReconstructLumaIntra8x8, HandWorkedFigures) {
   }
 }
 
+// Predicts 8x8 block k of the image by the Intra 8x8 formulas (8.3.2.2), from the samples around it.
+void PredictBlock8x8(Image& im, int k, uint32_t mode, int edgeFlags) {
+  const bool top = !(edgeFlags & 0x04), left = !(edgeFlags & 0x01);
+  const int bx = 8 * (k % 2), by = 8 * (k / 2);
+  // Availability of block k's neighbours: above, left, above-left, above-right.
+  const bool hasTop = k >= 2 || top, hasLeft = k % 2 == 1 || left;
+  const bool hasCorner = k == 0 ? !(edgeFlags & 0x10) : k == 1 ? top : k == 2 ? left : true;
+  const bool hasTopRight = k == 0 ? top : k == 1 ? !(edgeFlags & 0x20) : k == 2;
+  // p[x, -1] for x = -1..15 and p[-1, y] for y = 0..7, substituted where missing.
+  int t[17], l[8];
+  for (int x = 0; x < 16; ++x) {
+    const bool there = x < 8 ? hasTop : hasTopRight;
+    t[1 + x] = there ? im.At(bx + x, by - 1) : x < 8 ? 128 : t[1 + 7];
+  }
+  t[0] = hasCorner ? im.At(bx - 1, by - 1) : 128;
+  for (int y = 0; y < 8; ++y) l[y] = hasLeft ? im.At(bx - 1, by + y) : 128;
+  // The filtered p'.
+  int ft[17], fl[8];
+  const int q = t[0];
+  for (int x = 0; x < 16; ++x) {
+    const int before = x == 0 ? (hasCorner ? q : t[1]) : t[x], after = x == 15 ? t[16] : t[x + 2];
+    ft[1 + x] = hasTop ? (before + 2 * t[1 + x] + after + 2) >> 2 : t[1 + x];
+  }
+  if (!hasCorner)
+    ft[0] = 128;
+  else
+    ft[0] = ((hasLeft ? l[0] : q) + 2 * q + (hasTop ? t[1] : q) + 2) >> 2;
+  for (int y = 0; y < 8; ++y) {
+    const int before = y == 0 ? (hasCorner ? q : l[0]) : l[y - 1], after = y == 7 ? l[7] : l[y + 1];
+    fl[y] = hasLeft ? (before + 2 * l[y] + after + 2) >> 2 : 128;
+  }
+  // p'[x, y] with x = -1 or y = -1.
+  const auto P = [&](int x, int y) { return y < 0 ? ft[1 + x] : fl[y]; };
+  const auto two = [](int a, int b) { return (a + b + 1) >> 1; };
+  const auto three = [](int a, int b, int c) { return (a + 2 * b + c + 2) >> 2; };
+  int dc = 128;
+  {
+    int st = 0, sl = 0;
+    for (int i = 0; i < 8; ++i) st += P(i, -1), sl += P(-1, i);
+    dc = hasTop && hasLeft ? (st + sl + 8) >> 4 : hasTop ? (st + 4) >> 3 : hasLeft ? (sl + 4) >> 3 : 128;
+  }
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      int v = 0;
+      switch (mode) {
+        case 0:
+          v = P(x, -1);
+          break;
+        case 1:
+          v = P(-1, y);
+          break;
+        case 2:
+          v = dc;
+          break;
+        case 3:
+          v = x == 7 && y == 7 ? (P(14, -1) + 3 * P(15, -1) + 2) >> 2
+                               : three(P(x + y, -1), P(x + y + 1, -1), P(x + y + 2, -1));
+          break;
+        case 4:
+          v = x > y   ? three(P(x - y - 2, -1), P(x - y - 1, -1), P(x - y, -1))
+              : x < y ? three(P(-1, y - x - 2), P(-1, y - x - 1), P(-1, y - x))
+                      : three(P(0, -1), P(-1, -1), P(-1, 0));
+          break;
+        case 5: {
+          const int z = 2 * x - y, i = x - (y >> 1);
+          v = z >= 0 && z % 2 == 0 ? two(P(i - 1, -1), P(i, -1))
+              : z > 0              ? three(P(i - 2, -1), P(i - 1, -1), P(i, -1))
+              : z == -1            ? three(P(-1, 0), P(-1, -1), P(0, -1))
+                                   : three(P(-1, y - 2 * x - 1), P(-1, y - 2 * x - 2), P(-1, y - 2 * x - 3));
+          break;
+        }
+        case 6: {
+          const int z = 2 * y - x, j = y - (x >> 1);
+          v = z >= 0 && z % 2 == 0 ? two(P(-1, j - 1), P(-1, j))
+              : z > 0              ? three(P(-1, j - 2), P(-1, j - 1), P(-1, j))
+              : z == -1            ? three(P(-1, 0), P(-1, -1), P(0, -1))
+                                   : three(P(x - 2 * y - 1, -1), P(x - 2 * y - 2, -1), P(x - 2 * y - 3, -1));
+          break;
+        }
+        case 7: {
+          const int i = x + (y >> 1);
+          v = y % 2 == 0 ? two(P(i, -1), P(i + 1, -1)) : three(P(i, -1), P(i + 1, -1), P(i + 2, -1));
+          break;
+        }
+        default: {
+          const int z = x + 2 * y, j = y + (x >> 1);
+          v = z > 13    ? P(-1, 7)
+              : z == 13 ? (P(-1, 6) + 3 * P(-1, 7) + 2) >> 2
+              : z % 2   ? three(P(-1, j), P(-1, j + 1), P(-1, j + 2))
+                        : two(P(-1, j), P(-1, j + 1));
+          break;
+        }
+      }
+      im.At(bx + x, by + y) = v;
+    }
+}
+
 // Intra 8x8 prediction alone (no coded block) against 8.3.2.2, for every mode and neighbourhood.
 TEST(ReconstructLumaIntra8x8, PredictionMatchesTheFormulas) {
   zt::Rng rng(88);
@@ -477,107 +574,93 @@ TEST(ReconstructLumaIntra8x8, PredictionMatchesTheFormulas) {
     uint32_t modes[4];
     for (uint32_t& m : modes) m = uint32_t(rng.Uniform(0, 8));
     Image im(pic);
-    const bool top = !(edgeFlags & 0x04), left = !(edgeFlags & 0x01);
-    for (int k = 0; k < 4; ++k) {
-      const int bx = 8 * (k % 2), by = 8 * (k / 2);
-      // Availability of block k's neighbours: above, left, above-left, above-right.
-      const bool hasTop = k >= 2 || top, hasLeft = k % 2 == 1 || left;
-      const bool hasCorner = k == 0 ? !(edgeFlags & 0x10) : k == 1 ? top : k == 2 ? left : true;
-      const bool hasTopRight = k == 0 ? top : k == 1 ? !(edgeFlags & 0x20) : k == 2;
-      // p[x, -1] for x = -1..15 and p[-1, y] for y = 0..7, substituted where missing.
-      int t[17], l[8];
-      for (int x = 0; x < 16; ++x) {
-        const bool there = x < 8 ? hasTop : hasTopRight;
-        t[1 + x] = there ? im.At(bx + x, by - 1) : x < 8 ? 128 : t[1 + 7];
-      }
-      t[0] = hasCorner ? im.At(bx - 1, by - 1) : 128;
-      for (int y = 0; y < 8; ++y) l[y] = hasLeft ? im.At(bx - 1, by + y) : 128;
-      // The filtered p'.
-      int ft[17], fl[8];
-      const int q = t[0];
-      for (int x = 0; x < 16; ++x) {
-        const int before = x == 0 ? (hasCorner ? q : t[1]) : t[x], after = x == 15 ? t[16] : t[x + 2];
-        ft[1 + x] = hasTop ? (before + 2 * t[1 + x] + after + 2) >> 2 : t[1 + x];
-      }
-      if (!hasCorner)
-        ft[0] = 128;
-      else
-        ft[0] = ((hasLeft ? l[0] : q) + 2 * q + (hasTop ? t[1] : q) + 2) >> 2;
-      for (int y = 0; y < 8; ++y) {
-        const int before = y == 0 ? (hasCorner ? q : l[0]) : l[y - 1], after = y == 7 ? l[7] : l[y + 1];
-        fl[y] = hasLeft ? (before + 2 * l[y] + after + 2) >> 2 : 128;
-      }
-      // p'[x, y] with x = -1 or y = -1.
-      const auto P = [&](int x, int y) { return y < 0 ? ft[1 + x] : fl[y]; };
-      const auto two = [](int a, int b) { return (a + b + 1) >> 1; };
-      const auto three = [](int a, int b, int c) { return (a + 2 * b + c + 2) >> 2; };
-      int dc = 128;
-      {
-        int st = 0, sl = 0;
-        for (int i = 0; i < 8; ++i) st += P(i, -1), sl += P(-1, i);
-        dc = hasTop && hasLeft ? (st + sl + 8) >> 4 : hasTop ? (st + 4) >> 3 : hasLeft ? (sl + 4) >> 3 : 128;
-      }
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-          int v = 0;
-          switch (modes[k]) {
-            case 0:
-              v = P(x, -1);
-              break;
-            case 1:
-              v = P(-1, y);
-              break;
-            case 2:
-              v = dc;
-              break;
-            case 3:
-              v = x == 7 && y == 7 ? (P(14, -1) + 3 * P(15, -1) + 2) >> 2
-                                   : three(P(x + y, -1), P(x + y + 1, -1), P(x + y + 2, -1));
-              break;
-            case 4:
-              v = x > y   ? three(P(x - y - 2, -1), P(x - y - 1, -1), P(x - y, -1))
-                  : x < y ? three(P(-1, y - x - 2), P(-1, y - x - 1), P(-1, y - x))
-                          : three(P(0, -1), P(-1, -1), P(-1, 0));
-              break;
-            case 5: {
-              const int z = 2 * x - y, i = x - (y >> 1);
-              v = z >= 0 && z % 2 == 0 ? two(P(i - 1, -1), P(i, -1))
-                  : z > 0              ? three(P(i - 2, -1), P(i - 1, -1), P(i, -1))
-                  : z == -1            ? three(P(-1, 0), P(-1, -1), P(0, -1))
-                                       : three(P(-1, y - 2 * x - 1), P(-1, y - 2 * x - 2), P(-1, y - 2 * x - 3));
-              break;
-            }
-            case 6: {
-              const int z = 2 * y - x, j = y - (x >> 1);
-              v = z >= 0 && z % 2 == 0 ? two(P(-1, j - 1), P(-1, j))
-                  : z > 0              ? three(P(-1, j - 2), P(-1, j - 1), P(-1, j))
-                  : z == -1            ? three(P(-1, 0), P(-1, -1), P(0, -1))
-                                       : three(P(x - 2 * y - 1, -1), P(x - 2 * y - 2, -1), P(x - 2 * y - 3, -1));
-              break;
-            }
-            case 7: {
-              const int i = x + (y >> 1);
-              v = y % 2 == 0 ? two(P(i, -1), P(i + 1, -1)) : three(P(i, -1), P(i + 1, -1), P(i + 2, -1));
-              break;
-            }
-            default: {
-              const int z = x + 2 * y, j = y + (x >> 1);
-              v = z > 13    ? P(-1, 7)
-                  : z == 13 ? (P(-1, 6) + 3 * P(-1, 7) + 2) >> 2
-                  : z % 2   ? three(P(-1, j), P(-1, j + 1), P(-1, j + 2))
-                            : two(P(-1, j), P(-1, j + 1));
-              break;
-            }
-          }
-          im.At(bx + x, by + y) = v;
-        }
-    }
+    for (int k = 0; k < 4; ++k) PredictBlock8x8(im, k, modes[k], edgeFlags);
     int16_t levels[1] = {};
     int16_t* pointer = levels;
     ASSERT_EQ(zeliReconstructLumaIntra8x8MB_H264_16s8u_C1R(&pointer, pic.Mb(), pic.plane.step(), modes, 0, 10,
                                                            uint8_t(edgeFlags), ls, 0),
               StatusOk);
     ASSERT_EQ(pic.All(), im.Bytes()) << "trial " << trial << " flags " << edgeFlags;
+  }
+}
+
+// The 8-bit residual of an 8x8 block in place of its levels: the levels themselves under the bypass, else
+// dequantised and transformed with row results wrapping to 16 bits. With `keep`, a block without AC levels
+// keeps its dequantised values and adds (d0 + 32) >> 6.
+std::array<i64, 64> ScaledResidual8x8(int16_t* c, const int16_t* ls, int qp, bool bypass, bool keep) {
+  std::array<i64, 64> d;
+  for (int k = 0; k < 64; ++k) d[k] = bypass ? c[k] : rm::W16(rm::Scale(c[k], ls[k], qp / 6, 6));
+  if (bypass) return d;
+  bool ac = false;
+  for (int k = 1; k < 64; ++k) ac |= c[k] != 0;
+  std::array<i64, 64> r;
+  if (keep && !ac) {
+    r.fill((d[0] + 32) >> 6);
+    for (int k = 0; k < 64; ++k) c[k] = int16_t(d[k]);
+    return r;
+  }
+  r = rm::Idct8(d, true);
+  for (int k = 0; k < 64; ++k) c[k] = int16_t(r[k] = rm::W16((r[k] + 32) >> 6));
+  return r;
+}
+
+// Intra 8x8 with every mix of coded and uncoded blocks against the formulas, whole and half, with a mode above
+// 8 in some: coded blocks side by side may share one transform, which must not show, not even in the levels of
+// a block that a bad mode leaves untouched.
+TEST(ReconstructLumaIntra8x8, CodedBlocksMatchTheModel) {
+  zt::Rng rng(89);
+  for (int trial = 0; trial < 1600; ++trial) {
+    const bool half = trial % 4 == 3;
+    const int blocks = half ? 2 : 4;
+    const uint32_t cbp = uint32_t(trial % 16);
+    const int qp = int(rng.Uniform(0, 51));
+    const int edgeFlags = (int(rng.Uniform(0, 15)) & 0x5) | (int(rng.Uniform(0, 3)) << 4);
+    const bool bypass = trial % 9 == 0;
+    const int q = bypass && trial % 18 == 0 ? 0 : qp;
+    uint32_t modes[4];
+    for (uint32_t& m : modes) m = uint32_t(rng.Uniform(0, 8));
+    if (trial % 10 == 5) modes[1 + 2 * int(rng.Uniform(0, blocks / 2 - 1))] = 9;
+    int16_t ls[64];
+    rng.Fill(ls, 64, 1, 4000);
+    if (trial % 3 == 0) {
+      const auto flat = rm::FlatLs8(q % 6);
+      std::copy(flat.begin(), flat.end(), ls);
+    }
+    Picture pic(trial % 2 ? zt::Guard::After : zt::Guard::Before, half ? 8 : 16);
+    pic.plane.Fill(rng, 0, 255);
+    Stream stream;
+    int coded = 0;
+    for (int k = 0; k < blocks; ++k)
+      if (cbp >> k & 1) stream.Append(rng, 64, q), ++coded;
+    if (trial % 3 == 1)  // sparse small levels, as coded blocks mostly are: the 16-bit paths
+      for (int16_t& v : stream.values) v = rng.Chance(20) ? int16_t(rng.Uniform(-4, 4)) : 0;
+    stream.values.push_back(0);  // never read: the area must end where the blocks do
+    std::vector<int16_t> model = stream.values;
+
+    Image im(pic);
+    bool failed = false;
+    int16_t* at = model.data();
+    for (int k = 0; k < blocks && !failed; ++k) {
+      if ((failed = modes[k] > 8)) break;
+      PredictBlock8x8(im, k, modes[k], edgeFlags);
+      if (!(cbp >> k & 1)) continue;
+      const auto r = ScaledResidual8x8(at, ls, q, bypass && q == 0, true);
+      AddResidual(im, 8 * (k % 2), 8 * (k / 2), 8, r.data());
+      at += 64;
+    }
+
+    zt::Guarded<int16_t> buffer(stream.values.size());
+    std::copy(stream.values.begin(), stream.values.end(), buffer.begin());
+    int16_t* pointer = buffer.data();
+    const auto run =
+        half ? zeliReconstructLumaIntraHalf8x8MB_H264_16s8u_C1R : zeliReconstructLumaIntra8x8MB_H264_16s8u_C1R;
+    SCOPED_TRACE(testing::Message() << "trial " << trial);
+    ASSERT_EQ(run(&pointer, pic.Mb(), pic.plane.step(), modes, cbp, q, uint8_t(edgeFlags), ls, bypass),
+              failed ? StatusOutOfRange : StatusOk);
+    EXPECT_EQ(pic.All(), im.Bytes());
+    EXPECT_EQ(pointer, buffer.data() + (failed ? 0 : 64 * coded));
+    EXPECT_EQ(buffer.Values(), model);
+    EXPECT_TRUE(pic.plane.GapsIntact());
   }
 }
 

@@ -577,15 +577,43 @@ ZelStatus Intra4x4(Stream<typename Depth<T>::Coef> stream, Plane<T> mb, const st
   return warned ? WarningNeighbourReplaced : StatusOk;
 }
 
-// Intra 8x8, whole macroblock (4 blocks) or upper half (2).
+// The residual r at c (64 values, raster) added to an 8-bit block.
+inline void AddResidual8x8(Plane<std::uint8_t> block, const std::int16_t* r) {
+  using namespace simd;
+  for (int i = 0; i < 8; ++i) Store(block.Row(i), AddClamped(Load<8>(block.Row(i)), Load<8>(r + 8 * i)));
+}
+
+// Intra 8x8, whole macroblock (4 blocks) or upper half (2). The residual of a block does not depend on the
+// prediction, so two coded blocks side by side with valid modes go through one transform first, their
+// residuals kept over their levels, and are then predicted and added one after the other.
 template <class T, int Blocks, class Modes>
 ZelStatus Intra8x8(Stream<typename Depth<T>::Coef> stream, Plane<T> mb, const Modes* modes, std::uint32_t cbp,
                    std::uint32_t edgeFlags, const LevelScale8x8& scale, Depth<T> depth, int mid) {
-  for (int k = 0; k < Blocks; ++k) {
+  const auto predict = [&](int k) __attribute__((always_inline)) {
     const Plane<T> block = mb.At(8 * (k % 2), 8 * (k / 2));
-    const Neighbours8x8 n = Availability8x8(k, edgeFlags);
-    if (std::uint32_t(modes[k]) > 8) return StatusOutOfRange;
-    PredictIntra8x8(block, int(modes[k]), n, mid);
+    PredictIntra8x8(block, int(modes[k]), Availability8x8(k, edgeFlags), mid);
+    return block;
+  };
+  const auto valid = [modes](int k) { return std::uint32_t(modes[k]) <= 8; };
+  for (int k = 0; k < Blocks; ++k) {
+    if constexpr (kPairs8x8<T>) {
+      if (k % 2 == 0 && (cbp >> k & 3) == 3 && !scale.bypass && valid(k) && valid(k + 1)) {
+        std::int16_t* const c0 = stream.Take(64);
+        std::int16_t* const c1 = stream.Take(64);
+        if (Blocks16<simd::kLanes<std::int16_t>> r;
+            HasAc(c0, 64) && HasAc(c1, 64) && ScaledResidualPair8x8(c0, c1, scale, r)) {
+          AddResidual8x8(predict(k), c0);
+          AddResidual8x8(predict(k + 1), c1);
+        } else {
+          AddScaled8x8(predict(k), c0, scale, true, depth);
+          AddScaled8x8(predict(k + 1), c1, scale, true, depth);
+        }
+        ++k;
+        continue;
+      }
+    }
+    if (!valid(k)) return StatusOutOfRange;
+    const Plane<T> block = predict(k);
     if (cbp >> k & 1) AddScaled8x8(block, stream.Take(64), scale, true, depth);
   }
   stream.Store();
