@@ -13,6 +13,7 @@
 
 #include "frame/kernel_table.hpp"
 #include "frame/plane.hpp"
+#include "frame/rows.hpp"
 #include "simd/vec.hpp"
 
 namespace zel::h264 {
@@ -86,19 +87,77 @@ auto CentreSample(const std::array<V, 6>& s, V max) {
   }
 }
 
-// The six rows y - 2..y + 3 under a vertical filter at row y: each row is read once as the filter moves down.
-template <class V>
+// Rows a vector holds: where a register holds two rows of eight 16-bit sums, rows y and y + 1 share one, a
+// row in each 16-byte half, so that the filters' arithmetic, which stays within the halves, covers both.
+template <class T, class W, int N>
+inline constexpr int kRowsPerVector = sizeof(T) == 1 && N == 8 && 2 * N* int(sizeof(W)) <= kRegisterBytes ? 2 : 1;
+
+// Rows first and second of a strip of N samples, one in each half of the vector where Rows is 2.
+template <class T, class W, int N, int Rows>
+auto SamplesOfRows(const T* first, [[maybe_unused]] const T* second) {
+  if constexpr (Rows == 1)
+    return Samples<T, N, W>(first);
+  else
+    return Widen<W>(Combine(Load<N>(first), Load<N>(second)));
+}
+
+// The unrounded horizontal filter of rows first and second. Two rows of eight 8-bit samples take their 13
+// samples each from the overlapping columns -2..5 and 3..10, the taps paired in bytes, one byte shuffle and
+// one pair multiply per two taps: every partial sum lies in -1275..10200, so no pair saturates.
+template <class T, class W, int N, int Rows>
+auto SixTapAcrossRows(const T* first, [[maybe_unused]] const T* second) {
+  if constexpr (Rows == 1) {
+    return SixTapAcross<T, W, N>(first);
+  } else {
+    static_assert(sizeof(T) == 1 && N == 8);
+    const auto columns = [](const T* p) { return Combine(Load<8>(p - 2), Load<8>(p + 3)); };
+    const Vec<T, 32> rows = Combine(columns(first), columns(second));
+    // Columns c and c + 1 for c = x - 2 + 2j beside output x: column c at byte c + 2 up to 5, else c + 5.
+    const auto taps = [&rows]<int J>(std::integral_constant<int, J>, int low, int high) {
+      const auto pick = [](std::size_t i) {
+        const int c = int(i % 16 / 2) - 2 + 2 * J + int(i % 2);
+        return int(i / 16 * 16) + (c <= 5 ? c + 2 : c + 5);
+      };
+      const auto pairs = Rearrange(rows, pick);
+      const auto weights = int16_t((low & 0xFF) | high * 256);  // the byte pair, little-endian
+      return MulAddBytePairs(pairs, BitCast<int8_t>(Splat<Vec<W, 16>>(weights)));
+    };
+    return taps(std::integral_constant<int, 0>{}, 1, -5) + taps(std::integral_constant<int, 1>{}, 20, 20) +
+           taps(std::integral_constant<int, 2>{}, -5, 1);
+  }
+}
+
+// The rows y - 2..y + 3 under a vertical filter at row y: each row is read once as the filter moves down.
+// With two rows a vector, entry k holds rows y - 2 + k and y - 1 + k; read(k) gives rows k and k + 1 for
+// every other k, and the pairs between are put together from the halves of their neighbours. The pair
+// beyond the window (rows y + 4, y + 5) is read ahead for its first row.
+template <class V, int Rows>
 struct Window {
   std::array<V, 6> rows;
+  V ahead;
+
+  static V Between(V upper, V lower) { return Slide<V::kN / 2>(upper, lower); }
 
   template <class ReadRow>
   [[gnu::always_inline]] void Start(ReadRow read) {
-    rows = {read(-2), read(-2), read(-1), read(0), read(1), read(2)};  // the first is shifted out unread
+    if constexpr (Rows == 1) {
+      rows = {read(-2), read(-2), read(-1), read(0), read(1), read(2)};  // the first is shifted out unread
+    } else {
+      const V top = read(-2), middle = read(0);
+      ahead = read(2);
+      rows = {top, top, top, Between(top, middle), middle, Between(middle, ahead)};
+    }
   }
   template <class ReadRow>
   [[gnu::always_inline]] void Advance(ReadRow read, std::ptrdiff_t y) {
-    rows[0] = rows[1], rows[1] = rows[2], rows[2] = rows[3], rows[3] = rows[4], rows[4] = rows[5];
-    rows[5] = read(y + 3);
+    if constexpr (Rows == 1) {
+      rows[0] = rows[1], rows[1] = rows[2], rows[2] = rows[3], rows[3] = rows[4], rows[4] = rows[5];
+      rows[5] = read(y + 3);
+    } else {
+      rows[0] = rows[2], rows[1] = rows[3], rows[2] = rows[4], rows[3] = rows[5], rows[4] = ahead;
+      ahead = read(y + 4);
+      rows[5] = Between(rows[4], ahead);
+    }
   }
 };
 
@@ -109,7 +168,8 @@ struct Window {
 template <class T, class W, int N, int Dx, int Dy>
 [[gnu::always_inline]] inline void Strip(Plane<const T> src, Plane<T> dst, int height, int maxValue, int right,
                                          int down) {
-  using V = Vec<W, N>;
+  constexpr int kRows = kRowsPerVector<T, W, N>;
+  using V = Vec<W, N * kRows>;
   const V max = Splat<V>(W(maxValue));
   const auto nearest = src.At(right, down);
   const auto under = src.At(0, down);
@@ -118,43 +178,56 @@ template <class T, class W, int N, int Dx, int Dy>
   // (of the block's own, or the one to the right where it is averaged with the centre).
   constexpr bool kCentre = (Dx == 2 && Dy != 0) || (Dy == 2 && Dx != 0);
   constexpr bool kColumn = Dy != 0 && Dx != 2;
-  const auto across = [&](std::ptrdiff_t y) { return SixTapAcross<T, W, N>(src.Row(y)); };
-  const auto samples = [&](std::ptrdiff_t y) { return Samples<T, N, W>(beside.Row(y)); };
-  Window<V> centre, column;
+  // A window's last read pair holds row height + 2 alone, the last a vertical filter reads.
+  const std::ptrdiff_t last = height + 2;
+  const auto second = [last](std::ptrdiff_t y) { return std::min(y + 1, last); };
+  const auto across = [&](std::ptrdiff_t y) {
+    return SixTapAcrossRows<T, W, N, kRows>(src.Row(y), src.Row(second(y)));
+  };
+  const auto samples = [&](std::ptrdiff_t y) {
+    return SamplesOfRows<T, W, N, kRows>(beside.Row(y), beside.Row(second(y)));
+  };
+  Window<V, kRows> centre, column;
   const V below = Splat<V>(W(-down));  // a mask: the row below
   if constexpr (kCentre) centre.Start(across);
   if constexpr (kColumn) column.Start(samples);
-  for (std::ptrdiff_t y = 0; y < height; ++y) {
+  for (std::ptrdiff_t y = 0; y < height; y += kRows) {
     if constexpr (kCentre) centre.Advance(across, y);
     if constexpr (kColumn) column.Advance(samples, y);
-    const auto full = [&] { return Load<N>(nearest.Row(y)); };
+    const auto full = [&] { return LoadRows<N, kRows>(nearest.At(0, y), 0); };
     // The horizontal half sample of row y + down; the centre's window holds its tap sums.
     const auto horizontal = [&] {
       if constexpr (kCentre)
         return Rounded<T, 5>(Select(below, centre.rows[3], centre.rows[2]), max);
       else
-        return Rounded<T, 5>(SixTapAcross<T, W, N>(under.Row(y)), max);
+        return Rounded<T, 5>(SixTapAcrossRows<T, W, N, kRows>(under.Row(y), under.Row(y + 1)), max);
     };
     const auto vertical = [&](const auto& window) { return Rounded<T, 5>(SixTap(window.rows), max); };
     const auto middle = [&](const auto& window) { return CentreSample<T>(window.rows, max); };
+    const auto store = [&](auto v) {
+      if constexpr (kRows == 1)
+        Store(dst.Row(y), v);
+      else
+        StoreHalves(dst.Row(y), dst.Row(y + 1), v);
+    };
     if constexpr (Dx == 0 && Dy == 0)
-      Store(dst.Row(y), full());
+      store(full());
     else if constexpr (Dx == 2 && Dy == 0)
-      Store(dst.Row(y), horizontal());
+      store(horizontal());
     else if constexpr (Dx == 0 && Dy == 2)
-      Store(dst.Row(y), vertical(column));
+      store(vertical(column));
     else if constexpr (Dx == 2 && Dy == 2)
-      Store(dst.Row(y), middle(centre));
+      store(middle(centre));
     else if constexpr (Dy == 0)
-      Store(dst.Row(y), AverageUp(horizontal(), full()));
+      store(AverageUp(horizontal(), full()));
     else if constexpr (Dx == 0)
-      Store(dst.Row(y), AverageUp(vertical(column), full()));
+      store(AverageUp(vertical(column), full()));
     else if constexpr (Dx == 2)
-      Store(dst.Row(y), AverageUp(middle(centre), horizontal()));
+      store(AverageUp(middle(centre), horizontal()));
     else if constexpr (Dy == 2)
-      Store(dst.Row(y), AverageUp(middle(centre), vertical(column)));
+      store(AverageUp(middle(centre), vertical(column)));
     else
-      Store(dst.Row(y), AverageUp(horizontal(), vertical(column)));
+      store(AverageUp(horizontal(), vertical(column)));
   }
 }
 
