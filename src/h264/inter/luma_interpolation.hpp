@@ -87,10 +87,12 @@ auto CentreSample(const std::array<V, 6>& s, V max) {
   }
 }
 
-// Rows a vector holds: where a register holds two rows of eight 16-bit sums, rows y and y + 1 share one, a
-// row in each 16-byte half, so that the filters' arithmetic, which stays within the halves, covers both.
-template <class T, class W, int N>
-inline constexpr int kRowsPerVector = sizeof(T) == 1 && N == 8 && 2 * N* int(sizeof(W)) <= kRegisterBytes ? 2 : 1;
+// Rows a vector holds: for 8-bit samples in 8- and 4-wide strips where a register holds 32 bytes, rows y and
+// y + 1 share one, a row in each half, so that the filters' arithmetic, which stays within the halves, covers
+// both. (Two 8-wide rows then fill the register; with 16 bytes, the shuffles that put rows together cost
+// more than they save.)
+template <class T, int N>
+inline constexpr int kRowsPerVector = sizeof(T) == 1 && (N == 8 || N == 4) && kRegisterBytes == 32 ? 2 : 1;
 
 // Rows first and second of a strip of N samples, one in each half of the vector where Rows is 2.
 template <class T, class W, int N, int Rows>
@@ -108,6 +110,9 @@ template <class T, class W, int N, int Rows>
 auto SixTapAcrossRows(const T* first, [[maybe_unused]] const T* second) {
   if constexpr (Rows == 1) {
     return SixTapAcross<T, W, N>(first);
+  } else if constexpr (N == 4) {
+    const auto at = [&](int x) { return SamplesOfRows<T, W, N, Rows>(first + x, second + x); };
+    return SixTap(std::array{at(-2), at(-1), at(0), at(1), at(2), at(3)});
   } else {
     static_assert(sizeof(T) == 1 && N == 8);
     const auto columns = [](const T* p) { return Combine(Load<8>(p - 2), Load<8>(p + 3)); };
@@ -128,13 +133,11 @@ auto SixTapAcrossRows(const T* first, [[maybe_unused]] const T* second) {
 }
 
 // The rows y - 2..y + 3 under a vertical filter at row y: each row is read once as the filter moves down.
-// With two rows a vector, entry k holds rows y - 2 + k and y - 1 + k; read(k) gives rows k and k + 1 for
-// every other k, and the pairs between are put together from the halves of their neighbours. The pair
-// beyond the window (rows y + 4, y + 5) is read ahead for its first row.
+// With two rows a vector, entry k holds rows y - 2 + k and y - 1 + k: each step down two rows reads the last
+// pair and puts the one before it together from the halves of its neighbours.
 template <class V, int Rows>
 struct Window {
   std::array<V, 6> rows;
-  V ahead;
 
   static V Between(V upper, V lower) { return Slide<V::kN / 2>(upper, lower); }
 
@@ -143,9 +146,8 @@ struct Window {
     if constexpr (Rows == 1) {
       rows = {read(-2), read(-2), read(-1), read(0), read(1), read(2)};  // the first is shifted out unread
     } else {
-      const V top = read(-2), middle = read(0);
-      ahead = read(2);
-      rows = {top, top, top, Between(top, middle), middle, Between(middle, ahead)};
+      const V top = read(-2), upper = read(-1), lower = read(1);
+      rows = {top, top, top, upper, Between(upper, lower), lower};  // the first two are shifted out unread
     }
   }
   template <class ReadRow>
@@ -154,9 +156,9 @@ struct Window {
       rows[0] = rows[1], rows[1] = rows[2], rows[2] = rows[3], rows[3] = rows[4], rows[4] = rows[5];
       rows[5] = read(y + 3);
     } else {
-      rows[0] = rows[2], rows[1] = rows[3], rows[2] = rows[4], rows[3] = rows[5], rows[4] = ahead;
-      ahead = read(y + 4);
-      rows[5] = Between(rows[4], ahead);
+      rows[0] = rows[2], rows[1] = rows[3], rows[2] = rows[4], rows[3] = rows[5];
+      rows[5] = read(y + 3);
+      rows[4] = Between(rows[3], rows[5]);
     }
   }
 };
@@ -168,7 +170,7 @@ struct Window {
 template <class T, class W, int N, int Dx, int Dy>
 [[gnu::always_inline]] inline void Strip(Plane<const T> src, Plane<T> dst, int height, int maxValue, int right,
                                          int down) {
-  constexpr int kRows = kRowsPerVector<T, W, N>;
+  constexpr int kRows = kRowsPerVector<T, N>;
   using V = Vec<W, N * kRows>;
   const V max = Splat<V>(W(maxValue));
   const auto nearest = src.At(right, down);
@@ -178,14 +180,9 @@ template <class T, class W, int N, int Dx, int Dy>
   // (of the block's own, or the one to the right where it is averaged with the centre).
   constexpr bool kCentre = (Dx == 2 && Dy != 0) || (Dy == 2 && Dx != 0);
   constexpr bool kColumn = Dy != 0 && Dx != 2;
-  // A window's last read pair holds row height + 2 alone, the last a vertical filter reads.
-  const std::ptrdiff_t last = height + 2;
-  const auto second = [last](std::ptrdiff_t y) { return std::min(y + 1, last); };
-  const auto across = [&](std::ptrdiff_t y) {
-    return SixTapAcrossRows<T, W, N, kRows>(src.Row(y), src.Row(second(y)));
-  };
+  const auto across = [&](std::ptrdiff_t y) { return SixTapAcrossRows<T, W, N, kRows>(src.Row(y), src.Row(y + 1)); };
   const auto samples = [&](std::ptrdiff_t y) {
-    return SamplesOfRows<T, W, N, kRows>(beside.Row(y), beside.Row(second(y)));
+    return SamplesOfRows<T, W, N, kRows>(beside.Row(y), beside.Row(y + 1));
   };
   Window<V, kRows> centre, column;
   const V below = Splat<V>(W(-down));  // a mask: the row below
