@@ -87,12 +87,11 @@ auto CentreSample(const std::array<V, 6>& s, V max) {
   }
 }
 
-// Rows a vector holds: for 8-bit samples in 8- and 4-wide strips where a register holds 32 bytes, rows y and
-// y + 1 share one, a row in each half, so that the filters' arithmetic, which stays within the halves, covers
-// both. (Two 8-wide rows then fill the register; with 16 bytes, the shuffles that put rows together cost
-// more than they save.)
+// Rows a vector holds: for 8-bit samples in 4-wide strips, and in 8-wide ones where a register holds two
+// such rows of 16-bit sums (32 bytes), rows y and y + 1 share one, a row in each half, so that the filters'
+// arithmetic, which stays within the halves, covers both.
 template <class T, int N>
-inline constexpr int kRowsPerVector = sizeof(T) == 1 && (N == 8 || N == 4) && kRegisterBytes == 32 ? 2 : 1;
+inline constexpr int kRowsPerVector = sizeof(T) == 1 && (N == 4 || (N == 8 && kRegisterBytes == 32)) ? 2 : 1;
 
 // Rows first and second of a strip of N samples, one in each half of the vector where Rows is 2.
 template <class T, class W, int N, int Rows>
