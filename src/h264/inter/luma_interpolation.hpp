@@ -102,32 +102,43 @@ auto SamplesOfRows(const T* first, [[maybe_unused]] const T* second) {
     return Widen<W>(Combine(Load<N>(first), Load<N>(second)));
 }
 
-// The unrounded horizontal filter of rows first and second. Two rows of eight 8-bit samples take their 13
-// samples each from the overlapping columns -2..5 and 3..10, the taps paired in bytes, one byte shuffle and
-// one pair multiply per two taps: every partial sum lies in -1275..10200, so no pair saturates.
+// The unrounded horizontal filter of eight outputs in each 16-byte block of `bytes`, which holds the
+// samples around them: column c from the block's first output (-2..10) at byte Byte{}(block, c). The taps
+// go in byte pairs, one byte shuffle and one pair multiply per two taps: every partial sum lies in
+// -1275..10200, so no pair saturates.
+template <class W, class Byte, int N>
+auto SixTapOfBlocks(Vec<std::uint8_t, N> bytes, Byte) {
+  const auto taps = [&bytes]<int J>(std::integral_constant<int, J>, int low, int high) {
+    // Columns c and c + 1 for c = x - 2 + 2j beside output x.
+    const auto pick = [](std::size_t i) {
+      const int block = int(i / 16), c = int(i % 16 / 2) - 2 + 2 * J + int(i % 2);
+      return 16 * block + Byte{}(block, c);
+    };
+    const auto weights = int16_t((low & 0xFF) | high * 256);  // the byte pair, little-endian
+    return MulAddBytePairs(Rearrange(bytes, pick), BitCast<int8_t>(Splat<Vec<W, N / 2>>(weights)));
+  };
+  return taps(std::integral_constant<int, 0>{}, 1, -5) + taps(std::integral_constant<int, 1>{}, 20, 20) +
+         taps(std::integral_constant<int, 2>{}, -5, 1);
+}
+
+// The unrounded horizontal filter of rows first and second (of first alone where Rows is 1). 8-bit samples
+// filter in byte pairs where a register holds two blocks of eight outputs, from the 16 bytes each block
+// reads: a 16-wide row's columns -2..13 and 3..18, or a pair of 8-wide rows' columns -2..5 and 3..10.
 template <class T, class W, int N, int Rows>
 auto SixTapAcrossRows(const T* first, [[maybe_unused]] const T* second) {
-  if constexpr (Rows == 1) {
+  constexpr bool kBytePairs = sizeof(T) == 1 && N * Rows == 16 && kLanes<W> == 16;
+  if constexpr (kBytePairs && Rows == 1) {
+    const Vec<T, 32> bytes = Combine(Load<16>(first - 2), Load<16>(first + 3));
+    return SixTapOfBlocks<W>(bytes, [](int block, int c) { return block == 0 ? c + 2 : c + 5; });
+  } else if constexpr (kBytePairs) {
+    const auto columns = [](const T* p) { return Combine(Load<8>(p - 2), Load<8>(p + 3)); };
+    const Vec<T, 32> bytes = Combine(columns(first), columns(second));
+    return SixTapOfBlocks<W>(bytes, [](int, int c) { return c <= 5 ? c + 2 : c + 5; });
+  } else if constexpr (Rows == 1) {
     return SixTapAcross<T, W, N>(first);
-  } else if constexpr (N == 4) {
+  } else {
     const auto at = [&](int x) { return SamplesOfRows<T, W, N, Rows>(first + x, second + x); };
     return SixTap(std::array{at(-2), at(-1), at(0), at(1), at(2), at(3)});
-  } else {
-    static_assert(sizeof(T) == 1 && N == 8);
-    const auto columns = [](const T* p) { return Combine(Load<8>(p - 2), Load<8>(p + 3)); };
-    const Vec<T, 32> rows = Combine(columns(first), columns(second));
-    // Columns c and c + 1 for c = x - 2 + 2j beside output x: column c at byte c + 2 up to 5, else c + 5.
-    const auto taps = [&rows]<int J>(std::integral_constant<int, J>, int low, int high) {
-      const auto pick = [](std::size_t i) {
-        const int c = int(i % 16 / 2) - 2 + 2 * J + int(i % 2);
-        return int(i / 16 * 16) + (c <= 5 ? c + 2 : c + 5);
-      };
-      const auto pairs = Rearrange(rows, pick);
-      const auto weights = int16_t((low & 0xFF) | high * 256);  // the byte pair, little-endian
-      return MulAddBytePairs(pairs, BitCast<int8_t>(Splat<Vec<W, 16>>(weights)));
-    };
-    return taps(std::integral_constant<int, 0>{}, 1, -5) + taps(std::integral_constant<int, 1>{}, 20, 20) +
-           taps(std::integral_constant<int, 2>{}, -5, 1);
   }
 }
 
