@@ -52,9 +52,11 @@ SumAndSquares SumsOf(Plane<const std::uint8_t> block) {
       }
     }
   }
-  // The sum's lanes in pairs beside the squares' lanes, so that one tree of additions reduces both.
-  auto both = simd::InterleaveLowerPerBlock(simd::MulAddPairs(sum, simd::Splat<Wide>(1)), squares) +
-              simd::InterleaveUpperPerBlock(simd::MulAddPairs(sum, simd::Splat<Wide>(1)), squares);
+  // The sum's lanes (0..2 x 16 x 255) added in pairs as the unsigned halves of 32-bit lanes,
+  // and put beside the squares' lanes, so that one tree of additions reduces both.
+  const auto halves = simd::BitCast<std::uint32_t>(sum);
+  const auto pairs = simd::BitCast<std::int32_t>((halves & 0xFFFFu) + (halves >> 16));
+  const auto both = simd::InterleaveLowerPerBlock(pairs, squares) + simd::InterleaveUpperPerBlock(pairs, squares);
   const auto reduced = ReducePairs(both);
   return {reduced[0], reduced[1]};
 }
