@@ -23,11 +23,12 @@ ZelStatus Into(Plane<const T> cur, Plane<const T> ref, std::int32_t* result) {
   return StatusOk;
 }
 
-// 8-bit SAD: sums of absolute differences eight samples at a time, exact, over two rows per register or
-// a 16-byte register full (stacking four 8-byte rows in 32 bytes costs more shuffles than it saves).
+// 8-bit SAD: sums of absolute differences eight samples at a time, exact, over 16 bytes a step: a 16-sample
+// row, whose reference row the SAD instruction then reads from memory, or narrower rows stacked. Stacking
+// rows in 32 bytes costs an insert for every two rows, more than it saves (four 8-byte rows take shuffles).
 template <int Width, int Height, HalfSample Kind>
 std::int32_t SumAbsErrors(Plane<const std::uint8_t> cur, Plane<const std::uint8_t> ref) {
-  constexpr int rows = std::min({simd::kRegisterBytes / Width, std::max(2, 16 / Width), Height});
+  constexpr int rows = std::min(16 / Width, Height);
   HalfSampleRows<Width, Kind, std::uint8_t, 1, rows> predicted(ref);
   Vec<std::uint64_t, rows * Width / 8> sums{};
   for (int y = 0; y < Height; y += rows, cur = cur.At(0, rows))

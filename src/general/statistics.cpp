@@ -22,6 +22,15 @@ struct SumAndSquares {
   std::int32_t sum, squares;  // the squares modulo 2^32 where they exceed 31 bits
 };
 
+// Lanes 2i and 2i + 1 of v summed over i.
+template <int N>
+Vec<std::int32_t, 2> ReducePairs(Vec<std::int32_t, N> v) {
+  if constexpr (N == 2)
+    return v;
+  else
+    return ReducePairs(simd::LowerHalf(v) + simd::UpperHalf(v));
+}
+
 // 8-bit samples widened to 16-bit lanes: the sum lane by lane (at most 2 x 16 x 255 a lane), the squares in
 // pairs in 32-bit lanes.
 template <int Side>
@@ -43,8 +52,13 @@ SumAndSquares SumsOf(Plane<const std::uint8_t> block) {
       }
     }
   }
-  // The whole sum, at most 256 x 255, fits an unsigned 16-bit lane.
-  return {simd::ReduceAdd(simd::BitCast<std::uint16_t>(sum)), simd::ReduceAdd(squares)};
+  // The sum's lanes (0..2 x 16 x 255) added in pairs as the unsigned halves of 32-bit lanes,
+  // and put beside the squares' lanes, so that one tree of additions reduces both.
+  const auto halves = simd::BitCast<std::uint32_t>(sum);
+  const auto pairs = simd::BitCast<std::int32_t>((halves & 0xFFFFu) + (halves >> 16));
+  const auto both = simd::InterleaveLowerPerBlock(pairs, squares) + simd::InterleaveUpperPerBlock(pairs, squares);
+  const auto reduced = ReducePairs(both);
+  return {reduced[0], reduced[1]};
 }
 
 // Signed 16-bit values of an 8x8 block.

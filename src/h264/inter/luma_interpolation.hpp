@@ -13,6 +13,7 @@
 
 #include "frame/kernel_table.hpp"
 #include "frame/plane.hpp"
+#include "frame/rows.hpp"
 #include "simd/vec.hpp"
 
 namespace zel::h264 {
@@ -86,19 +87,89 @@ auto CentreSample(const std::array<V, 6>& s, V max) {
   }
 }
 
-// The six rows y - 2..y + 3 under a vertical filter at row y: each row is read once as the filter moves down.
-template <class V>
+// Rows a vector holds: for 8-bit samples in 4-wide strips, and in 8-wide ones where a register holds two
+// such rows of 16-bit sums (32 bytes), rows y and y + 1 share one, a row in each half, so that the filters'
+// arithmetic, which stays within the halves, covers both.
+template <class T, int N>
+inline constexpr int kRowsPerVector = sizeof(T) == 1 && (N == 4 || (N == 8 && kRegisterBytes == 32)) ? 2 : 1;
+
+// Rows first and second of a strip of N samples, one in each half of the vector where Rows is 2.
+template <class T, class W, int N, int Rows>
+auto SamplesOfRows(const T* first, [[maybe_unused]] const T* second) {
+  if constexpr (Rows == 1)
+    return Samples<T, N, W>(first);
+  else
+    return Widen<W>(Combine(Load<N>(first), Load<N>(second)));
+}
+
+// The unrounded horizontal filter of eight outputs in each 16-byte block of `bytes`, which holds the
+// samples around them: column c from the block's first output (-2..10) at byte Byte{}(block, c). The taps
+// go in byte pairs, one byte shuffle and one pair multiply per two taps: every partial sum lies in
+// -1275..10200, so no pair saturates.
+template <class W, class Byte, int N>
+auto SixTapOfBlocks(Vec<std::uint8_t, N> bytes, Byte) {
+  const auto taps = [&bytes]<int J>(std::integral_constant<int, J>, int low, int high) {
+    // Columns c and c + 1 for c = x - 2 + 2j beside output x.
+    const auto pick = [](std::size_t i) {
+      const int block = int(i / 16), c = int(i % 16 / 2) - 2 + 2 * J + int(i % 2);
+      return 16 * block + Byte{}(block, c);
+    };
+    const auto weights = int16_t((low & 0xFF) | high * 256);  // the byte pair, little-endian
+    return MulAddBytePairs(Rearrange(bytes, pick), BitCast<int8_t>(Splat<Vec<W, N / 2>>(weights)));
+  };
+  return taps(std::integral_constant<int, 0>{}, 1, -5) + taps(std::integral_constant<int, 1>{}, 20, 20) +
+         taps(std::integral_constant<int, 2>{}, -5, 1);
+}
+
+// The unrounded horizontal filter of rows first and second (of first alone where Rows is 1). 8-bit samples
+// filter in byte pairs where a register holds two blocks of eight outputs, from the 16 bytes each block
+// reads: a 16-wide row's columns -2..13 and 3..18, or a pair of 8-wide rows' columns -2..5 and 3..10.
+template <class T, class W, int N, int Rows>
+auto SixTapAcrossRows(const T* first, [[maybe_unused]] const T* second) {
+  constexpr bool kBytePairs = sizeof(T) == 1 && N * Rows == 16 && kLanes<W> == 16;
+  if constexpr (kBytePairs && Rows == 1) {
+    const Vec<T, 32> bytes = Combine(Load<16>(first - 2), Load<16>(first + 3));
+    return SixTapOfBlocks<W>(bytes, [](int block, int c) { return block == 0 ? c + 2 : c + 5; });
+  } else if constexpr (kBytePairs) {
+    const auto columns = [](const T* p) { return Combine(Load<8>(p - 2), Load<8>(p + 3)); };
+    const Vec<T, 32> bytes = Combine(columns(first), columns(second));
+    return SixTapOfBlocks<W>(bytes, [](int, int c) { return c <= 5 ? c + 2 : c + 5; });
+  } else if constexpr (Rows == 1) {
+    return SixTapAcross<T, W, N>(first);
+  } else {
+    const auto at = [&](int x) { return SamplesOfRows<T, W, N, Rows>(first + x, second + x); };
+    return SixTap(std::array{at(-2), at(-1), at(0), at(1), at(2), at(3)});
+  }
+}
+
+// The rows y - 2..y + 3 under a vertical filter at row y: each row is read once as the filter moves down.
+// With two rows a vector, entry k holds rows y - 2 + k and y - 1 + k: each step down two rows reads the last
+// pair and puts the one before it together from the halves of its neighbours.
+template <class V, int Rows>
 struct Window {
   std::array<V, 6> rows;
 
+  static V Between(V upper, V lower) { return Slide<V::kN / 2>(upper, lower); }
+
   template <class ReadRow>
   [[gnu::always_inline]] void Start(ReadRow read) {
-    rows = {read(-2), read(-2), read(-1), read(0), read(1), read(2)};  // the first is shifted out unread
+    if constexpr (Rows == 1) {
+      rows = {read(-2), read(-2), read(-1), read(0), read(1), read(2)};  // the first is shifted out unread
+    } else {
+      const V top = read(-2), upper = read(-1), lower = read(1);
+      rows = {top, top, top, upper, Between(upper, lower), lower};  // the first two are shifted out unread
+    }
   }
   template <class ReadRow>
   [[gnu::always_inline]] void Advance(ReadRow read, std::ptrdiff_t y) {
-    rows[0] = rows[1], rows[1] = rows[2], rows[2] = rows[3], rows[3] = rows[4], rows[4] = rows[5];
-    rows[5] = read(y + 3);
+    if constexpr (Rows == 1) {
+      rows[0] = rows[1], rows[1] = rows[2], rows[2] = rows[3], rows[3] = rows[4], rows[4] = rows[5];
+      rows[5] = read(y + 3);
+    } else {
+      rows[0] = rows[2], rows[1] = rows[3], rows[2] = rows[4], rows[3] = rows[5];
+      rows[5] = read(y + 3);
+      rows[4] = Between(rows[3], rows[5]);
+    }
   }
 };
 
@@ -109,7 +180,8 @@ struct Window {
 template <class T, class W, int N, int Dx, int Dy>
 [[gnu::always_inline]] inline void Strip(Plane<const T> src, Plane<T> dst, int height, int maxValue, int right,
                                          int down) {
-  using V = Vec<W, N>;
+  constexpr int kRows = kRowsPerVector<T, N>;
+  using V = Vec<W, N * kRows>;
   const V max = Splat<V>(W(maxValue));
   const auto nearest = src.At(right, down);
   const auto under = src.At(0, down);
@@ -118,43 +190,51 @@ template <class T, class W, int N, int Dx, int Dy>
   // (of the block's own, or the one to the right where it is averaged with the centre).
   constexpr bool kCentre = (Dx == 2 && Dy != 0) || (Dy == 2 && Dx != 0);
   constexpr bool kColumn = Dy != 0 && Dx != 2;
-  const auto across = [&](std::ptrdiff_t y) { return SixTapAcross<T, W, N>(src.Row(y)); };
-  const auto samples = [&](std::ptrdiff_t y) { return Samples<T, N, W>(beside.Row(y)); };
-  Window<V> centre, column;
+  const auto across = [&](std::ptrdiff_t y) { return SixTapAcrossRows<T, W, N, kRows>(src.Row(y), src.Row(y + 1)); };
+  const auto samples = [&](std::ptrdiff_t y) {
+    return SamplesOfRows<T, W, N, kRows>(beside.Row(y), beside.Row(y + 1));
+  };
+  Window<V, kRows> centre, column;
   const V below = Splat<V>(W(-down));  // a mask: the row below
   if constexpr (kCentre) centre.Start(across);
   if constexpr (kColumn) column.Start(samples);
-  for (std::ptrdiff_t y = 0; y < height; ++y) {
+  for (std::ptrdiff_t y = 0; y < height; y += kRows) {
     if constexpr (kCentre) centre.Advance(across, y);
     if constexpr (kColumn) column.Advance(samples, y);
-    const auto full = [&] { return Load<N>(nearest.Row(y)); };
+    const auto full = [&] { return LoadRows<N, kRows>(nearest.At(0, y), 0); };
     // The horizontal half sample of row y + down; the centre's window holds its tap sums.
     const auto horizontal = [&] {
       if constexpr (kCentre)
         return Rounded<T, 5>(Select(below, centre.rows[3], centre.rows[2]), max);
       else
-        return Rounded<T, 5>(SixTapAcross<T, W, N>(under.Row(y)), max);
+        return Rounded<T, 5>(SixTapAcrossRows<T, W, N, kRows>(under.Row(y), under.Row(y + 1)), max);
     };
     const auto vertical = [&](const auto& window) { return Rounded<T, 5>(SixTap(window.rows), max); };
     const auto middle = [&](const auto& window) { return CentreSample<T>(window.rows, max); };
+    const auto store = [&](auto v) {
+      if constexpr (kRows == 1)
+        Store(dst.Row(y), v);
+      else
+        StoreHalves(dst.Row(y), dst.Row(y + 1), v);
+    };
     if constexpr (Dx == 0 && Dy == 0)
-      Store(dst.Row(y), full());
+      store(full());
     else if constexpr (Dx == 2 && Dy == 0)
-      Store(dst.Row(y), horizontal());
+      store(horizontal());
     else if constexpr (Dx == 0 && Dy == 2)
-      Store(dst.Row(y), vertical(column));
+      store(vertical(column));
     else if constexpr (Dx == 2 && Dy == 2)
-      Store(dst.Row(y), middle(centre));
+      store(middle(centre));
     else if constexpr (Dy == 0)
-      Store(dst.Row(y), AverageUp(horizontal(), full()));
+      store(AverageUp(horizontal(), full()));
     else if constexpr (Dx == 0)
-      Store(dst.Row(y), AverageUp(vertical(column), full()));
+      store(AverageUp(vertical(column), full()));
     else if constexpr (Dx == 2)
-      Store(dst.Row(y), AverageUp(middle(centre), horizontal()));
+      store(AverageUp(middle(centre), horizontal()));
     else if constexpr (Dy == 2)
-      Store(dst.Row(y), AverageUp(middle(centre), vertical(column)));
+      store(AverageUp(middle(centre), vertical(column)));
     else
-      Store(dst.Row(y), AverageUp(horizontal(), vertical(column)));
+      store(AverageUp(horizontal(), vertical(column)));
   }
 }
 
@@ -179,10 +259,11 @@ using LanesOf = std::conditional_t<sizeof(T) == 1 || (Dx == 0 && Dy == 0) || (Na
 
 }  // namespace luma
 
-// A Width x height block (height 1..16) at quarter-sample position (dx, dy), clamped to 0..maxValue (8-bit:
-// to 0..255, maxValue unused); Dx, Dy are the kinds of dx, dy (0 full, 1 quarter, 2 half sample). src is the
-// reference sample of the block's first output; the source and destination must not overlap. Narrow: samples
-// are at most luma::kNarrowMax. Returns StatusOk, so that an export can end in the call.
+// A Width x height block (height 1..16, even for 8-bit samples, whose strips may go two rows at a time) at
+// quarter-sample position (dx, dy), clamped to 0..maxValue (8-bit: to 0..255, maxValue unused); Dx, Dy are
+// the kinds of dx, dy (0 full, 1 quarter, 2 half sample). src is the reference sample of the block's first
+// output; the source and destination must not overlap. Narrow: samples are at most luma::kNarrowMax.
+// Returns StatusOk, so that an export can end in the call.
 template <class T, int Width, int Dx, int Dy, bool Narrow = false>
 [[gnu::flatten]] ZelStatus InterpolateLuma(Plane<const T> src, Plane<T> dst, int height, int maxValue, int dx, int dy) {
   luma::Strips<T, luma::LanesOf<T, Narrow, Dx, Dy>, Width, Dx, Dy>(src, dst, height, maxValue, dx == 3, dy == 3);
