@@ -287,6 +287,21 @@ ZelStatus RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int
   return kChromaKernels<T>[ChromaKernelIndex(width)](src, dst, height, dx, dy);
 }
 
+// RunChroma with the kernels of the widths First, Rest... in the caller: for the common widths a call through
+// the table and the kernel's own frame cost more than the code they save.
+template <class T, int First, int... Rest>
+[[gnu::always_inline]] inline ZelStatus RunChromaInLine(Plane<const T> src, Plane<T> dst, int width, int height, int dx,
+                                                        int dy) {
+  if (width == First) {
+    chroma::Strips<T, First>(src, dst, height, dx, dy);
+    return StatusOk;
+  }
+  if constexpr (sizeof...(Rest) > 0)
+    return RunChromaInLine<T, Rest...>(src, dst, width, height, dx, dy);
+  else
+    return RunChroma<T>(src, dst, width, height, dx, dy);
+}
+
 // The U and V blocks of one vector in one call, so that a block's width costs one dispatch: both planes share
 // the steps (bytes), the size and the fraction.
 template <class T, int Width>

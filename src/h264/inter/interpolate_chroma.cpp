@@ -85,15 +85,17 @@ using zel::h264::PictureEdge;
 ZelStatus zeliInterpolateChroma_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                                             int32_t dx, int32_t dy, Size blockSize) {
   if (const ZelStatus status = zel::h264::CheckChroma8u(pSrc, pDst, dx, dy, blockSize, INT32_MAX)) return status;
-  return zel::h264::RunChroma<uint8_t>(Plane<const uint8_t>::Bytes(pSrc, srcStep), Plane<uint8_t>::Bytes(pDst, dstStep),
-                                       blockSize.width, blockSize.height, dx, dy);
+  return zel::h264::RunChromaInLine<uint8_t, 8, 4>(Plane<const uint8_t>::Bytes(pSrc, srcStep),
+                                                   Plane<uint8_t>::Bytes(pDst, dstStep), blockSize.width,
+                                                   blockSize.height, dx, dy);
 }
 
 ZelStatus zeliInterpolateChroma_H264_16u_C1R(const ZelInterpolateParams_16u* pParams) {
   if (const ZelStatus status = zel::h264::CheckChroma16u(pParams)) return status;
   const ZelInterpolateParams_16u& p = *pParams;
-  return zel::h264::RunChroma<uint16_t>(Plane<const uint16_t>::Samples(p.pSrc, p.srcStep),
-                                        Plane<uint16_t>::Samples(p.pDst, p.dstStep), p.width, p.height, p.dx, p.dy);
+  return zel::h264::RunChromaInLine<uint16_t, 8>(Plane<const uint16_t>::Samples(p.pSrc, p.srcStep),
+                                                 Plane<uint16_t>::Samples(p.pDst, p.dstStep), p.width, p.height, p.dx,
+                                                 p.dy);
 }
 
 namespace {
