@@ -48,17 +48,18 @@ template <int Parts, int N>
   }
 }
 
-// An eighth-sample position. Its eight bytes travel in one register, so that all of WideStrip's arguments do
-// and a strip can end in a jump to it.
+// An eighth-sample position. Its eight bytes travel in one register, so that all the arguments of WideStrip and
+// of the kernels do and a caller can end in a jump to them.
 struct Fraction {
   int dx, dy;
 };
 
 // A strip of N 16-bit columns in 32-bit sums, exact for any samples; the right and lower neighbours as in
-// Strip. Out of line: taken only where a sample exceeds the range of the 16-bit sums.
+// Strip. Out of line: taken only where a sample exceeds the range of the 16-bit sums. Returns StatusOk, so
+// that a caller can end in the jump to it.
 template <int N>
-[[gnu::noinline]] void WideStrip(Plane<const std::uint16_t> src, Plane<std::uint16_t> dst, int height,
-                                 Fraction fraction) {
+[[gnu::noinline]] ZelStatus WideStrip(Plane<const std::uint16_t> src, Plane<std::uint16_t> dst, int height,
+                                      Fraction fraction) {
   using T = std::uint16_t;
   const auto [dx, dy] = fraction;
   const int next = dx != 0, down = dy != 0;
@@ -97,7 +98,7 @@ template <int N>
       const std::array rows{pairs(0), pairs(kRows - 1)};
       store([&](int r, int i) { return MulAddPairs(rows[r][i], only); });
     }
-    return;
+    return StatusOk;
   }
   const auto upper = weights(8 - dy), lower = weights(dy);
   auto above = pairs(0);
@@ -107,6 +108,7 @@ template <int N>
     store([&](int r, int i) { return MulAddPairs(rows[r][i], upper) + MulAddPairs(rows[r + 1][i], lower); });
     above = rows[2];
   }
+  return StatusOk;
 }
 
 // For each position dx + 8 dy, the byte pair (8 - dx, dx) times the upper row's weight 8 - dy and times the
@@ -127,7 +129,7 @@ inline constexpr auto kBytePairWeights = [] {
 // nothing beyond the block. The row weighted across is formed once and serves as the lower row of one
 // output and the upper row of the next.
 template <class T, int N>
-[[gnu::always_inline]] inline void Strip(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
+[[gnu::always_inline]] inline ZelStatus Strip(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
   const int next = dx != 0, down = dy != 0;
   if constexpr (sizeof(T) == 1 && 2 * N <= 16) {
     // Each row's samples interleaved with their right neighbours, weighted in byte pairs: by
@@ -163,7 +165,7 @@ template <class T, int N>
       const auto only = weights(0);
       for (int y = 0; y < height; y += kRows, src = src.At(0, kRows))
         store(MulAddBytePairs(stack(pairs(0), pairs(kRows - 1)), only));
-      return;
+      return StatusOk;
     }
     const auto upper = weights(0), lower = weights(1);
     Pairs above = pairs(0);
@@ -174,7 +176,7 @@ template <class T, int N>
       above = last;
     }
   } else if constexpr (sizeof(T) == 2 && N == 2) {
-    WideStrip<N>(src, dst, height, {dx, dy});
+    return WideStrip<N>(src, dst, height, {dx, dy});
   } else if constexpr (sizeof(T) == 2 && N <= 8) {
     // Samples below 1024 (depths up to 10 bits) keep every sum, at most 64 * 1023 + 32, exact in unsigned
     // 16-bit lanes. Each row is tested as it is loaded; from the first row pair that holds a larger sample on,
@@ -195,7 +197,7 @@ template <class T, int N>
     // The rows' sums weighted across by left and right; `fits` false where a sample is 1024 or more.
     const auto across = [&](int first, int second, Rows left, Rows right, bool& fits) {
       const Rows a = rows(first, second, 0), b = rows(first, second, next);
-      fits = AllZero((a | b) & high);
+      fits = NoCommonBits(a | b, high);
       return a * left + b * right;
     };
     const auto store = [&](Rows sum) {
@@ -207,7 +209,7 @@ template <class T, int N>
       dst = dst.At(0, kRows);
     };
     // The strip from row y on.
-    const auto rest = [&](int y) { WideStrip<N>(src.At(0, y), dst, height - y, {dx, dy}); };
+    const auto rest = [&](int y) { return WideStrip<N>(src.At(0, y), dst, height - y, {dx, dy}); };
     bool fits;
     if (!down) {
       const Rows left = Splat<Rows>(T(8 * (8 - dx))), right = Splat<Rows>(T(8 * dx));
@@ -216,7 +218,7 @@ template <class T, int N>
         if (!fits) return rest(y);
         store(sums);
       }
-      return;
+      return StatusOk;
     }
     const Rows left = Splat<Rows>(T(8 - dx)), right = Splat<Rows>(T(dx));
     const Rows upper = Splat<Rows>(T(8 - dy)), lower = Splat<Rows>(T(dy));
@@ -249,29 +251,35 @@ template <class T, int N>
       above = below;
     }
   }
+  return StatusOk;
 }
 
+// Returns StatusOk, so that a caller can end in the last strip, and a strip of 16-bit samples in a jump to
+// WideStrip: a function that makes a call keeps a frame aligned for 32-byte registers.
 template <class T, int Width>
-[[gnu::always_inline]] inline void Strips(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
+[[gnu::always_inline]] inline ZelStatus Strips(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
   // 16-bit samples go eight to a 16-byte register of word pairs.
   constexpr int kMost = sizeof(T) == 2 ? 8 : kLanes<TapLane<T>>;
   constexpr int kStrip = Width >= kMost ? kMost : Width >= 8 ? 8 : Width >= 4 ? 4 : 2;
-  Strip<T, kStrip>(src, dst, height, dx, dy);
-  if constexpr (Width > kStrip) Strips<T, Width - kStrip>(src.At(kStrip, 0), dst.At(kStrip, 0), height, dx, dy);
+  if constexpr (Width == kStrip) {
+    return Strip<T, kStrip>(src, dst, height, dx, dy);
+  } else {
+    Strip<T, kStrip>(src, dst, height, dx, dy);
+    return Strips<T, Width - kStrip>(src.At(kStrip, 0), dst.At(kStrip, 0), height, dx, dy);
+  }
 }
 
 }  // namespace chroma
 
-// A Width x height block at eighth-sample position (dx, dy). Returns StatusOk, so that an export can end in
-// the call.
+// A Width x height block at an eighth-sample position. Returns StatusOk, so that an export can end in the
+// call; every argument travels in a register, so that the call can be a jump.
 template <class T, int Width>
-[[gnu::flatten]] ZelStatus InterpolateChroma(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
-  chroma::Strips<T, Width>(src, dst, height, dx, dy);
-  return StatusOk;
+[[gnu::flatten]] ZelStatus InterpolateChroma(Plane<const T> src, Plane<T> dst, int height, chroma::Fraction fraction) {
+  return chroma::Strips<T, Width>(src, dst, height, fraction.dx, fraction.dy);
 }
 
 template <class T>
-using ChromaKernel = ZelStatus (*)(Plane<const T>, Plane<T>, int, int, int);
+using ChromaKernel = ZelStatus (*)(Plane<const T>, Plane<T>, int, chroma::Fraction);
 
 // Indexed by ChromaKernelIndex.
 template <class T>
@@ -284,7 +292,7 @@ inline int ChromaKernelIndex(int width) { return (width >> 1) - 1; }
 
 template <class T>
 ZelStatus RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int dx, int dy) {
-  return kChromaKernels<T>[ChromaKernelIndex(width)](src, dst, height, dx, dy);
+  return kChromaKernels<T>[ChromaKernelIndex(width)](src, dst, height, {dx, dy});
 }
 
 // RunChroma with the kernels of the widths First, Rest... in the caller: for the common widths a call through
@@ -292,10 +300,7 @@ ZelStatus RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int
 template <class T, int First, int... Rest>
 [[gnu::always_inline]] inline ZelStatus RunChromaInLine(Plane<const T> src, Plane<T> dst, int width, int height, int dx,
                                                         int dy) {
-  if (width == First) {
-    chroma::Strips<T, First>(src, dst, height, dx, dy);
-    return StatusOk;
-  }
+  if (width == First) return chroma::Strips<T, First>(src, dst, height, dx, dy);
   if constexpr (sizeof...(Rest) > 0)
     return RunChromaInLine<T, Rest...>(src, dst, width, height, dx, dy);
   else
