@@ -124,30 +124,48 @@ inline constexpr auto kBytePairWeights = [] {
   return weights;
 }();
 
-// One strip of N columns. The right and lower neighbours are read `right` samples and `down` rows away:
-// 1 where the fraction on that axis is not 0, else 0, so that a zero weight reads the sample itself and
-// nothing beyond the block. The row weighted across is formed once and serves as the lower row of one
-// output and the upper row of the next.
+// Whether a strip of N columns of two planes goes both planes a register.
 template <class T, int N>
-[[gnu::always_inline]] inline ZelStatus Strip(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
+inline constexpr bool kPlanesTogether = sizeof(T) == 1 && 4 * N <= kRegisterBytes;
+
+// One strip of N columns; where Pair, also the strip of a second plane (src2, dst2) with the same steps. The
+// right and lower neighbours are read `right` samples and `down` rows away: 1 where the fraction on that axis is
+// not 0, else 0, so that a zero weight reads the sample itself and nothing beyond the block. The row weighted
+// across is formed once and serves as the lower row of one output and the upper row of the next.
+template <class T, int N, bool Pair = false>
+[[gnu::always_inline]] inline ZelStatus Strip(Plane<const T> src, Plane<T> dst, int height, int dx, int dy,
+                                              Plane<const T> src2 = {}, Plane<T> dst2 = {}) {
   const int next = dx != 0, down = dy != 0;
-  if constexpr (sizeof(T) == 1 && 2 * N <= 16) {
+  if constexpr (Pair && !kPlanesTogether<T, N>) {
+    // One plane, then the other: the pointers move on in registers, where an array of the two would go
+    // through the stack.
+    for (int c = 0; c < 2; ++c, src = src2, dst = dst2) Strip<T, N>(src, dst, height, dx, dy);
+  } else if constexpr (sizeof(T) == 1 && 2 * N <= 16) {
     // Each row's samples interleaved with their right neighbours, weighted in byte pairs: by
     // ((8 - dx)(8 - dy), dx (8 - dy)) as the upper row of an output, by ((8 - dx) dy, dx dy) as the lower.
-    // Every sum is at most 64 * 255, so the pairs never saturate. Two rows go in one register where they fit
-    // (the heights are even).
-    constexpr int kRows = 4 * N <= kRegisterBytes ? 2 : 1;
+    // Every sum is at most 64 * 255, so the pairs never saturate. Where Pair, a row of both planes goes in one
+    // register, the first plane's in the lower half; else two rows of the plane where they fit 16 bytes (the
+    // heights are even): for a single plane a 32-byte register costs these short loops more in latency and in
+    // the function's frame than it saves.
+    constexpr int kRows = !Pair && 4 * N <= 16 ? 2 : 1;
     using Pairs = Vec<std::uint8_t, 2 * N>;
-    using Sums = Vec<std::int16_t, N * kRows>;
+    using Sums = Vec<std::int16_t, N*(Pair ? 2 : kRows)>;
     // A row's weighted byte pairs, splat from memory in one instruction.
     const auto weights = [position = dx + 8 * dy](int row) {
       return BitCast<std::int8_t>(Splat<Sums>(kBytePairWeights[position][row]));
     };
     const auto pairs = [&](int y) {
       const auto wide = [](Vec<T, N> v) { return Pairs{typename Pairs::Raw(v.raw)}; };
-      return InterleaveLower(wide(Load<N>(src.Row(y))), wide(Load<N>(src.Row(y) + next)));
+      const auto of = [&](Plane<const T> plane) {
+        return InterleaveLower(wide(Load<N>(plane.Row(y))), wide(Load<N>(plane.Row(y) + next)));
+      };
+      if constexpr (Pair)
+        return Combine(of(src), of(src2));
+      else
+        return of(src);
     };
-    const auto stack = [](Pairs upper, Pairs lower) {
+    using Rows = decltype(pairs(0));
+    const auto stack = [](Rows upper, Rows lower) {
       if constexpr (kRows == 2)
         return Combine(upper, lower);
       else
@@ -155,23 +173,25 @@ template <class T, int N>
     };
     const auto store = [&](Sums sum) {
       const auto out = Narrow(RoundingShiftRight<6>(sum));
-      if constexpr (kRows == 2)
+      if constexpr (Pair)
+        StoreHalves(dst.Row(0), dst2.Row(0), out);
+      else if constexpr (kRows == 2)
         StoreHalves(dst.Row(0), dst.Row(1), out);
       else
         Store(dst.Row(0), out);
-      dst = dst.At(0, kRows);
+      dst = dst.At(0, kRows), dst2 = dst2.At(0, kRows);
     };
+    const auto step = [&] { src = src.At(0, kRows), src2 = src2.At(0, kRows); };
     if (!down) {
       const auto only = weights(0);
-      for (int y = 0; y < height; y += kRows, src = src.At(0, kRows))
-        store(MulAddBytePairs(stack(pairs(0), pairs(kRows - 1)), only));
+      for (int y = 0; y < height; y += kRows, step()) store(MulAddBytePairs(stack(pairs(0), pairs(kRows - 1)), only));
       return StatusOk;
     }
     const auto upper = weights(0), lower = weights(1);
-    Pairs above = pairs(0);
-    for (int y = 0; y < height; y += kRows, src = src.At(0, kRows)) {
+    Rows above = pairs(0);
+    for (int y = 0; y < height; y += kRows, step()) {
       // Rows y + 1 and y + kRows.
-      const Pairs second = pairs(1), last = pairs(kRows);
+      const Rows second = pairs(1), last = pairs(kRows);
       store(MulAddBytePairs(stack(above, second), upper) + MulAddBytePairs(stack(second, last), lower));
       above = last;
     }
@@ -255,17 +275,20 @@ template <class T, int N>
 }
 
 // Returns StatusOk, so that a caller can end in the last strip, and a strip of 16-bit samples in a jump to
-// WideStrip: a function that makes a call keeps a frame aligned for 32-byte registers.
-template <class T, int Width>
-[[gnu::always_inline]] inline ZelStatus Strips(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
+// WideStrip: a function that makes a call keeps a frame aligned for 32-byte registers. Where Pair, the same
+// block of a second plane (src2, dst2) with the same steps too.
+template <class T, int Width, bool Pair = false>
+[[gnu::always_inline]] inline ZelStatus Strips(Plane<const T> src, Plane<T> dst, int height, int dx, int dy,
+                                               Plane<const T> src2 = {}, Plane<T> dst2 = {}) {
   // 16-bit samples go eight to a 16-byte register of word pairs.
   constexpr int kMost = sizeof(T) == 2 ? 8 : kLanes<TapLane<T>>;
   constexpr int kStrip = Width >= kMost ? kMost : Width >= 8 ? 8 : Width >= 4 ? 4 : 2;
   if constexpr (Width == kStrip) {
-    return Strip<T, kStrip>(src, dst, height, dx, dy);
+    return Strip<T, kStrip, Pair>(src, dst, height, dx, dy, src2, dst2);
   } else {
-    Strip<T, kStrip>(src, dst, height, dx, dy);
-    return Strips<T, Width - kStrip>(src.At(kStrip, 0), dst.At(kStrip, 0), height, dx, dy);
+    Strip<T, kStrip, Pair>(src, dst, height, dx, dy, src2, dst2);
+    return Strips<T, Width - kStrip, Pair>(src.At(kStrip, 0), dst.At(kStrip, 0), height, dx, dy, src2.At(kStrip, 0),
+                                           dst2.At(kStrip, 0));
   }
 }
 
@@ -312,8 +335,8 @@ template <class T, int First, int... Rest>
 template <class T, int Width>
 [[gnu::flatten]] void InterpolateChromaPair(const T* u, const T* v, std::ptrdiff_t srcStep, T* du, T* dv,
                                             std::ptrdiff_t dstStep, int height, int dx, int dy) {
-  // U, then V: the pointers move on in registers, where an array of the two would go through the stack.
-  for (int c = 0; c < 2; ++c, u = v, du = dv) chroma::Strips<T, Width>({u, srcStep}, {du, dstStep}, height, dx, dy);
+  // Each strip of U and V together: in one register where it holds both, else one plane after the other.
+  chroma::Strips<T, Width, true>({u, srcStep}, {du, dstStep}, height, dx, dy, {v, srcStep}, {dv, dstStep});
 }
 
 template <class T>
