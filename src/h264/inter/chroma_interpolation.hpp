@@ -148,8 +148,10 @@ template <class T, int N, bool Pair = false>
     // heights are even): for a single plane a 32-byte register costs these short loops more in latency and in
     // the function's frame than it saves.
     constexpr int kRows = !Pair && 4 * N <= 16 ? 2 : 1;
+    // Rows a register: of both planes where Pair, else of the plane.
+    constexpr int kRegisterRows = Pair ? 2 : kRows;
     using Pairs = Vec<std::uint8_t, 2 * N>;
-    using Sums = Vec<std::int16_t, N*(Pair ? 2 : kRows)>;
+    using Sums = Vec<std::int16_t, N * kRegisterRows>;
     // A row's weighted byte pairs, splat from memory in one instruction.
     const auto weights = [position = dx + 8 * dy](int row) {
       return BitCast<std::int8_t>(Splat<Sums>(kBytePairWeights[position][row]));
