@@ -48,17 +48,18 @@ template <int Parts, int N>
   }
 }
 
-// An eighth-sample position. Its eight bytes travel in one register, so that all of WideStrip's arguments do
-// and a strip can end in a jump to it.
+// An eighth-sample position. Its eight bytes travel in one register, so that all the arguments of WideStrip and
+// of the kernels do and a caller can end in a jump to them.
 struct Fraction {
   int dx, dy;
 };
 
 // A strip of N 16-bit columns in 32-bit sums, exact for any samples; the right and lower neighbours as in
-// Strip. Out of line: taken only where a sample exceeds the range of the 16-bit sums.
+// Strip. Out of line: taken only where a sample exceeds the range of the 16-bit sums. Returns StatusOk, so
+// that a caller can end in the jump to it.
 template <int N>
-[[gnu::noinline]] void WideStrip(Plane<const std::uint16_t> src, Plane<std::uint16_t> dst, int height,
-                                 Fraction fraction) {
+[[gnu::noinline]] ZelStatus WideStrip(Plane<const std::uint16_t> src, Plane<std::uint16_t> dst, int height,
+                                      Fraction fraction) {
   using T = std::uint16_t;
   const auto [dx, dy] = fraction;
   const int next = dx != 0, down = dy != 0;
@@ -97,7 +98,7 @@ template <int N>
       const std::array rows{pairs(0), pairs(kRows - 1)};
       store([&](int r, int i) { return MulAddPairs(rows[r][i], only); });
     }
-    return;
+    return StatusOk;
   }
   const auto upper = weights(8 - dy), lower = weights(dy);
   auto above = pairs(0);
@@ -107,6 +108,7 @@ template <int N>
     store([&](int r, int i) { return MulAddPairs(rows[r][i], upper) + MulAddPairs(rows[r + 1][i], lower); });
     above = rows[2];
   }
+  return StatusOk;
 }
 
 // For each position dx + 8 dy, the byte pair (8 - dx, dx) times the upper row's weight 8 - dy and times the
@@ -122,30 +124,50 @@ inline constexpr auto kBytePairWeights = [] {
   return weights;
 }();
 
-// One strip of N columns. The right and lower neighbours are read `right` samples and `down` rows away:
-// 1 where the fraction on that axis is not 0, else 0, so that a zero weight reads the sample itself and
-// nothing beyond the block. The row weighted across is formed once and serves as the lower row of one
-// output and the upper row of the next.
+// Whether a strip of N columns of two planes goes both planes a register.
 template <class T, int N>
-[[gnu::always_inline]] inline void Strip(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
+inline constexpr bool kPlanesTogether = sizeof(T) == 1 && 4 * N <= kRegisterBytes;
+
+// One strip of N columns; where Pair, also the strip of a second plane (src2, dst2) with the same steps. The
+// right and lower neighbours are read `right` samples and `down` rows away: 1 where the fraction on that axis is
+// not 0, else 0, so that a zero weight reads the sample itself and nothing beyond the block. The row weighted
+// across is formed once and serves as the lower row of one output and the upper row of the next.
+template <class T, int N, bool Pair = false>
+[[gnu::always_inline]] inline ZelStatus Strip(Plane<const T> src, Plane<T> dst, int height, int dx, int dy,
+                                              Plane<const T> src2 = {}, Plane<T> dst2 = {}) {
   const int next = dx != 0, down = dy != 0;
-  if constexpr (sizeof(T) == 1 && 2 * N <= 16) {
+  if constexpr (Pair && !kPlanesTogether<T, N>) {
+    // One plane, then the other: the pointers move on in registers, where an array of the two would go
+    // through the stack.
+    for (int c = 0; c < 2; ++c, src = src2, dst = dst2) Strip<T, N>(src, dst, height, dx, dy);
+  } else if constexpr (sizeof(T) == 1 && 2 * N <= 16) {
     // Each row's samples interleaved with their right neighbours, weighted in byte pairs: by
     // ((8 - dx)(8 - dy), dx (8 - dy)) as the upper row of an output, by ((8 - dx) dy, dx dy) as the lower.
-    // Every sum is at most 64 * 255, so the pairs never saturate. Two rows go in one register where they fit
-    // (the heights are even).
-    constexpr int kRows = 4 * N <= kRegisterBytes ? 2 : 1;
+    // Every sum is at most 64 * 255, so the pairs never saturate. Where Pair, a row of both planes goes in one
+    // register, the first plane's in the lower half; else two rows of the plane where they fit 16 bytes (the
+    // heights are even): for a single plane a 32-byte register costs these short loops more in latency and in
+    // the function's frame than it saves.
+    constexpr int kRows = !Pair && 4 * N <= 16 ? 2 : 1;
+    // Rows a register: of both planes where Pair, else of the plane.
+    constexpr int kRegisterRows = Pair ? 2 : kRows;
     using Pairs = Vec<std::uint8_t, 2 * N>;
-    using Sums = Vec<std::int16_t, N * kRows>;
+    using Sums = Vec<std::int16_t, N * kRegisterRows>;
     // A row's weighted byte pairs, splat from memory in one instruction.
     const auto weights = [position = dx + 8 * dy](int row) {
       return BitCast<std::int8_t>(Splat<Sums>(kBytePairWeights[position][row]));
     };
     const auto pairs = [&](int y) {
       const auto wide = [](Vec<T, N> v) { return Pairs{typename Pairs::Raw(v.raw)}; };
-      return InterleaveLower(wide(Load<N>(src.Row(y))), wide(Load<N>(src.Row(y) + next)));
+      const auto of = [&](Plane<const T> plane) {
+        return InterleaveLower(wide(Load<N>(plane.Row(y))), wide(Load<N>(plane.Row(y) + next)));
+      };
+      if constexpr (Pair)
+        return Combine(of(src), of(src2));
+      else
+        return of(src);
     };
-    const auto stack = [](Pairs upper, Pairs lower) {
+    using Rows = decltype(pairs(0));
+    const auto stack = [](Rows upper, Rows lower) {
       if constexpr (kRows == 2)
         return Combine(upper, lower);
       else
@@ -153,28 +175,30 @@ template <class T, int N>
     };
     const auto store = [&](Sums sum) {
       const auto out = Narrow(RoundingShiftRight<6>(sum));
-      if constexpr (kRows == 2)
+      if constexpr (Pair)
+        StoreHalves(dst.Row(0), dst2.Row(0), out);
+      else if constexpr (kRows == 2)
         StoreHalves(dst.Row(0), dst.Row(1), out);
       else
         Store(dst.Row(0), out);
-      dst = dst.At(0, kRows);
+      dst = dst.At(0, kRows), dst2 = dst2.At(0, kRows);
     };
+    const auto step = [&] { src = src.At(0, kRows), src2 = src2.At(0, kRows); };
     if (!down) {
       const auto only = weights(0);
-      for (int y = 0; y < height; y += kRows, src = src.At(0, kRows))
-        store(MulAddBytePairs(stack(pairs(0), pairs(kRows - 1)), only));
-      return;
+      for (int y = 0; y < height; y += kRows, step()) store(MulAddBytePairs(stack(pairs(0), pairs(kRows - 1)), only));
+      return StatusOk;
     }
     const auto upper = weights(0), lower = weights(1);
-    Pairs above = pairs(0);
-    for (int y = 0; y < height; y += kRows, src = src.At(0, kRows)) {
+    Rows above = pairs(0);
+    for (int y = 0; y < height; y += kRows, step()) {
       // Rows y + 1 and y + kRows.
-      const Pairs second = pairs(1), last = pairs(kRows);
+      const Rows second = pairs(1), last = pairs(kRows);
       store(MulAddBytePairs(stack(above, second), upper) + MulAddBytePairs(stack(second, last), lower));
       above = last;
     }
   } else if constexpr (sizeof(T) == 2 && N == 2) {
-    WideStrip<N>(src, dst, height, {dx, dy});
+    return WideStrip<N>(src, dst, height, {dx, dy});
   } else if constexpr (sizeof(T) == 2 && N <= 8) {
     // Samples below 1024 (depths up to 10 bits) keep every sum, at most 64 * 1023 + 32, exact in unsigned
     // 16-bit lanes. Each row is tested as it is loaded; from the first row pair that holds a larger sample on,
@@ -195,7 +219,7 @@ template <class T, int N>
     // The rows' sums weighted across by left and right; `fits` false where a sample is 1024 or more.
     const auto across = [&](int first, int second, Rows left, Rows right, bool& fits) {
       const Rows a = rows(first, second, 0), b = rows(first, second, next);
-      fits = AllZero((a | b) & high);
+      fits = NoCommonBits(a | b, high);
       return a * left + b * right;
     };
     const auto store = [&](Rows sum) {
@@ -207,7 +231,7 @@ template <class T, int N>
       dst = dst.At(0, kRows);
     };
     // The strip from row y on.
-    const auto rest = [&](int y) { WideStrip<N>(src.At(0, y), dst, height - y, {dx, dy}); };
+    const auto rest = [&](int y) { return WideStrip<N>(src.At(0, y), dst, height - y, {dx, dy}); };
     bool fits;
     if (!down) {
       const Rows left = Splat<Rows>(T(8 * (8 - dx))), right = Splat<Rows>(T(8 * dx));
@@ -216,7 +240,7 @@ template <class T, int N>
         if (!fits) return rest(y);
         store(sums);
       }
-      return;
+      return StatusOk;
     }
     const Rows left = Splat<Rows>(T(8 - dx)), right = Splat<Rows>(T(dx));
     const Rows upper = Splat<Rows>(T(8 - dy)), lower = Splat<Rows>(T(dy));
@@ -249,29 +273,38 @@ template <class T, int N>
       above = below;
     }
   }
+  return StatusOk;
 }
 
-template <class T, int Width>
-[[gnu::always_inline]] inline void Strips(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
+// Returns StatusOk, so that a caller can end in the last strip, and a strip of 16-bit samples in a jump to
+// WideStrip: a function that makes a call keeps a frame aligned for 32-byte registers. Where Pair, the same
+// block of a second plane (src2, dst2) with the same steps too.
+template <class T, int Width, bool Pair = false>
+[[gnu::always_inline]] inline ZelStatus Strips(Plane<const T> src, Plane<T> dst, int height, int dx, int dy,
+                                               Plane<const T> src2 = {}, Plane<T> dst2 = {}) {
   // 16-bit samples go eight to a 16-byte register of word pairs.
   constexpr int kMost = sizeof(T) == 2 ? 8 : kLanes<TapLane<T>>;
   constexpr int kStrip = Width >= kMost ? kMost : Width >= 8 ? 8 : Width >= 4 ? 4 : 2;
-  Strip<T, kStrip>(src, dst, height, dx, dy);
-  if constexpr (Width > kStrip) Strips<T, Width - kStrip>(src.At(kStrip, 0), dst.At(kStrip, 0), height, dx, dy);
+  if constexpr (Width == kStrip) {
+    return Strip<T, kStrip, Pair>(src, dst, height, dx, dy, src2, dst2);
+  } else {
+    Strip<T, kStrip, Pair>(src, dst, height, dx, dy, src2, dst2);
+    return Strips<T, Width - kStrip, Pair>(src.At(kStrip, 0), dst.At(kStrip, 0), height, dx, dy, src2.At(kStrip, 0),
+                                           dst2.At(kStrip, 0));
+  }
 }
 
 }  // namespace chroma
 
-// A Width x height block at eighth-sample position (dx, dy). Returns StatusOk, so that an export can end in
-// the call.
+// A Width x height block at an eighth-sample position. Returns StatusOk, so that an export can end in the
+// call; every argument travels in a register, so that the call can be a jump.
 template <class T, int Width>
-[[gnu::flatten]] ZelStatus InterpolateChroma(Plane<const T> src, Plane<T> dst, int height, int dx, int dy) {
-  chroma::Strips<T, Width>(src, dst, height, dx, dy);
-  return StatusOk;
+[[gnu::flatten]] ZelStatus InterpolateChroma(Plane<const T> src, Plane<T> dst, int height, chroma::Fraction fraction) {
+  return chroma::Strips<T, Width>(src, dst, height, fraction.dx, fraction.dy);
 }
 
 template <class T>
-using ChromaKernel = ZelStatus (*)(Plane<const T>, Plane<T>, int, int, int);
+using ChromaKernel = ZelStatus (*)(Plane<const T>, Plane<T>, int, chroma::Fraction);
 
 // Indexed by ChromaKernelIndex.
 template <class T>
@@ -284,7 +317,19 @@ inline int ChromaKernelIndex(int width) { return (width >> 1) - 1; }
 
 template <class T>
 ZelStatus RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int dx, int dy) {
-  return kChromaKernels<T>[ChromaKernelIndex(width)](src, dst, height, dx, dy);
+  return kChromaKernels<T>[ChromaKernelIndex(width)](src, dst, height, {dx, dy});
+}
+
+// RunChroma with the kernels of the widths First, Rest... in the caller: for the common widths a call through
+// the table and the kernel's own frame cost more than the code they save.
+template <class T, int First, int... Rest>
+[[gnu::always_inline]] inline ZelStatus RunChromaInLine(Plane<const T> src, Plane<T> dst, int width, int height, int dx,
+                                                        int dy) {
+  if (width == First) return chroma::Strips<T, First>(src, dst, height, dx, dy);
+  if constexpr (sizeof...(Rest) > 0)
+    return RunChromaInLine<T, Rest...>(src, dst, width, height, dx, dy);
+  else
+    return RunChroma<T>(src, dst, width, height, dx, dy);
 }
 
 // The U and V blocks of one vector in one call, so that a block's width costs one dispatch: both planes share
@@ -292,8 +337,8 @@ ZelStatus RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int
 template <class T, int Width>
 [[gnu::flatten]] void InterpolateChromaPair(const T* u, const T* v, std::ptrdiff_t srcStep, T* du, T* dv,
                                             std::ptrdiff_t dstStep, int height, int dx, int dy) {
-  // U, then V: the pointers move on in registers, where an array of the two would go through the stack.
-  for (int c = 0; c < 2; ++c, u = v, du = dv) chroma::Strips<T, Width>({u, srcStep}, {du, dstStep}, height, dx, dy);
+  // Each strip of U and V together: in one register where it holds both, else one plane after the other.
+  chroma::Strips<T, Width, true>({u, srcStep}, {du, dstStep}, height, dx, dy, {v, srcStep}, {dv, dstStep});
 }
 
 template <class T>

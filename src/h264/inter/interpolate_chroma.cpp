@@ -43,36 +43,49 @@ void ChromaAtPictureEdge(PictureEdge edge, Plane<const T> src, Plane<T> dst, int
   RunChroma<T>(Plane<const T>::Samples(scratch, kRow), dst, width, height, dx, dy);
 }
 
-// The U and V blocks from whole planes, the vector split into full and eighth samples; where the area read
-// leaves the planes, each plane's area is replicated into a scratch first.
+// The area ChromaBlock's filter reads of each plane, the vector split into full and eighth samples.
+inline ReferenceArea ChromaBlockArea(const ZelInterpolateBlockParams* p) {
+  const auto [x, y] = p->blockPos;
+  const auto [mvX, mvY] = p->mv;
+  return AreaOf(x, y, mvX >> 3, mvY >> 3, p->blockSize.width, p->blockSize.height, mvX & 7, mvY & 7, 0, 1);
+}
+
+// The U and V blocks of ChromaBlock where the area read leaves the planes: each plane's area is replicated into
+// a scratch first. Out of line and reached by a jump, so that the blocks inside keep no frame for the scratches.
+template <class T>
+[[gnu::noinline]] ZelStatus ChromaBlockAtEdge(const ZelInterpolateBlockParams* p) {
+  const auto [frameWidth, frameHeight] = p->frameSize;
+  if (frameWidth < 1 || frameHeight < 1) return StatusBadSize;
+  const auto [width, height] = p->blockSize;
+  const ReferenceArea area = ChromaBlockArea(p);
+  // Rows of 32 samples, which the replication moves whole.
+  constexpr int kRow = 32;
+  alignas(64) T scratch[2][17 * kRow];
+  for (int c = 0; c < 2; ++c)
+    ReplicateEdges<T>(Plane<const T>::Samples(static_cast<const T*>(p->pSrc[c]), p->srcStep), frameWidth, frameHeight,
+                      area, Plane<T>::Samples(scratch[c], kRow));
+  kChromaPairKernels<T>[ChromaKernelIndex(width)](scratch[0], scratch[1], kRow * sizeof(T), static_cast<T*>(p->pDst[0]),
+                                                  static_cast<T*>(p->pDst[1]), p->dstStep * std::ptrdiff_t(sizeof(T)),
+                                                  height, p->mv.x & 7, p->mv.y & 7);
+  return StatusOk;
+}
+
+// The U and V blocks from whole planes.
 template <class T>
 ZelStatus ChromaBlock(const ZelInterpolateBlockParams* p) {
   if (!p || !p->pSrc[0] || !p->pSrc[1] || !p->pDst[0] || !p->pDst[1]) return StatusNullPointer;
   const auto [width, height] = p->blockSize;
   if (width < 2 || width > 14 || width % 2 || height < 2 || height > 16 || height % 2) return StatusBadSize;
-  const auto [x, y] = p->blockPos;
   const auto [mvX, mvY] = p->mv;
-  const int dx = mvX & 7, dy = mvY & 7;
-  const ReferenceArea area = AreaOf(x, y, mvX >> 3, mvY >> 3, width, height, dx, dy, 0, 1);
+  const ReferenceArea area = ChromaBlockArea(p);
   const auto [frameWidth, frameHeight] = p->frameSize;
   const bool inside = (mvX == 0 && mvY == 0) || !EdgeMask(area, frameWidth, frameHeight);
-  if (!inside && (frameWidth < 1 || frameHeight < 1)) return StatusBadSize;
+  if (!inside) return ChromaBlockAtEdge<T>(p);
   const auto u = Plane<const T>::Samples(static_cast<const T*>(p->pSrc[0]), p->srcStep);
   const auto v = Plane<const T>::Samples(static_cast<const T*>(p->pSrc[1]), p->srcStep);
-  const auto kernel = kChromaPairKernels<T>[ChromaKernelIndex(width)];
-  T* const du = static_cast<T*>(p->pDst[0]);
-  T* const dv = static_cast<T*>(p->pDst[1]);
-  const std::ptrdiff_t dstStep = p->dstStep * std::ptrdiff_t(sizeof(T));
-  if (inside) {
-    kernel(u.Row(area.y) + area.x, v.Row(area.y) + area.x, u.step, du, dv, dstStep, height, dx, dy);
-  } else {
-    // Rows of 32 samples, which the replication moves whole.
-    constexpr int kRow = 32;
-    alignas(64) T scratch[2][17 * kRow];
-    ReplicateEdges<T>(u, frameWidth, frameHeight, area, Plane<T>::Samples(scratch[0], kRow));
-    ReplicateEdges<T>(v, frameWidth, frameHeight, area, Plane<T>::Samples(scratch[1], kRow));
-    kernel(scratch[0], scratch[1], kRow * sizeof(T), du, dv, dstStep, height, dx, dy);
-  }
+  kChromaPairKernels<T>[ChromaKernelIndex(width)](u.Row(area.y) + area.x, v.Row(area.y) + area.x, u.step,
+                                                  static_cast<T*>(p->pDst[0]), static_cast<T*>(p->pDst[1]),
+                                                  p->dstStep * std::ptrdiff_t(sizeof(T)), height, mvX & 7, mvY & 7);
   return StatusOk;
 }
 
@@ -85,15 +98,17 @@ using zel::h264::PictureEdge;
 ZelStatus zeliInterpolateChroma_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                                             int32_t dx, int32_t dy, Size blockSize) {
   if (const ZelStatus status = zel::h264::CheckChroma8u(pSrc, pDst, dx, dy, blockSize, INT32_MAX)) return status;
-  return zel::h264::RunChroma<uint8_t>(Plane<const uint8_t>::Bytes(pSrc, srcStep), Plane<uint8_t>::Bytes(pDst, dstStep),
-                                       blockSize.width, blockSize.height, dx, dy);
+  return zel::h264::RunChromaInLine<uint8_t, 8, 4>(Plane<const uint8_t>::Bytes(pSrc, srcStep),
+                                                   Plane<uint8_t>::Bytes(pDst, dstStep), blockSize.width,
+                                                   blockSize.height, dx, dy);
 }
 
 ZelStatus zeliInterpolateChroma_H264_16u_C1R(const ZelInterpolateParams_16u* pParams) {
   if (const ZelStatus status = zel::h264::CheckChroma16u(pParams)) return status;
   const ZelInterpolateParams_16u& p = *pParams;
-  return zel::h264::RunChroma<uint16_t>(Plane<const uint16_t>::Samples(p.pSrc, p.srcStep),
-                                        Plane<uint16_t>::Samples(p.pDst, p.dstStep), p.width, p.height, p.dx, p.dy);
+  return zel::h264::RunChromaInLine<uint16_t, 8>(Plane<const uint16_t>::Samples(p.pSrc, p.srcStep),
+                                                 Plane<uint16_t>::Samples(p.pDst, p.dstStep), p.width, p.height, p.dx,
+                                                 p.dy);
 }
 
 namespace {
