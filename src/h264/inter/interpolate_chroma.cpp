@@ -106,9 +106,9 @@ ZelStatus zeliInterpolateChroma_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep
 ZelStatus zeliInterpolateChroma_H264_16u_C1R(const ZelInterpolateParams_16u* pParams) {
   if (const ZelStatus status = zel::h264::CheckChroma16u(pParams)) return status;
   const ZelInterpolateParams_16u& p = *pParams;
-  return zel::h264::RunChromaInLine<uint16_t, 8>(Plane<const uint16_t>::Samples(p.pSrc, p.srcStep),
-                                                 Plane<uint16_t>::Samples(p.pDst, p.dstStep), p.width, p.height, p.dx,
-                                                 p.dy);
+  return zel::h264::RunChromaInLine<uint16_t, 8, 4>(Plane<const uint16_t>::Samples(p.pSrc, p.srcStep),
+                                                    Plane<uint16_t>::Samples(p.pDst, p.dstStep), p.width, p.height,
+                                                    p.dx, p.dy);
 }
 
 namespace {
