@@ -1407,4 +1407,25 @@ bool NoCommonBits(Vec<T, N> a, Vec<T, N> b) {
 #endif
 }
 
+// ---- Added for residual ----
+
+// Whether LookupBytes is one instruction on this target; elsewhere it goes lane by lane.
+#if defined(ZELVC_SIMD_X86) && defined(__SSSE3__)
+inline constexpr bool kLookupBytesFast = true;
+#else
+inline constexpr bool kLookupBytesFast = false;
+#endif
+
+// Lane i of table[index[i]] for index lanes 0..15, or 0 where an index lane has its top bit set: bytes picked by
+// indices known only at run time.
+inline Vec<uint8_t, 16> LookupBytes(Vec<uint8_t, 16> table, Vec<uint8_t, 16> index) {
+#if defined(ZELVC_SIMD_X86) && defined(__SSSE3__)
+  return detail::FromReg<Vec<uint8_t, 16>>(_mm_shuffle_epi8(detail::Reg(table), detail::Reg(index)));
+#else
+  Vec<uint8_t, 16> r;
+  for (int i = 0; i < 16; ++i) r.raw[i] = index[i] & 0x80 ? 0 : table[index[i] & 15];
+  return r;
+#endif
+}
+
 }  // namespace zel::simd

@@ -710,3 +710,20 @@ TEST(Vec, UpperHalvesOfBothVectors) {
 }
 
 }  // namespace
+
+// ---- Added for residual ----
+
+namespace {
+
+TEST(Vec, LookupBytesPicksByIndexAndZeroesTopBitIndices) {
+  zt::Rng rng(15);
+  for (int trial = 0; trial < 200; ++trial) {
+    const auto table = Random<uint8_t, 16>(rng), raw = Random<uint8_t, 16>(rng);
+    Vec<uint8_t, 16> index;
+    for (int i = 0; i < 16; ++i) index.raw[i] = uint8_t(raw[i] & 0x80 ? raw[i] | 0x80 : raw[i] & 15);
+    const auto got = Lanes(LookupBytes(table, index));
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(got[i], index[i] & 0x80 ? 0 : table[index[i]]) << "lane " << i;
+  }
+}
+
+}  // namespace

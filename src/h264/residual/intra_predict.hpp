@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "frame/plane.hpp"
@@ -80,24 +81,129 @@ template <class T>
 
 // ---- 4x4 luma ----
 
+// The edge of a 4x4 block e[0..12]: L3 L2 L1 L0 Q T0 .. T7, then T7 repeated, with its filtered forms
+// b[c] = (e[c - 1] + 2 e[c] + e[c + 1] + 2) >> 2 (e[-1] = e[0]) and a[c] = (e[c] + e[c + 1] + 1) >> 1:
+// lanes 0..7 in e0, b0, a0, lanes 8.. in e1, B1() and A1().
+template <class T>
+struct Edge4x4 {
+  Edge8 e0, e1, b0, a0;
+
+  Edge8 B1() const { return Tap3<T>(simd::Slide<7>(e0, e1), e1, simd::Slide<1>(e1, simd::Broadcast<7>(e1))); }
+  Edge8 A1() const { return simd::AverageUp(e1, simd::Slide<1>(e1, simd::Broadcast<7>(e1))); }
+};
+
+// The edge with missing top, left or corner samples as `mid` and missing top-right samples as four copies of the
+// fourth sample above; left(y) gives the sample left of row y as the edge has it.
+template <class T, class Left>
+[[gnu::always_inline]] inline Edge4x4<T> MakeEdge4x4(const T* above, bool hasTop, bool hasCorner, bool hasTopRight,
+                                                     int mid, Left left) {
+  using namespace simd;
+  using Half = Vec<std::uint16_t, 4>;
+  const Half top = hasTop ? LoadEdge<4>(above) : Splat<Half>(std::uint16_t(mid));
+  const Edge8 t = Combine(top, hasTopRight ? LoadEdge<4>(above + 4) : Broadcast<3>(top));
+  const std::uint64_t q = std::uint64_t(hasCorner ? above[-1] : mid);
+  const Edge8 e0 = Slide<3>(EdgeOf(left(3) << 48, Pack4(left(2), left(1), left(0), q)), t);
+  const Edge8 e1 = Slide<3>(t, Broadcast<7>(t));
+  const Edge8 n0 = Slide<1>(e0, e1);
+  return {e0, e1, Tap3<T>(Slide<7>(Broadcast<0>(e0), e0), e0, n0), AverageUp(e0, n0)};
+}
+
+// Every 4x4 mode as byte picks from three registers: b[0..15]; a[0..15]; e[0..11] followed by the DC. For each
+// mode (0..8) and register, the byte of that register at each position 4y + x of the block, or 0x80 where the
+// position takes its value from another register (clause 8.3.1.2, in the terms of Edge4x4).
+inline constexpr auto kIntra4x4Picks = [] {
+  struct Pick {
+    int from, k;  // from: 0 for b, 1 for a, 2 for e and the DC
+  };
+  const auto pick = [](int mode, int y, int x) -> Pick {
+    switch (mode) {
+      case 0:  // vertical: T[x]
+        return {2, 5 + x};
+      case 1:  // horizontal: L[y]
+        return {2, 3 - y};
+      case 2:  // DC
+        return {2, 12};
+      case 3:  // diagonal down left
+        return {0, 6 + y + x};
+      case 4:  // diagonal down right
+        return {0, 4 - y + x};
+      case 5:  // vertical right: a[4 ..], b[4 ..], then both moved right by one after b[3] and b[2]
+        if (y < 2) return {y == 0 ? 1 : 0, 4 + x};
+        if (x == 0) return {0, y == 2 ? 3 : 2};
+        return {y == 2 ? 1 : 0, 3 + x};
+      case 6: {  // horizontal down: lanes 6 - 2y + x of a[0], b[1], a[1], b[2], a[2], b[3], a[3], b[4], b[5], ...
+        const int k = 6 - 2 * y + x;
+        if (k >= 8) return {0, k - 3};
+        return k % 2 == 0 ? Pick{1, k / 2} : Pick{0, k / 2 + 1};
+      }
+      case 7:  // vertical left: a[5 ..], b[6 ..], a[6 ..], b[7 ..]
+        return y % 2 == 0 ? Pick{1, 5 + y / 2 + x} : Pick{0, 6 + y / 2 + x};
+      default: {  // horizontal up: lanes 2y + x of a[2], b[2], a[1], b[1], a[0], b[0], then L3
+        const int k = 2 + 2 * y + x;
+        if (k >= 8) return {2, 0};
+        return {k % 2 == 0 ? 1 : 0, 3 - k / 2};
+      }
+    }
+  };
+  std::array<std::array<std::array<std::uint8_t, 16>, 3>, 9> table{};
+  for (int mode = 0; mode < 9; ++mode)
+    for (int from = 0; from < 3; ++from)
+      for (int p = 0; p < 16; ++p) {
+        const Pick at = pick(mode, p / 4, p % 4);
+        table[mode][from][p] = std::uint8_t(at.from == from ? at.k : 0x80);
+      }
+  return table;
+}();
+
+// The neighbours whose absence a 4x4 mode reports, by mode: the top, the left, all three, or none (DC).
+inline constexpr std::uint32_t kTopLeftAndCorner = kHasTop | kHasLeft | kHasTopLeft;
+inline constexpr std::uint32_t kIntra4x4Reported[9] = {
+    kHasTop, kHasLeft, 0, kHasTop, kTopLeftAndCorner, kTopLeftAndCorner, kTopLeftAndCorner, kHasTop, kHasLeft};
+
 // Predicts the 4x4 block by `mode` (0..8). Missing top, left or corner samples read by the mode become `mid`
 // and make it return true; missing top-right samples are four copies of the fourth sample above.
 template <class T>
 [[gnu::always_inline]] inline bool PredictIntra4x4(Plane<T> block, int mode, std::uint32_t availability, int mid) {
   const bool hasTop = availability & kHasTop, hasLeft = availability & kHasLeft;
   const bool hasCorner = availability & kHasTopLeft, hasTopRight = availability & kHasTopRight;
+  const T* above = block.Row(-1);
+  const auto left = [&](int y) { return std::uint64_t(hasLeft ? block.Row(y)[-1] : mid); };
+  if constexpr (sizeof(T) == 1 && simd::kLookupBytesFast) {
+    // Every mode's samples made at once and picked by a table, where a byte pick is one instruction: a random
+    // mode then costs no jump that the processor cannot foresee.
+    using namespace simd;
+    using Bytes = Vec<std::uint8_t, 16>;
+    const Edge4x4<T> x = MakeEdge4x4<T>(above, hasTop, hasCorner, hasTopRight, mid, left);
+    const int st = hasTop ? above[0] + above[1] + above[2] + above[3] : 0;
+    const int sl = hasLeft ? int(left(0) + left(1) + left(2) + left(3)) : 0;
+    const int dc = hasTop && hasLeft ? (st + sl + 4) >> 3 : hasTop ? (st + 2) >> 2 : hasLeft ? (sl + 2) >> 2 : mid;
+    const auto bytes = [](Edge8 low, Edge8 high) {
+      return ClampToBytesPerBlock(BitCast<std::int16_t>(low), BitCast<std::int16_t>(high));  // lanes in 0..255
+    };
+    const Edge8 eDc = Combine(LowerHalf(x.e1), Splat<Vec<std::uint16_t, 4>>(std::uint16_t(dc)));
+    const auto& picks = kIntra4x4Picks[mode];
+    const Bytes out = LookupBytes(bytes(x.b0, x.B1()), Load<16>(picks[0].data())) |
+                      LookupBytes(bytes(x.a0, x.A1()), Load<16>(picks[1].data())) |
+                      LookupBytes(bytes(x.e0, eDc), Load<16>(picks[2].data()));
+    const auto rows = BitCast<std::uint32_t>(out);
+    for (int y = 0; y < 4; ++y) {
+      const std::uint32_t row = rows[y];
+      std::memcpy(block.Row(y), &row, 4);
+    }
+    const std::uint32_t reported = kIntra4x4Reported[mode];
+    return (availability & reported) != reported;
+  }
   using Row = simd::Vec<T, 4>;
   if (mode == 0) {
-    const Row top = hasTop ? simd::Load<4>(block.Row(-1)) : simd::Splat<Row>(T(mid));
+    const Row top = hasTop ? simd::Load<4>(above) : simd::Splat<Row>(T(mid));
     for (int y = 0; y < 4; ++y) simd::Store(block.Row(y), top);
     return !hasTop;
   }
   if (mode == 1) {
-    for (int y = 0; y < 4; ++y) simd::Store(block.Row(y), simd::Splat<Row>(hasLeft ? block.Row(y)[-1] : T(mid)));
+    for (int y = 0; y < 4; ++y) simd::Store(block.Row(y), simd::Splat<Row>(T(left(y))));
     return !hasLeft;
   }
   if (mode == 2) {
-    const T* above = block.Row(-1);
     const int st = hasTop ? above[0] + above[1] + above[2] + above[3] : 0;
     const int sl = hasLeft ? block.Row(0)[-1] + block.Row(1)[-1] + block.Row(2)[-1] + block.Row(3)[-1] : 0;
     const int dc = hasTop && hasLeft ? (st + sl + 4) >> 3 : hasTop ? (st + 2) >> 2 : hasLeft ? (sl + 2) >> 2 : mid;
@@ -105,21 +211,8 @@ template <class T>
     return false;
   }
   using namespace simd;
-  using Half = Vec<std::uint16_t, 4>;
-  const Half mids = Splat<Half>(std::uint16_t(mid));
-  const T* above = block.Row(-1);
-  const Half top = hasTop ? LoadEdge<4>(above) : mids;
-  const Edge8 t = Combine(top, hasTopRight ? LoadEdge<4>(above + 4) : Broadcast<3>(top));
-  const auto left = [&](int y) { return std::uint64_t(hasLeft ? block.Row(y)[-1] : mid); };
-  const std::uint64_t q = std::uint64_t(hasCorner ? above[-1] : mid);
-  // The edge e[0..12]: L3 L2 L1 L0 Q T0 .. T7, then T7 repeated; b[c] = (e[c - 1] + 2 e[c] + e[c + 1] + 2) >> 2
-  // with e[-1] = e[0], a[c] = (e[c] + e[c + 1] + 1) >> 1.
-  const Edge8 e0 = Slide<3>(EdgeOf(left(3) << 48, Pack4(left(2), left(1), left(0), q)), t);
-  const Edge8 e1 = Slide<3>(t, Broadcast<7>(t));
-  const Edge8 n0 = Slide<1>(e0, e1);
-  const Edge8 b0 = Tap3<T>(Slide<7>(Broadcast<0>(e0), e0), e0, n0), a0 = AverageUp(e0, n0);
-  const auto b1 = [&] { return Tap3<T>(Slide<7>(e0, e1), e1, Slide<1>(e1, Broadcast<7>(e1))); };
-  const auto a1 = [&] { return AverageUp(e1, Slide<1>(e1, Broadcast<7>(e1))); };
+  const Edge4x4<T> x = MakeEdge4x4<T>(above, hasTop, hasCorner, hasTopRight, mid, left);
+  const Edge8 e0 = x.e0, b0 = x.b0, a0 = x.a0;
   const auto rows = [block](auto row) {
     [&]<std::size_t... Y>(std::index_sequence<Y...>) {
       (Store(block.Row(int(Y)), LowerHalf(EdgeToSamples<T>(row(std::integral_constant<int, int(Y)>{})))), ...);
@@ -130,7 +223,7 @@ template <class T>
   const auto lane3 = [](Edge8 other, Edge8 v) { return Select(Iota<Edge8>() == Splat<Edge8>(3), other, v); };
   switch (mode) {
     case 3: {  // row y is b[6 + y ..]; at (3, 3) the repeated end gives (T6 + 3 T7 + 2) >> 2
-      const std::array<Edge8, 2> b = {b0, b1()};
+      const std::array<Edge8, 2> b = {b0, x.B1()};
       rows([&](auto y) { return Window<6 + y()>(b); });
       return !hasTop;
     }
@@ -148,7 +241,7 @@ template <class T>
       break;
     }
     case 7: {  // rows a[5 ..], b[6 ..], a[6 ..], b[7 ..]
-      const std::array<Edge8, 2> a = {a0, a1()}, b = {b0, b1()};
+      const std::array<Edge8, 2> a = {a0, x.A1()}, b = {b0, x.B1()};
       rows([&](auto y) { return y() % 2 == 0 ? Window<5 + y() / 2>(a) : Window<6 + y() / 2>(b); });
       return !hasTop;
     }

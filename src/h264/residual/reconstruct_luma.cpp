@@ -110,9 +110,14 @@ ZelStatus zeliReconstructLumaIntra16x16MB_H264_16s8u_C1R(int16_t** ppCoeffs, uin
   // Blocks n and n + 1 (n even) lie side by side; an uncoded block adds (dc + 32) >> 6.
   for (int n = 0; n < 16; n += 2) {
     const bool codedLeft = cbp >> (n + 1) & 1, codedRight = cbp >> (n + 2) & 1;
-    i16* const next = FlatAddRow4x4(mb.At(BlockX(n), BlockY(n)), codedLeft, codedRight, at, dc + BlockRasterIndex(n),
-                                    dc + BlockRasterIndex(n + 1), qp, false);
-    if (next != at) *ppCoeffs = at = next;
+    const Luma pair = mb.At(BlockX(n), BlockY(n));
+    const i16 *dcLeft = dc + BlockRasterIndex(n), *dcRight = dc + BlockRasterIndex(n + 1);
+    if constexpr (simd::kLanes<i16> >= 16) {
+      *ppCoeffs = at = FlatAddAnyPair4x4(pair, codedLeft, codedRight, at, dc, dcLeft, dcRight, qp);
+    } else {
+      i16* const next = FlatAddRow4x4(pair, codedLeft, codedRight, at, dcLeft, dcRight, qp, false);
+      if (next != at) *ppCoeffs = at = next;
+    }
   }
   return StatusOk;
 }

@@ -212,24 +212,36 @@ std::int32_t DcOnlyResidual(C dc) {
   AddBlock4x4(pred, dst, r);
 }
 
-// FlatAdd4x4 of two horizontally adjacent coded blocks at once, each with its dc, where a register holds 16
-// coefficients: the left block in the lower half, the right one in the upper.
+// The residual of FlatAdd4x4 for two horizontally adjacent coded blocks at once, each with its dc, where a
+// register holds 16 coefficients: rows (0|1, 2|3) of the left block in the lower half, of the right one in the
+// upper.
 template <int N = simd::kLanes<std::int16_t>>
-[[gnu::always_inline]] inline void FlatAddPair4x4(Plane<std::uint8_t> dst, std::int16_t* left, std::int16_t* right,
-                                                  const std::int16_t* dcLeft, const std::int16_t* dcRight, int qp,
-                                                  bool writeBack) {
+[[gnu::always_inline]] inline void FlatPairResidual4x4(const std::int16_t* left, const std::int16_t* right,
+                                                       const std::int16_t* dcLeft, const std::int16_t* dcRight, int qp,
+                                                       simd::Vec<std::int16_t, N>& r01,
+                                                       simd::Vec<std::int16_t, N>& r23) {
   using namespace simd;
   using P = Vec<std::int16_t, N>;
   static_assert(N == 16);
   const std::int16_t* scale = kFlatDequant4x4[qp].data();
   const auto both = [](const std::int16_t* a, const std::int16_t* b) { return Combine(Load<8>(a), Load<8>(b)); };
-  P r01 = both(left, right) * both(scale, scale), r23 = both(left + 8, right + 8) * both(scale + 8, scale + 8);
+  r01 = both(left, right) * both(scale, scale), r23 = both(left + 8, right + 8) * both(scale + 8, scale + 8);
   P keep = Splat<P>(std::int16_t(-1)), dc = Zero<P>();
   keep.raw[0] = keep.raw[8] = 0;
   dc.raw[0] = *dcLeft;
   dc.raw[8] = *dcRight;
   r01 = (r01 & keep) | dc;
   InverseTransformSaturating(r01, r23);
+}
+
+// FlatAdd4x4 of two horizontally adjacent coded blocks at once (FlatPairResidual4x4).
+template <int N = simd::kLanes<std::int16_t>>
+[[gnu::always_inline]] inline void FlatAddPair4x4(Plane<std::uint8_t> dst, std::int16_t* left, std::int16_t* right,
+                                                  const std::int16_t* dcLeft, const std::int16_t* dcRight, int qp,
+                                                  bool writeBack) {
+  using namespace simd;
+  Vec<std::int16_t, N> r01, r23;
+  FlatPairResidual4x4<N>(left, right, dcLeft, dcRight, qp, r01, r23);
   if (writeBack) {
     Store(left, LowerHalf(r01));
     Store(left + 8, LowerHalf(r23));
@@ -237,6 +249,34 @@ template <int N = simd::kLanes<std::int16_t>>
     Store(right + 8, UpperHalf(r23));
   }
   AddBlockPair4x4(Plane<const std::uint8_t>(dst), dst, r01, r23);
+}
+
+// FlatAddRow4x4 of the flat Intra 16x16 walk where a register holds 16 coefficients, whichever of the two blocks
+// are coded, with no branch on that (the coded-block pattern is one no predictor learns): both blocks go through
+// the transform, an uncoded one on the 16 values at `any` (any readable values: its result is not used), and
+// each uncoded half then takes (dc + 32) >> 6, wrapping in 16 bits. Returns the position after the levels taken.
+template <int N = simd::kLanes<std::int16_t>>
+[[gnu::always_inline]] inline std::int16_t* FlatAddAnyPair4x4(Plane<std::uint8_t> left, bool codedLeft, bool codedRight,
+                                                              std::int16_t* at, const std::int16_t* any,
+                                                              const std::int16_t* dcLeft, const std::int16_t* dcRight,
+                                                              int qp) {
+  using namespace simd;
+  using P = Vec<std::int16_t, N>;
+  using Half = Vec<std::int16_t, 8>;
+  static_assert(N == 16);
+  const std::int16_t* const lefts[2] = {any, at};  // picked by index, which compilers keep free of branches
+  at += 16 * codedLeft;
+  const std::int16_t* const rights[2] = {any, at};
+  at += 16 * codedRight;
+  const std::int16_t *l = lefts[codedLeft], *r = rights[codedRight];
+  P r01, r23;
+  FlatPairResidual4x4<N>(l, r, dcLeft, dcRight, qp, r01, r23);
+  const auto residual = [](std::int16_t x) { return Splat<Half>(std::int16_t(Wrap16(x + 32) >> 6)); };
+  const P dcOnly = Combine(residual(*dcLeft), residual(*dcRight));
+  const P coded = Combine(Splat<Half>(std::int16_t(-std::int16_t(codedLeft))),
+                          Splat<Half>(std::int16_t(-std::int16_t(codedRight))));
+  AddBlockPair4x4(Plane<const std::uint8_t>(left), left, Select(coded, r01, dcOnly), Select(coded, r23, dcOnly));
+  return at;
 }
 
 // (dc + 32) >> 6 of two uncoded horizontally adjacent blocks, wrapping in 16 bits, added in place from `left`:
