@@ -1200,6 +1200,25 @@ Vec<T, N> Rearrange(Vec<T, N> v, Pick) {
   }
 }
 
+// Whether LookupBytes is one instruction on this target; elsewhere it goes lane by lane.
+#if defined(ZELVC_SIMD_X86) && defined(__SSSE3__)
+inline constexpr bool kLookupBytesFast = true;
+#else
+inline constexpr bool kLookupBytesFast = false;
+#endif
+
+// Lane i of table[index[i]] for index lanes 0..15, or 0 where an index lane has its top bit set: bytes picked by
+// indices known only at run time.
+inline Vec<uint8_t, 16> LookupBytes(Vec<uint8_t, 16> table, Vec<uint8_t, 16> index) {
+#if defined(ZELVC_SIMD_X86) && defined(__SSSE3__)
+  return detail::FromReg<Vec<uint8_t, 16>>(_mm_shuffle_epi8(detail::Reg(table), detail::Reg(index)));
+#else
+  Vec<uint8_t, 16> r;
+  for (int i = 0; i < 16; ++i) r.raw[i] = index[i] & 0x80 ? 0 : table[index[i] & 15];
+  return r;
+#endif
+}
+
 // Rows become columns: a square of N vectors of N lanes.
 template <class T, int N, std::size_t M>
 [[gnu::always_inline]] inline void Transpose(std::array<Vec<T, N>, M>& rows) {
@@ -1254,6 +1273,21 @@ template <class T, int N, std::size_t M>
     for (int i = 0; i < N / 2; ++i) {
       next[2 * i] = InterleaveLower(rows[i], rows[i + N / 2]);
       next[2 * i + 1] = InterleaveUpper(rows[i], rows[i + N / 2]);
+    }
+    rows = next;
+  }
+}
+
+// Each 16-byte block of the eight rows transposed on its own, as eight rows of eight lanes: every interleave
+// stays within its block, so that two 8x8 squares side by side in 256-bit registers cost what one does.
+template <class T, int N>
+[[gnu::always_inline]] inline void TransposePerBlock(std::array<Vec<T, N>, 8>& rows) {
+  static_assert(16 / sizeof(T) == 8, "a block holds one row of eight lanes");
+  for (int round = 0; round < 3; ++round) {
+    std::array<Vec<T, N>, 8> next;
+    for (int i = 0; i < 4; ++i) {
+      next[2 * i] = InterleaveLowerPerBlock(rows[i], rows[i + 4]);
+      next[2 * i + 1] = InterleaveUpperPerBlock(rows[i], rows[i + 4]);
     }
     rows = next;
   }
@@ -1404,27 +1438,6 @@ bool NoCommonBits(Vec<T, N> a, Vec<T, N> b) {
     return _mm_testz_si128(detail::Reg(a), detail::Reg(b)) != 0;
 #else
   return AllZero(a & b);
-#endif
-}
-
-// ---- Added for residual ----
-
-// Whether LookupBytes is one instruction on this target; elsewhere it goes lane by lane.
-#if defined(ZELVC_SIMD_X86) && defined(__SSSE3__)
-inline constexpr bool kLookupBytesFast = true;
-#else
-inline constexpr bool kLookupBytesFast = false;
-#endif
-
-// Lane i of table[index[i]] for index lanes 0..15, or 0 where an index lane has its top bit set: bytes picked by
-// indices known only at run time.
-inline Vec<uint8_t, 16> LookupBytes(Vec<uint8_t, 16> table, Vec<uint8_t, 16> index) {
-#if defined(ZELVC_SIMD_X86) && defined(__SSSE3__)
-  return detail::FromReg<Vec<uint8_t, 16>>(_mm_shuffle_epi8(detail::Reg(table), detail::Reg(index)));
-#else
-  Vec<uint8_t, 16> r;
-  for (int i = 0; i < 16; ++i) r.raw[i] = index[i] & 0x80 ? 0 : table[index[i] & 15];
-  return r;
 #endif
 }
 

@@ -423,6 +423,25 @@ void ExpectTransposeOfEightWideLanes() {
 
 TEST(Vec, TransposeOfEightWideLanes) { ExpectTransposeOfEightWideLanes<kLanes<int32_t>>(); }
 
+// Each 16-byte block of eight 16-bit rows is a square of its own.
+template <int N>
+void ExpectTransposePerBlock() {
+  zt::Rng rng(16);
+  std::array<Vec<int16_t, N>, 8> rows;
+  for (auto& row : rows) row = Random<int16_t, N>(rng);
+  const auto before = rows;
+  TransposePerBlock(rows);
+  for (int block = 0; block < N / 8; ++block)
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c)
+        ASSERT_EQ(rows[r][8 * block + c], before[c][8 * block + r]) << block << ": " << r << ", " << c;
+}
+
+TEST(Vec, TransposePerBlockOfEveryWidth) {
+  ExpectTransposePerBlock<8>();
+  ExpectTransposePerBlock<kLanes<int16_t>>();
+}
+
 TEST(Vec, RoundingShiftRightOfEveryValue) {
   const auto check = [](auto k) {
     constexpr int K = decltype(k)::value;
@@ -708,12 +727,6 @@ TEST(Vec, UpperHalvesOfBothVectors) {
     ExpectUpperHalves<kLanes<int32_t>>(rng);
   }
 }
-
-}  // namespace
-
-// ---- Added for residual ----
-
-namespace {
 
 TEST(Vec, LookupBytesPicksByIndexAndZeroesTopBitIndices) {
   zt::Rng rng(15);

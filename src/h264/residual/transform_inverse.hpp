@@ -339,19 +339,6 @@ using Blocks16 = std::array<simd::Vec<std::int16_t, N>, 8>;
 // Whole registers of 16-bit lanes: two rows each where a register holds sixteen.
 using Rows16 = simd::Vec<std::int16_t, simd::kLanes<std::int16_t>>;
 
-// Each block of b transposed within its 16-byte blocks: every interleave stays inside one.
-template <int N>
-[[gnu::always_inline]] inline void TransposeBlocks(Blocks16<N>& b) {
-  for (int round = 0; round < 3; ++round) {
-    Blocks16<N> next;
-    for (int i = 0; i < 4; ++i) {
-      next[2 * i] = simd::InterleaveLowerPerBlock(b[i], b[i + 4]);
-      next[2 * i + 1] = simd::InterleaveUpperPerBlock(b[i], b[i + 4]);
-    }
-    b = next;
-  }
-}
-
 // The magnitudes of the eight rows ORed lane by lane: below 2^k exactly when every value lies in
 // -(2^k - 1) .. 2^k - 1 (the magnitude of -32768 keeps its top bit).
 template <int N>
@@ -395,9 +382,9 @@ constexpr int NarrowRowBits(bool rowsWrap16) { return rowsWrap16 ? 12 : 13; }
 // then, where every row result of every block is below its bound too, the column pass. Returns whether it ran.
 template <bool RowsWrap16, int N>
 [[gnu::always_inline]] inline bool InverseTransform8x8NarrowPasses(Blocks16<N>& d) {
-  TransposeBlocks(d);
+  simd::TransposePerBlock(d);
   Transform8(d);
-  TransposeBlocks(d);  // rows of the row-pass results, as InverseTransform8x8 keeps them
+  simd::TransposePerBlock(d);  // rows of the row-pass results, as InverseTransform8x8 keeps them
   if (!BelowBits(MagnitudeBits(d), NarrowRowBits(RowsWrap16))) return false;
   Transform8(d);
   return true;
