@@ -51,6 +51,25 @@ TEST(PredictIntra4x4, MatchesTheFormulasWithSubstitutes) {
   }
 }
 
+// Every flag set, in a plane that starts at the first sample above the block: a mode that reads the corner
+// although it does not use it faults.
+TEST(PredictIntra4x4, ReadsTheCornerOnlyWhereTheModeUsesIt) {
+  zt::Rng rng(23);
+  for (const int mode : {0, 1, 2, 3, 7, 8}) {
+    const zt::GuardedPlane<uint8_t> plane(8, 5, 12, zt::Guard::Before);
+    plane.Fill(rng, 0, 255);
+    int t[8], l[4];
+    for (int i = 0; i < 8; ++i) t[i] = plane.Get(i, 0);
+    for (int i = 0; i < 4; ++i) l[i] = plane.Row(1 + i)[-1];  // the gap bytes at the end of the row before
+    const auto want = rm::Pred4x4(mode, t, l, 0, true, true, 128);
+    ASSERT_EQ(zeliPredictIntra_4x4_H264_8u_C1IR(plane.Row(1), plane.step(), mode, 0x63), StatusOk) << "mode " << mode;
+    std::vector<int> got;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) got.push_back(plane.Get(x, 1 + y));
+    EXPECT_EQ(got, std::vector<int>(want.begin(), want.end())) << "mode " << mode;
+  }
+}
+
 TEST(PredictIntra16x16AndChroma, MatchTheFormulas) {
   zt::Rng rng(22);
   for (int trial = 0; trial < 2000; ++trial) {

@@ -93,15 +93,16 @@ struct Edge4x4 {
 };
 
 // The edge with missing top, left or corner samples as `mid` and missing top-right samples as four copies of the
-// fourth sample above; left(y) gives the sample left of row y as the edge has it.
+// fourth sample above; the samples are read at `top` (eight of them where the top-right is present) and
+// `corner`, and left(y) gives the sample left of row y as the edge has it.
 template <class T, class Left>
-[[gnu::always_inline]] inline Edge4x4<T> MakeEdge4x4(const T* above, bool hasTop, bool hasCorner, bool hasTopRight,
-                                                     int mid, Left left) {
+[[gnu::always_inline]] inline Edge4x4<T> MakeEdge4x4(const T* top, const T* topRight, const T* corner, bool hasTop,
+                                                     bool hasCorner, bool hasTopRight, int mid, Left left) {
   using namespace simd;
   using Half = Vec<std::uint16_t, 4>;
-  const Half top = hasTop ? LoadEdge<4>(above) : Splat<Half>(std::uint16_t(mid));
-  const Edge8 t = Combine(top, hasTopRight ? LoadEdge<4>(above + 4) : Broadcast<3>(top));
-  const std::uint64_t q = std::uint64_t(hasCorner ? above[-1] : mid);
+  const Half above = hasTop ? LoadEdge<4>(top) : Splat<Half>(std::uint16_t(mid));
+  const Edge8 t = Combine(above, hasTopRight ? LoadEdge<4>(topRight) : Broadcast<3>(above));
+  const std::uint64_t q = std::uint64_t(hasCorner ? *corner : mid);
   const Edge8 e0 = Slide<3>(EdgeOf(left(3) << 48, Pack4(left(2), left(1), left(0), q)), t);
   const Edge8 e1 = Slide<3>(t, Broadcast<7>(t));
   const Edge8 n0 = Slide<1>(e0, e1);
@@ -160,21 +161,37 @@ inline constexpr std::uint32_t kTopLeftAndCorner = kHasTop | kHasLeft | kHasTopL
 inline constexpr std::uint32_t kIntra4x4Reported[9] = {
     kHasTop, kHasLeft, 0, kHasTop, kTopLeftAndCorner, kTopLeftAndCorner, kTopLeftAndCorner, kHasTop, kHasLeft};
 
+// The neighbours a 4x4 mode reads (clause 8.3.1.2): the top-right samples only for the two diagonals that run
+// down to the left, the corner only for the three that run down to the right.
+inline constexpr std::uint32_t kIntra4x4Reads[9] = {
+    kHasTop,           kHasLeft,          kHasTop | kHasLeft, kHasTop | kHasTopRight,
+    kTopLeftAndCorner, kTopLeftAndCorner, kTopLeftAndCorner,  kHasTop | kHasTopRight,
+    kHasLeft};
+
 // Predicts the 4x4 block by `mode` (0..8). Missing top, left or corner samples read by the mode become `mid`
-// and make it return true; missing top-right samples are four copies of the fourth sample above.
+// and make it return true; missing top-right samples are four copies of the fourth sample above. No sample of a
+// neighbour the mode does not read is touched, whatever the flags say of it.
 template <class T>
 [[gnu::always_inline]] inline bool PredictIntra4x4(Plane<T> block, int mode, std::uint32_t availability, int mid) {
   const bool hasTop = availability & kHasTop, hasLeft = availability & kHasLeft;
   const bool hasCorner = availability & kHasTopLeft, hasTopRight = availability & kHasTopRight;
-  const T* above = block.Row(-1);
-  const auto left = [&](int y) { return std::uint64_t(hasLeft ? block.Row(y)[-1] : mid); };
+  // A present neighbour that the mode does not read is read at the block's own first row instead, whose values
+  // the mode then leaves unused: the choice is a pointer, not a branch on the mode.
+  const std::uint32_t reads = kIntra4x4Reads[mode];
+  const T* const above = block.Row(-1);
+  const T* const own = block.Row(0);
+  const T* const top = reads & kHasTop ? above : own;
+  const T* const topRight = reads & kHasTopRight ? above + 4 : own;
+  const T* const corner = reads & kHasTopLeft ? above - 1 : own;
+  const Plane<T> leftColumn = block.At(reads & kHasLeft ? -1 : 0, 0);
+  const auto left = [&](int y) { return std::uint64_t(hasLeft ? leftColumn.Row(y)[0] : mid); };
   if constexpr (sizeof(T) == 1 && simd::kLookupBytesFast) {
     // Every mode's samples made at once and picked by a table, where a byte pick is one instruction: a random
     // mode then costs no jump that the processor cannot foresee.
     using namespace simd;
     using Bytes = Vec<std::uint8_t, 16>;
-    const Edge4x4<T> x = MakeEdge4x4<T>(above, hasTop, hasCorner, hasTopRight, mid, left);
-    const int st = hasTop ? above[0] + above[1] + above[2] + above[3] : 0;
+    const Edge4x4<T> x = MakeEdge4x4<T>(top, topRight, corner, hasTop, hasCorner, hasTopRight, mid, left);
+    const int st = hasTop ? top[0] + top[1] + top[2] + top[3] : 0;
     const int sl = hasLeft ? int(left(0) + left(1) + left(2) + left(3)) : 0;
     const int dc = hasTop && hasLeft ? (st + sl + 4) >> 3 : hasTop ? (st + 2) >> 2 : hasLeft ? (sl + 2) >> 2 : mid;
     const auto bytes = [](Edge8 low, Edge8 high) {
@@ -195,8 +212,8 @@ template <class T>
   }
   using Row = simd::Vec<T, 4>;
   if (mode == 0) {
-    const Row top = hasTop ? simd::Load<4>(above) : simd::Splat<Row>(T(mid));
-    for (int y = 0; y < 4; ++y) simd::Store(block.Row(y), top);
+    const Row row = hasTop ? simd::Load<4>(top) : simd::Splat<Row>(T(mid));
+    for (int y = 0; y < 4; ++y) simd::Store(block.Row(y), row);
     return !hasTop;
   }
   if (mode == 1) {
@@ -204,14 +221,14 @@ template <class T>
     return !hasLeft;
   }
   if (mode == 2) {
-    const int st = hasTop ? above[0] + above[1] + above[2] + above[3] : 0;
-    const int sl = hasLeft ? block.Row(0)[-1] + block.Row(1)[-1] + block.Row(2)[-1] + block.Row(3)[-1] : 0;
+    const int st = hasTop ? top[0] + top[1] + top[2] + top[3] : 0;
+    const int sl = hasLeft ? int(left(0) + left(1) + left(2) + left(3)) : 0;
     const int dc = hasTop && hasLeft ? (st + sl + 4) >> 3 : hasTop ? (st + 2) >> 2 : hasLeft ? (sl + 2) >> 2 : mid;
     for (int y = 0; y < 4; ++y) simd::Store(block.Row(y), simd::Splat<Row>(T(dc)));
     return false;
   }
   using namespace simd;
-  const Edge4x4<T> x = MakeEdge4x4<T>(above, hasTop, hasCorner, hasTopRight, mid, left);
+  const Edge4x4<T> x = MakeEdge4x4<T>(top, topRight, corner, hasTop, hasCorner, hasTopRight, mid, left);
   const Edge8 e0 = x.e0, b0 = x.b0, a0 = x.a0;
   const auto rows = [block](auto row) {
     [&]<std::size_t... Y>(std::index_sequence<Y...>) {
