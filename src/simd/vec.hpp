@@ -1407,4 +1407,30 @@ bool NoCommonBits(Vec<T, N> a, Vec<T, N> b) {
 #endif
 }
 
+// ---- Added for others2 ----
+
+// a with the sign of b, lane by lane: a where b > 0, -a (wrapping) where b < 0, 0 where b is 0; for signed 8-,
+// 16- and 32-bit lanes. One instruction where the target has it (SSSE3 and up), where the generic form takes
+// five.
+template <class T, int N>
+Vec<T, N> ApplySign(Vec<T, N> a, Vec<T, N> b) {
+  static_assert(std::is_signed_v<T> && sizeof(T) <= 4);
+  using V = Vec<T, N>;
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  const auto x = detail::Reg(a), y = detail::Reg(b);
+  if constexpr (V::kRawBytes == 32) {
+    if constexpr (sizeof(T) == 1) return detail::FromReg<V>(_mm256_sign_epi8(x, y));
+    if constexpr (sizeof(T) == 2) return detail::FromReg<V>(_mm256_sign_epi16(x, y));
+    if constexpr (sizeof(T) == 4) return detail::FromReg<V>(_mm256_sign_epi32(x, y));
+  } else {
+    if constexpr (sizeof(T) == 1) return detail::FromReg<V>(_mm_sign_epi8(x, y));
+    if constexpr (sizeof(T) == 2) return detail::FromReg<V>(_mm_sign_epi16(x, y));
+    if constexpr (sizeof(T) == 4) return detail::FromReg<V>(_mm_sign_epi32(x, y));
+  }
+#else
+  const V sign = b >> (8 * int(sizeof(T)) - 1), kept = a & ~(b == Zero<V>());
+  return (kept ^ sign) - sign;
+#endif
+}
+
 }  // namespace zel::simd
