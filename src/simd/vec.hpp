@@ -1409,6 +1409,14 @@ bool NoCommonBits(Vec<T, N> a, Vec<T, N> b) {
 
 // ---- Added for others2 ----
 
+// Whether MulAddBytePairs is one instruction on this target. Where it is not, its generic form takes six
+// operations, and kernels may prefer widened samples, which give the same sums where none saturates.
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+inline constexpr bool kByteMultiplyAdd = true;
+#else
+inline constexpr bool kByteMultiplyAdd = false;
+#endif
+
 // a with the sign of b, lane by lane: a where b > 0, -a (wrapping) where b < 0, 0 where b is 0; for signed 8-,
 // 16- and 32-bit lanes. One instruction where the target has it (SSSE3 and up), where the generic form takes
 // five.
