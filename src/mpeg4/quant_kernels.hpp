@@ -73,7 +73,8 @@ int QuantiseBlock(std::int16_t* block, ForwardRule rule) {
     U16 m = SubSaturated(BitCast<std::uint16_t>(Abs(c)), subtract);
     if constexpr (Rounds) m = Min(AddSaturated(m, add), cap);
     const I16 l = Min(BitCast<std::int16_t>(MulHigh(m, reciprocal) >> rule.shift), limit);
-    const I16 out = (l ^ sign) - sign;
+    // A zero c has a zero level (with rounding, add is below the divisor).
+    const I16 out = kSignInstruction ? ApplySign(l, c) : (l ^ sign) - sign;
     Store(block + i, out);
     zeros[std::size_t(i / kLanes16)] = out == Zero<I16>();
   }

@@ -1418,8 +1418,7 @@ inline constexpr bool kByteMultiplyAdd = false;
 #endif
 
 // a with the sign of b, lane by lane: a where b > 0, -a (wrapping) where b < 0, 0 where b is 0; for signed 8-,
-// 16- and 32-bit lanes. One instruction where the target has it (SSSE3 and up), where the generic form takes
-// five.
+// 16- and 32-bit lanes. One instruction on avx2 (see kSignInstruction), where the generic form takes five.
 template <class T, int N>
 Vec<T, N> ApplySign(Vec<T, N> a, Vec<T, N> b) {
   static_assert(std::is_signed_v<T> && sizeof(T) <= 4);
@@ -1440,5 +1439,13 @@ Vec<T, N> ApplySign(Vec<T, N> a, Vec<T, N> b) {
   return (kept ^ sign) - sign;
 #endif
 }
+
+// Whether ApplySign is one instruction on this target. Where it is not, kernels whose a is 0 wherever b is may
+// prefer (a ^ s) - s with s = b >> (bits - 1), two operations fewer.
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+inline constexpr bool kSignInstruction = true;
+#else
+inline constexpr bool kSignInstruction = false;
+#endif
 
 }  // namespace zel::simd
