@@ -113,9 +113,6 @@ struct Halves {
 // halves above take fewer.
 constexpr bool kWideProducts = kLanes<std::int32_t> >= 8;
 
-// -1, 0 or 1.
-[[maybe_unused]] V Sign(V x) { return (x >> 31) | ((Zero<V>() - x) >> 31 & 1); }
-
 // The values of the levels at k..k + W::kN - 1 with weights w: (n QP W) / 2^shift with n = 2 l + sign(l) and
 // shift 5, or intra n = l and shift 4 (doubling first would wrap where l QP W lies in 2^30..2^31), clamped.
 template <bool kIntra>
@@ -124,7 +121,7 @@ W Values(const std::int16_t* block, const std::int16_t* w, int k, std::int32_t q
   if constexpr (kWideProducts) {
     const auto value = [&](int i) {
       const V l = Widen<std::int32_t>(Load<kN>(block + i)), weight = Widen<std::int32_t>(Load<kN>(w + i));
-      return DivideByPowerOfTwo((kIntra ? l : l + l + Sign(l)) * qp * weight, shift);
+      return DivideByPowerOfTwo((kIntra ? l : l + l + ApplySign(Splat<V>(1), l)) * qp * weight, shift);
     };
     // Saturating to 16 bits first leaves the clamp to 16-bit lanes, twice as many to a register.
     return Clamp(SaturateToInt16(value(k), value(k + kN)), Splat<W>(-2048), Splat<W>(2047));

@@ -73,7 +73,8 @@ int QuantiseBlock(std::int16_t* block, ForwardRule rule) {
     U16 m = SubSaturated(BitCast<std::uint16_t>(Abs(c)), subtract);
     if constexpr (Rounds) m = Min(AddSaturated(m, add), cap);
     const I16 l = Min(BitCast<std::int16_t>(MulHigh(m, reciprocal) >> rule.shift), limit);
-    const I16 out = (l ^ sign) - sign;
+    // A zero c has a zero level (with rounding, add is below the divisor).
+    const I16 out = kSignInstruction ? ApplySign(l, c) : (l ^ sign) - sign;
     Store(block + i, out);
     zeros[std::size_t(i / kLanes16)] = out == Zero<I16>();
   }
@@ -143,8 +144,7 @@ inline void DequantiseUniformClamped(std::int16_t* block, int count, int twiceQp
     ForEntriesBelow(
         count, [&](int i, I16 inRange) __attribute__((always_inline)) {
           const I16 l = Load<kLanes16>(block + i);
-          const I16 sign = l >> 15, toward = o & NonZero(l);
-          const I16 f = Clamp(l, -reach, reach) * q + ((toward ^ sign) - sign);
+          const I16 f = Clamp(l, -reach, reach) * q + ApplySign(o, l);
           Store(block + i, Select(inRange, Clamp(f, low, high), l));
         });
     return;
@@ -159,7 +159,7 @@ inline void DequantiseUniformClamped(std::int16_t* block, int count, int twiceQp
         const U16 product = (m * q) | NonZero(MulHigh(m, q));
         const U16 magnitude = Min(AddSaturated(product, BitCast<std::uint16_t>(o)),
                                   Select(BitCast<std::uint16_t>(sign), negative, positive));
-        const I16 f = ((BitCast<std::int16_t>(magnitude) ^ sign) - sign) & NonZero(l);
+        const I16 f = ApplySign(BitCast<std::int16_t>(magnitude), l);
         Store(block + i, Select(inRange, f, l));
       });
 }

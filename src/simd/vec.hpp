@@ -459,6 +459,37 @@ inline constexpr bool kSaturatingAdd16 = true;
 inline constexpr bool kSaturatingAdd16 = false;
 #endif
 
+// a with the sign of b, lane by lane: a where b > 0, -a (wrapping) where b < 0, 0 where b is 0; for signed 8-,
+// 16- and 32-bit lanes. One instruction on avx2 (see kSignInstruction), where the generic form takes five.
+template <class T, int N>
+Vec<T, N> ApplySign(Vec<T, N> a, Vec<T, N> b) {
+  static_assert(std::is_signed_v<T> && sizeof(T) <= 4);
+  using V = Vec<T, N>;
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  const auto x = detail::Reg(a), y = detail::Reg(b);
+  if constexpr (V::kRawBytes == 32) {
+    if constexpr (sizeof(T) == 1) return detail::FromReg<V>(_mm256_sign_epi8(x, y));
+    if constexpr (sizeof(T) == 2) return detail::FromReg<V>(_mm256_sign_epi16(x, y));
+    if constexpr (sizeof(T) == 4) return detail::FromReg<V>(_mm256_sign_epi32(x, y));
+  } else {
+    if constexpr (sizeof(T) == 1) return detail::FromReg<V>(_mm_sign_epi8(x, y));
+    if constexpr (sizeof(T) == 2) return detail::FromReg<V>(_mm_sign_epi16(x, y));
+    if constexpr (sizeof(T) == 4) return detail::FromReg<V>(_mm_sign_epi32(x, y));
+  }
+#else
+  const V sign = b >> (8 * int(sizeof(T)) - 1), kept = a & ~(b == Zero<V>());
+  return (kept ^ sign) - sign;
+#endif
+}
+
+// Whether ApplySign is one instruction on this target. Where it is not, kernels whose a is 0 wherever b is may
+// prefer (a ^ s) - s with s = b >> (bits - 1), two operations fewer.
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+inline constexpr bool kSignInstruction = true;
+#else
+inline constexpr bool kSignInstruction = false;
+#endif
+
 // |a - b| for unsigned lanes, without overflow.
 template <class T, int N>
 Vec<T, N> AbsDiff(Vec<T, N> a, Vec<T, N> b) {
@@ -590,6 +621,14 @@ Vec<int16_t, N / 2> MulAddBytePairs(Vec<uint8_t, N> a, Vec<int8_t, N> b) {
   return AddSaturated(even, odd);
 #endif
 }
+
+// Whether MulAddBytePairs is one instruction on this target. Where it is not, its generic form takes six
+// operations, and kernels may prefer widened samples, which give the same sums where none saturates.
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+inline constexpr bool kByteMultiplyAdd = true;
+#else
+inline constexpr bool kByteMultiplyAdd = false;
+#endif
 
 // The lanes of v clamped to low..high, a NaN lane giving 0.
 template <int N>

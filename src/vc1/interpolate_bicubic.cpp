@@ -114,9 +114,8 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
 
   for (int x0 = 0; x0 < Width; x0 += L) {
     const auto out = [&](int y) { return dst.Row(y) + x0; };
-    const auto samples = [&](int g, int y) {
-      return Wide::Samples(OffsetBytes<L, G>(src.Row(y) + x0 + kFirst + g * G));
-    };
+    const auto bytes = [&](int g, int y) { return OffsetBytes<L, G>(src.Row(y) + x0 + kFirst + g * G); };
+    const auto samples = [&](int g, int y) { return Wide::Samples(bytes(g, y)); };
     const auto horizontal = [&taps](const std::array<V, kGroups>& t) {
       V sum = Zero<V>();
       for (int g = 0; g < kGroups; ++g) sum += t[g] * taps[g];
@@ -133,18 +132,52 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
         Store(out(y), Narrow::Clamped((horizontal(t) + rounding) >> s));
       }
     } else {
-      // Four rows under the vertical filter for each group of the offsets the horizontal one needs.
-      std::array<std::array<V, 4>, kGroups> window;
-      for (int g = 0; g < kGroups; ++g)
-        for (int r = 0; r < 3; ++r) window[g][r + 1] = samples(g, r - 1);
       constexpr int s = Fx == 0 ? kShift[Fy] : VerticalShift(Fx, Fy);
       const Acc rounding = constant((1u << (s - 1)) - 1, true), second = constant(64, false);
+      // Four rows under the vertical filter for each group of the offsets the horizontal one needs. In 16-bit
+      // lanes, where the target multiplies and adds byte pairs at once, they are two pairs of rows, byte by
+      // byte, and the taps two byte multiply-adds, each sum within -7 * 255 .. 71 * 255; otherwise the rows
+      // widened.
+      constexpr bool kBytePairs = sizeof(Acc) == 2 && kByteMultiplyAdd;
+      using Bytes = Vec<std::uint8_t, L * G>;
+      const auto interleaved = [](Bytes a, Bytes b) {
+        if constexpr (Bytes::kBytes <= 8)
+          return InterleaveLower(CombineWithZero(a), CombineWithZero(b));
+        else
+          return Combine(InterleaveLower(a, b), InterleaveUpper(a, b));
+      };
+      using RowPair = decltype(interleaved(Bytes{}, Bytes{}));
+      const auto weights = [](int a, int b) {
+        return BitCast<std::int8_t>(Splat<Vec<std::int16_t, L * G>>(std::int16_t((a & 255) | b << 8)));
+      };
+      const auto outer = weights(kTaps[Fy][0], kTaps[Fy][1]), inner = weights(kTaps[Fy][2], kTaps[Fy][3]);
+      // Rows y - 1, y and y, y + 1 as pairs, and row y + 1, for the next y; or rows y - 1 .. y + 2 widened.
+      std::array<std::array<RowPair, 2>, kGroups> pairs;
+      std::array<Bytes, kGroups> last;
+      std::array<std::array<V, 4>, kGroups> window;
+      for (int g = 0; g < kGroups; ++g) {
+        if constexpr (kBytePairs) {
+          const Bytes above = bytes(g, -1), row = bytes(g, 0);
+          last[g] = bytes(g, 1);
+          pairs[g] = {interleaved(above, row), interleaved(row, last[g])};
+        } else {
+          for (int r = 0; r < 3; ++r) window[g][r + 1] = samples(g, r - 1);
+        }
+      }
       for (int y = 0; y < Height; ++y) {
         std::array<V, kGroups> vertical;
         for (int g = 0; g < kGroups; ++g) {
-          auto& w = window[g];
-          w = {w[1], w[2], w[3], samples(g, y + 2)};
-          vertical[g] = (Taps<Fy>(w[0], w[1], w[2], w[3]) + rounding) >> s;
+          if constexpr (kBytePairs) {
+            const Bytes below = bytes(g, y + 2);
+            const RowPair next = interleaved(last[g], below);
+            vertical[g] = (MulAddBytePairs(pairs[g][0], outer) + MulAddBytePairs(next, inner) + rounding) >> s;
+            pairs[g] = {pairs[g][1], next};
+            last[g] = below;
+          } else {
+            auto& w = window[g];
+            w = {w[1], w[2], w[3], samples(g, y + 2)};
+            vertical[g] = (Taps<Fy>(w[0], w[1], w[2], w[3]) + rounding) >> s;
+          }
         }
         if constexpr (Fx == 0) {
           Store(out(y), Narrow::Clamped(vertical[0]));

@@ -63,11 +63,25 @@ template <int Width, int Height>
       const int row = y < Height ? y : Height - 1 + dy;
       pairs[y] = Pairs<L>(src.Row(row) + x0, src.Row(row) + x0 + dx);
     }
+    // Rows y .. y + R - 1, before the clamp.
+    const auto rows = [&](int y) {
+      return (MulAddBytePairs(Consecutive<R>(pairs, y), upper) + MulAddBytePairs(Consecutive<R>(pairs, y + 1), lower) +
+              rounding) >>
+             4;
+    };
+    if constexpr (L == 8 && R == 2 && Height % 4 == 0) {
+      // Two rows a register, one in each 16-byte block: one pack narrows rows y, y + 1 and y + 2, y + 3, the
+      // lower block holding rows y and y + 2. A row a register gains nothing by packing two.
+      const auto out = [&](int y) { return dst.Row(y) + x0; };
+#pragma GCC unroll 8
+      for (int y = 0; y < Height; y += 4) {
+        const auto both = ClampToBytesPerBlock(rows(y), rows(y + 2));
+        StoreHalves(out(y), out(y + 2), LowerHalf(both));
+        StoreHalves(out(y + 1), out(y + 3), UpperHalf(both));
+      }
+    } else {
 #pragma GCC unroll 16
-    for (int y = 0; y < Height; y += R) {
-      const V sum = MulAddBytePairs(Consecutive<R>(pairs, y), upper) +
-                    MulAddBytePairs(Consecutive<R>(pairs, y + 1), lower) + rounding;
-      StoreRows<L, R>(dst, y, x0, ClampToBytes(sum >> 4));
+      for (int y = 0; y < Height; y += R) StoreRows<L, R>(dst, y, x0, ClampToBytes(rows(y)));
     }
   }
 }

@@ -739,4 +739,26 @@ TEST(Vec, LookupBytesPicksByIndexAndZeroesTopBitIndices) {
   }
 }
 
+template <class T, int N>
+void ExpectSignApplied() {
+  const auto model = [](T a, T b) { return T(b > 0 ? a : b < 0 ? T(-std::int64_t(a)) : 0); };
+  ExpectLanes<T, N>([](auto a, auto b) { return ApplySign(a, b); }, model);
+  // Zero and the extremes, which random lanes of the wider types seldom reach.
+  constexpr T kMin = std::numeric_limits<T>::min(), kMax = std::numeric_limits<T>::max();
+  constexpr std::array<T, 4> kSigns = {0, -1, 1, kMin}, kValues = {kMin, kMax, -7, 0};
+  std::array<T, N> a{}, b{};
+  for (int i = 0; i < N; ++i) a[i] = kValues[std::size_t(i / 4 % 4)], b[i] = kSigns[std::size_t(i % 4)];
+  const auto got = Lanes(ApplySign(Load<N>(a.data()), Load<N>(b.data())));
+  for (int i = 0; i < N; ++i) ASSERT_EQ(got[i], model(a[i], b[i])) << "lane " << i;
+}
+
+TEST(Vec, ApplySignNegatesZeroesOrKeeps) {
+  ExpectSignApplied<int8_t, 16>();
+  ExpectSignApplied<int8_t, kLanes<int8_t>>();
+  ExpectSignApplied<int16_t, 8>();
+  ExpectSignApplied<int16_t, kLanes<int16_t>>();
+  ExpectSignApplied<int32_t, 4>();
+  ExpectSignApplied<int32_t, kLanes<int32_t>>();
+}
+
 }  // namespace
