@@ -52,7 +52,8 @@ template <class Threshold>
 // filter, and the thresholds.
 template <class V>
 struct Control {
-  V normal, strong, tc0;
+  V normal, strong;
+  V tc0;                    // chroma: tc0 + 1, wrapped in the width of the tc0 values
   V alpha, beta, smallGap;  // smallGap: (alpha >> 2) + 2, the bS 4 filter's test for a small step
   V max, tcWrap;            // tc is formed in the sample width and wraps there
   bool anyNormal, anyStrong;
@@ -133,7 +134,7 @@ template <bool HighClamp, class V>
 // (chroma bounds its tc in the lanes): no sum of the filters then exceeds 8 kNarrowMax + 4.
 inline constexpr int kNarrowMax = 4095;
 
-// The chroma filters: bS below 4, with tc = tc0 + 1, and bS equal to 4.
+// The chroma filters: bS below 4, with tc = tc0 + 1 (in the controls), and bS equal to 4.
 template <bool HighClamp, class V>
 [[gnu::always_inline]] inline void FilterChroma(ChromaLines<V>& l, const Control<V>& c) {
   const auto [p1, p0, q0, q1] = l;
@@ -141,7 +142,7 @@ template <bool HighClamp, class V>
   // (2 p1 + p0 + q1 + 2) >> 2 as the rounded-up mean of p1 and (p0 + q1) >> 1: in 16-bit lanes, whose
   // samples have at most 12 bits, one average.
   constexpr bool kUnsigned = sizeof(typename V::Lane) == 2;
-  V tc = (c.tc0 + 1) & c.tcWrap;
+  V tc = c.tc0;
   if constexpr (HighClamp && kUnsigned) {
     // A 16-bit tc0 of any value, its tc wrapped in 16 bits: beyond kNarrowMax it acts as kNarrowMax, which
     // is more than any delta of such samples, (5 kNarrowMax + 4) >> 3.
@@ -190,7 +191,7 @@ template <int N, class U>
 
 // The controls of lines first .. first + L - 1 (L the lanes of V) of E edges of PerEdge lines each, a
 // quarter of an edge's lines to each of its groups. `bound`: a threshold beyond any step between samples.
-template <class V, int PerEdge, int E, class Threshold>
+template <class V, int PerEdge, int E, int TcOffset, class Threshold>
 [[gnu::always_inline]] inline Control<V> MakeControl(const Edge<Threshold>* edges, int first, int maxValue,
                                                      std::int32_t bound) {
   using W = typename V::Lane;
@@ -199,13 +200,16 @@ template <class V, int PerEdge, int E, class Threshold>
   constexpr int kGroups = std::max(kL / kPerGroup, 1), kRepeat = kL / kGroups;
   static_assert(kGroups <= 4 || (kGroups == 8 && E == 2));
   using G = Vec<std::uint16_t, kGroups>;
+  using B = Vec<std::uint8_t, kGroups>;  // a byte to each group
   const Edge<Threshold>& edge = edges[first / PerEdge];
   const int g0 = first % PerEdge / kPerGroup;
-  const auto values = [&](auto field) {
+  const auto values = [&]<class R>(R, auto field) {
+    using U = typename R::Lane;
     if constexpr (kGroups <= 4)
-      return LoadWide<kGroups>(edge.*field + g0);
+      return R{Load<kGroups>(reinterpret_cast<const U*>(edge.*field + g0))};
     else
-      return Combine(LoadWide<4>(edges[0].*field), LoadWide<4>(edges[1].*field));
+      return Combine(Load<4>(reinterpret_cast<const U*>(edges[0].*field)),
+                     Load<4>(reinterpret_cast<const U*>(edges[1].*field)));
   };
   // One value of each edge, in the lanes of its groups.
   const auto ofEdge = [&]<class R>(R, auto value) {
@@ -217,26 +221,31 @@ template <class V, int PerEdge, int E, class Threshold>
     }
   };
   const auto flag = [&](bool Edge<Threshold>::*field) {
-    return ofEdge(G{}, [&](const Edge<Threshold>& e) { return e.*field ? 0xFFFF : 0; });
+    return ofEdge(B{}, [&](const Edge<Threshold>& e) { return e.*field ? 0xFF : 0; });
   };
-  const G bs = values(&Edge<Threshold>::bs);
-  const G strong =
-      ((bs == Splat<G>(4)) & flag(&Edge<Threshold>::strongOnBs4)) | flag(&Edge<Threshold>::strongEverywhere);
-  const G normal = ~((bs == Zero<G>()) | strong);
-  // Masks keep all their bits as they widen; amounts are unsigned.
-  const auto mask = [](G m) {
-    const auto lanes = BitCast<std::int16_t>(Stretch<kRepeat>(m));
-    if constexpr (sizeof(W) == 2)
-      return lanes;
-    else
-      return Widen<W>(lanes);
-  };
-  const auto amount = [](G m) {
-    const auto lanes = Stretch<kRepeat>(m);
-    if constexpr (sizeof(W) == 2)
-      return BitCast<W>(lanes);
-    else
-      return BitCast<W>(Widen<std::uint32_t>(lanes));
+  // The masks are made on a byte to each group, and each byte repeated to fill the lanes of its group: bytes
+  // of all ones or zeros need no widening.
+  const B bs = values(B{}, &Edge<Threshold>::bs);
+  const B strong =
+      ((bs == Splat<B>(4)) & flag(&Edge<Threshold>::strongOnBs4)) | flag(&Edge<Threshold>::strongEverywhere);
+  const B normal = ~((bs == Zero<B>()) | strong);
+  const auto mask = [](B m) { return BitCast<W>(Stretch<kRepeat* int(sizeof(W))>(m)); };
+  // tc0 + TcOffset, formed and wrapped in the width of the tc0 values, then unsigned in the lanes.
+  const auto amount = [&] {
+    if constexpr (sizeof(Threshold) == 1) {
+      const B tc = values(B{}, &Edge<Threshold>::tc0) + Splat<B>(TcOffset);
+      const auto lanes = Widen<std::uint16_t>(Stretch<kRepeat>(tc));
+      if constexpr (sizeof(W) == 2)
+        return BitCast<W>(lanes);
+      else
+        return BitCast<W>(Widen<std::uint32_t>(lanes));
+    } else {
+      const auto lanes = Stretch<kRepeat>(values(G{}, &Edge<Threshold>::tc0) + Splat<G>(TcOffset));
+      if constexpr (sizeof(W) == 2)
+        return BitCast<W>(lanes);
+      else
+        return BitCast<W>(Widen<std::uint32_t>(lanes));
+    }
   };
   const auto threshold = [&](auto value) {
     if constexpr (sizeof(W) == 2 && sizeof(Threshold) == 2) {
@@ -251,7 +260,7 @@ template <class V, int PerEdge, int E, class Threshold>
   constexpr W kWrap = W(sizeof(Threshold) == 1 ? 0xFF : 0xFFFF);
   return {mask(normal),
           mask(strong),
-          amount(values(&Edge<Threshold>::tc0)),
+          amount(),
           threshold([](const Edge<Threshold>& e) { return e.alpha; }),
           threshold([](const Edge<Threshold>& e) { return e.beta; }),
           threshold([](const Edge<Threshold>& e) { return (e.alpha >> 2) + 2; }),
@@ -299,7 +308,7 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
     // no line of it gets the bS 4 filter, some line gets the other one, which luma then needs no test for.
     constexpr bool kWholeEdges = kL >= Lines / E;
     for (int part = 0; part < kParts; ++part) {
-      controls[part] = MakeControl<V, Lines / E, E>(edges, chunk + part * kL, maxValue, kBound);
+      controls[part] = MakeControl < V, Lines / E, E, Luma ? 0 : 1 > (edges, chunk + part * kL, maxValue, kBound);
       if constexpr (kWholeEdges && Luma) controls[part].anyNormal |= !controls[part].anyStrong;
       any |= controls[part].anyNormal || controls[part].anyStrong;
       anyStrong |= controls[part].anyStrong;
