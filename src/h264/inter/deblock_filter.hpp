@@ -25,14 +25,16 @@ using namespace simd;
 inline std::int32_t Bounded(std::int64_t threshold) { return std::int32_t(std::min<std::int64_t>(threshold, 1 << 17)); }
 
 // One edge as the caller gives it: a bS byte and a tc0 value (8- or 16-bit) for each of its four groups of
-// lines, and its thresholds. A group with a bS of 0 gets no filter, and one with a non-zero bS the
-// bS-below-4 filter, except that the strong filter goes to the groups whose bS is 4 where strongOnBs4, and to
-// every group, a bS of 0 included, where strongEverywhere (which callers set only with a non-zero bS).
-template <class Threshold>
+// lines, and where its alpha and beta are (of type Level, which may be wider). They are read where a pass
+// needs them, so that they hold no registers over the edges before it. A group with a bS of 0 gets no filter,
+// and one with a non-zero bS the bS-below-4 filter, except that the strong filter goes to the groups whose bS
+// is 4 where strongOnBs4, and to every group, a bS of 0 included, where strongEverywhere (which callers set
+// only with a non-zero bS).
+template <class Threshold, class Level = Threshold>
 struct Edge {
   const std::uint8_t* bs;
   const Threshold* tc0;
-  std::int32_t alpha, beta;  // any value above the largest step between samples acts as that bound
+  const Level *alpha, *beta;  // any value above the largest step between samples acts as that bound
   bool strongOnBs4, strongEverywhere;
 
   bool Skipped() const {
@@ -42,10 +44,11 @@ struct Edge {
   }
 };
 
-template <class Threshold>
-[[gnu::always_inline]] inline Edge<Threshold> MakeEdge(const std::uint8_t* bs, const Threshold* tc0, std::int64_t alpha,
-                                                       std::int64_t beta, bool strongOnBs4, bool strongEverywhere) {
-  return {bs, tc0, Bounded(alpha), Bounded(beta), strongOnBs4, strongEverywhere};
+template <class Threshold, class Level>
+[[gnu::always_inline]] inline Edge<Threshold, Level> MakeEdge(const std::uint8_t* bs, const Threshold* tc0,
+                                                              const Level* alpha, const Level* beta, bool strongOnBs4,
+                                                              bool strongEverywhere) {
+  return {bs, tc0, alpha, beta, strongOnBs4, strongEverywhere};
 }
 
 // What the filters of one pass need, as lanes: masks (all ones where true) of the lines that get each
@@ -191,8 +194,8 @@ template <int N, class U>
 
 // The controls of lines first .. first + L - 1 (L the lanes of V) of E edges of PerEdge lines each, a
 // quarter of an edge's lines to each of its groups. `bound`: a threshold beyond any step between samples.
-template <class V, int PerEdge, int E, int TcOffset, class Threshold>
-[[gnu::always_inline]] inline Control<V> MakeControl(const Edge<Threshold>* edges, int first, int maxValue,
+template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Level>
+[[gnu::always_inline]] inline Control<V> MakeControl(const Edge<Threshold, Level>* edges, int first, int maxValue,
                                                      std::int32_t bound) {
   using W = typename V::Lane;
   constexpr int kL = V::kN, kPerGroup = PerEdge / 4;
@@ -201,7 +204,7 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold>
   static_assert(kGroups <= 4 || (kGroups == 8 && E == 2));
   using G = Vec<std::uint16_t, kGroups>;
   using B = Vec<std::uint8_t, kGroups>;  // a byte to each group
-  const Edge<Threshold>& edge = edges[first / PerEdge];
+  const Edge<Threshold, Level>& edge = edges[first / PerEdge];
   const int g0 = first % PerEdge / kPerGroup;
   const auto values = [&]<class R>(R, auto field) {
     using U = typename R::Lane;
@@ -220,27 +223,27 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold>
       return Combine(Splat<Half>(typename R::Lane(value(edges[0]))), Splat<Half>(typename R::Lane(value(edges[1]))));
     }
   };
-  const auto flag = [&](bool Edge<Threshold>::*field) {
-    return ofEdge(B{}, [&](const Edge<Threshold>& e) { return e.*field ? 0xFF : 0; });
+  const auto flag = [&](bool Edge<Threshold, Level>::*field) {
+    return ofEdge(B{}, [&](const Edge<Threshold, Level>& e) { return e.*field ? 0xFF : 0; });
   };
   // The masks are made on a byte to each group, and each byte repeated to fill the lanes of its group: bytes
   // of all ones or zeros need no widening.
-  const B bs = values(B{}, &Edge<Threshold>::bs);
-  const B strong =
-      ((bs == Splat<B>(4)) & flag(&Edge<Threshold>::strongOnBs4)) | flag(&Edge<Threshold>::strongEverywhere);
+  const B bs = values(B{}, &Edge<Threshold, Level>::bs);
+  const B strong = ((bs == Splat<B>(4)) & flag(&Edge<Threshold, Level>::strongOnBs4)) |
+                   flag(&Edge<Threshold, Level>::strongEverywhere);
   const B normal = ~((bs == Zero<B>()) | strong);
   const auto mask = [](B m) { return BitCast<W>(Stretch<kRepeat* int(sizeof(W))>(m)); };
   // tc0 + TcOffset, formed and wrapped in the width of the tc0 values, then unsigned in the lanes.
   const auto amount = [&] {
     if constexpr (sizeof(Threshold) == 1) {
-      const B tc = values(B{}, &Edge<Threshold>::tc0) + Splat<B>(TcOffset);
+      const B tc = values(B{}, &Edge<Threshold, Level>::tc0) + Splat<B>(TcOffset);
       const auto lanes = Widen<std::uint16_t>(Stretch<kRepeat>(tc));
       if constexpr (sizeof(W) == 2)
         return BitCast<W>(lanes);
       else
         return BitCast<W>(Widen<std::uint32_t>(lanes));
     } else {
-      const auto lanes = Stretch<kRepeat>(values(G{}, &Edge<Threshold>::tc0) + Splat<G>(TcOffset));
+      const auto lanes = Stretch<kRepeat>(values(G{}, &Edge<Threshold, Level>::tc0) + Splat<G>(TcOffset));
       if constexpr (sizeof(W) == 2)
         return BitCast<W>(lanes);
       else
@@ -254,16 +257,16 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold>
       using U = Vec<std::uint16_t, V::kN>;
       return BitCast<W>(Min(ofEdge(U{}, value), Splat<U>(std::uint16_t(bound))));
     } else {
-      return ofEdge(V{}, [&](const Edge<Threshold>& e) { return std::min(value(e), bound); });
+      return ofEdge(V{}, [&](const Edge<Threshold, Level>& e) { return std::min(value(e), bound); });
     }
   };
   constexpr W kWrap = W(sizeof(Threshold) == 1 ? 0xFF : 0xFFFF);
   return {mask(normal),
           mask(strong),
           amount(),
-          threshold([](const Edge<Threshold>& e) { return e.alpha; }),
-          threshold([](const Edge<Threshold>& e) { return e.beta; }),
-          threshold([](const Edge<Threshold>& e) { return (e.alpha >> 2) + 2; }),
+          threshold([](const Edge<Threshold, Level>& e) { return Bounded(*e.alpha); }),
+          threshold([](const Edge<Threshold, Level>& e) { return Bounded(*e.beta); }),
+          threshold([](const Edge<Threshold, Level>& e) { return (Bounded(*e.alpha) >> 2) + 2; }),
           Splat<V>(W(maxValue)),
           Splat<V>(kWrap),
           AnyTrue(normal),
@@ -273,8 +276,9 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold>
 // Filters the Lines lines that `lines` makes, across E edges, Lines / E to each. maxValue: the largest
 // sample value. `lines` reads the samples across the edges as K vectors of Lines samples (K is 8 for luma,
 // 4 for chroma; p3 first) and writes back a range of them. Every edge has a non-zero bS byte.
-template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class Adapter, class Threshold>
-[[gnu::always_inline]] inline void FilterEdges(const Adapter& lines, const Edge<Threshold>* edges, int maxValue) {
+template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class Adapter, class Threshold, class Level>
+[[gnu::always_inline]] inline void FilterEdges(const Adapter& lines, const Edge<Threshold, Level>* edges,
+                                               int maxValue) {
   // 16-bit lanes need half the registers of 32-bit ones, and no widening or narrowing of the samples.
   if constexpr (sizeof(T) == 2 && !NarrowLanes) {
     // The four tc0 values of each luma edge as one word: all are at most kNarrowMax (2^12 - 1) where none
@@ -419,8 +423,8 @@ struct ColumnsOfEdges {
 };
 
 // One horizontal edge of `Lines` lines whose q0 row is `q0`.
-template <class T, bool Luma, int Lines, class Threshold>
-[[gnu::always_inline]] inline void FilterEdge(Plane<T> q0, const Edge<Threshold>& edge, int maxValue) {
+template <class T, bool Luma, int Lines, class Threshold, class Level>
+[[gnu::always_inline]] inline void FilterEdge(Plane<T> q0, const Edge<Threshold, Level>& edge, int maxValue) {
   if (edge.Skipped()) return;
   FilterEdges<T, Luma, Lines, 1>(RowsOfEdge<T>{q0}, &edge, maxValue);
 }
@@ -428,9 +432,9 @@ template <class T, bool Luma, int Lines, class Threshold>
 // The horizontal chroma edges of Width lines at rows 0 and 4 of `block`: the chroma filters read two rows on
 // each side of an edge and change one, so they share no sample and filter together. An edge passed over is
 // not read.
-template <class T, int Width, class Threshold>
+template <class T, int Width, class Threshold, class Level>
 [[gnu::always_inline]] inline void FilterTwoHorizontalChromaEdges(Plane<T> block,
-                                                                  const std::array<Edge<Threshold>, 2>& edges,
+                                                                  const std::array<Edge<Threshold, Level>, 2>& edges,
                                                                   int maxValue) {
   if (edges[0].Skipped() || edges[1].Skipped()) {
     FilterEdge<T, false, Width>(block, edges[0], maxValue);
@@ -441,16 +445,16 @@ template <class T, int Width, class Threshold>
 }
 
 // One vertical edge of `Lines` rows whose q0 column is `q0`.
-template <class T, bool Luma, int Lines, class Threshold>
-[[gnu::always_inline]] inline void FilterVerticalEdge(Plane<T> q0, const Edge<Threshold>& edge, int maxValue) {
+template <class T, bool Luma, int Lines, class Threshold, class Level>
+[[gnu::always_inline]] inline void FilterVerticalEdge(Plane<T> q0, const Edge<Threshold, Level>& edge, int maxValue) {
   if (edge.Skipped()) return;
   FilterEdges<T, Luma, Lines, 1>(ColumnsOfEdges<T, Lines, 1>{{q0}}, &edge, maxValue);
 }
 
 // Two vertical chroma edges at once, where they share no sample; an edge passed over is not read.
-template <class T, int Rows, class Threshold>
+template <class T, int Rows, class Threshold, class Level>
 [[gnu::always_inline]] inline void FilterTwoVerticalChromaEdges(Plane<T> first, Plane<T> second,
-                                                                const std::array<Edge<Threshold>, 2>& edges,
+                                                                const std::array<Edge<Threshold, Level>, 2>& edges,
                                                                 int maxValue) {
   if (edges[0].Skipped() || edges[1].Skipped()) {
     FilterVerticalEdge<T, false, Rows>(first, edges[0], maxValue);
