@@ -56,7 +56,7 @@ template <int Rows, class T, class Threshold>
   const std::array<deblock::Edge<Threshold>, 2> edges{
       ChromaEdge(bs, tc0, alpha, beta, StrongWhen::OwnBs4),
       ChromaEdge(bs + 8, tc0 + 4, alpha + 1, beta + 1, StrongWhen::OwnBs4)};
-  deblock::FilterTwoVerticalChromaEdges<T, Rows>(block, block.At(4, 0), edges, maxValue);
+  deblock::FilterTwoVerticalChromaEdges<T, Rows>(block, edges, maxValue);
 }
 
 // 4:2:2 horizontal edges, rows 0, 4, 8 and 12: four bS bytes and tc0 values each. No two of them share a

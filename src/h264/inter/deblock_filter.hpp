@@ -422,6 +422,26 @@ struct ColumnsOfEdges {
   }
 };
 
+// Two vertical chroma edges of eight rows of bytes, four columns apart: a row's four bytes across each are
+// eight contiguous ones, read as one row and transposed, and written back whole, the unchanged samples of
+// the lines as they were. Line i is row i % 8 of edge i / 8; `q0` is the first edge's q0 column.
+template <class T>
+struct RowsAcrossTwoEdges {
+  static constexpr bool kTransposes = true;
+  Plane<T> q0;
+
+  T* Row(int r) const { return q0.Row(r) - 2; }
+  template <int K, int L>
+  edge::Across<K, L, T> Read(int) const {
+    static_assert(K == 4 && L == 16 && sizeof(T) == 1);
+    return edge::ReadColumnsOfTwoEdges([this](int r) { return Row(r); });
+  }
+  template <int First, int Count, std::size_t K, int L>
+  void Write(int, const std::array<Vec<T, L>, K>& across) const {
+    edge::WriteColumnsOfTwoEdges([this](int r) { return Row(r); }, across);
+  }
+};
+
 // One horizontal edge of `Lines` lines whose q0 row is `q0`.
 template <class T, bool Luma, int Lines, class Threshold, class Level>
 [[gnu::always_inline]] inline void FilterEdge(Plane<T> q0, const Edge<Threshold, Level>& edge, int maxValue) {
@@ -451,17 +471,23 @@ template <class T, bool Luma, int Lines, class Threshold, class Level>
   FilterEdges<T, Luma, Lines, 1>(ColumnsOfEdges<T, Lines, 1>{{q0}}, &edge, maxValue);
 }
 
-// Two vertical chroma edges at once, where they share no sample; an edge passed over is not read.
+// The vertical chroma edges of Rows rows at columns 0 and 4 of `block`, at once: they share no sample. Rows
+// of 8-bit samples of a 4:2:0 block, eight of each edge's, are read across both edges; others as the
+// columns of each edge. An edge passed over is not read.
 template <class T, int Rows, class Threshold, class Level>
-[[gnu::always_inline]] inline void FilterTwoVerticalChromaEdges(Plane<T> first, Plane<T> second,
+[[gnu::always_inline]] inline void FilterTwoVerticalChromaEdges(Plane<T> block,
                                                                 const std::array<Edge<Threshold, Level>, 2>& edges,
                                                                 int maxValue) {
+  const Plane<T> second = block.At(4, 0);
   if (edges[0].Skipped() || edges[1].Skipped()) {
-    FilterVerticalEdge<T, false, Rows>(first, edges[0], maxValue);
+    FilterVerticalEdge<T, false, Rows>(block, edges[0], maxValue);
     FilterVerticalEdge<T, false, Rows>(second, edges[1], maxValue);
     return;
   }
-  FilterEdges<T, false, 2 * Rows, 2>(ColumnsOfEdges<T, Rows, 2>{{first, second}}, edges.data(), maxValue);
+  if constexpr (sizeof(T) == 1 && Rows == 8)
+    FilterEdges<T, false, 2 * Rows, 2>(RowsAcrossTwoEdges<T>{block}, edges.data(), maxValue);
+  else
+    FilterEdges<T, false, 2 * Rows, 2>(ColumnsOfEdges<T, Rows, 2>{{block, second}}, edges.data(), maxValue);
 }
 
 }  // namespace zel::h264::deblock
