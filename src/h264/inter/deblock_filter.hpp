@@ -340,9 +340,13 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
     }
     edge::Across<kRead, kChunk, T> joined;
     for (int r = 0; r < kRead; ++r) joined[r] = edge::Joined(out[r]);
-    // The bS-below-4 filters change p1..q1 of luma, p0 and q0 of chroma; the bS 4 luma filter p2..q2 too.
+    // The bS-below-4 filters change p1..q1 of luma, p0 and q0 of chroma; the bS 4 luma filter p2..q2 too,
+    // whose transposed lines go back whole, p3 and q3 as they were: a row at a time costs less than parts of
+    // rows.
     if constexpr (Luma) {
-      if (anyStrong)
+      if (anyStrong && Adapter::kTransposes)
+        lines.template Write<0, 8>(chunk, joined);
+      else if (anyStrong)
         lines.template Write<1, 6>(chunk, joined);
       else
         lines.template Write<2, 4>(chunk, joined);
