@@ -192,6 +192,10 @@ template <int N, class U>
     return Load<N>(p);
 }
 
+// Whether the masks of the groups are made on bytes, as on 32-byte registers, or on 16-bit lanes, which
+// measured faster on 16-byte ones.
+inline constexpr bool kByteMasks = kRegisterBytes == 32;
+
 // The controls of lines first .. first + L - 1 (L the lanes of V) of E edges of PerEdge lines each, a
 // quarter of an edge's lines to each of its groups. `bound`: a threshold beyond any step between samples.
 template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Level>
@@ -223,16 +227,22 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
       return Combine(Splat<Half>(typename R::Lane(value(edges[0]))), Splat<Half>(typename R::Lane(value(edges[1]))));
     }
   };
+  // The masks, made on a lane of Q to each group, then each lane repeated to fill the lanes of its group:
+  // masks of all ones or zeros need no widening.
+  using Q = std::conditional_t<kByteMasks, std::uint8_t, std::uint16_t>;
+  using GQ = Vec<Q, kGroups>;
   const auto flag = [&](bool Edge<Threshold, Level>::*field) {
-    return ofEdge(B{}, [&](const Edge<Threshold, Level>& e) { return e.*field ? 0xFF : 0; });
+    return ofEdge(GQ{}, [&](const Edge<Threshold, Level>& e) { return e.*field ? Q(~0) : Q(0); });
   };
-  // The masks are made on a byte to each group, and each byte repeated to fill the lanes of its group: bytes
-  // of all ones or zeros need no widening.
-  const B bs = values(B{}, &Edge<Threshold, Level>::bs);
-  const B strong = ((bs == Splat<B>(4)) & flag(&Edge<Threshold, Level>::strongOnBs4)) |
-                   flag(&Edge<Threshold, Level>::strongEverywhere);
-  const B normal = ~((bs == Zero<B>()) | strong);
-  const auto mask = [](B m) { return BitCast<W>(Stretch<kRepeat* int(sizeof(W))>(m)); };
+  GQ bs;
+  if constexpr (sizeof(Q) == 1)
+    bs = values(B{}, &Edge<Threshold, Level>::bs);
+  else
+    bs = Widen<Q>(values(B{}, &Edge<Threshold, Level>::bs));
+  const GQ strong = ((bs == Splat<GQ>(4)) & flag(&Edge<Threshold, Level>::strongOnBs4)) |
+                    flag(&Edge<Threshold, Level>::strongEverywhere);
+  const GQ normal = ~((bs == Zero<GQ>()) | strong);
+  const auto mask = [](GQ m) { return BitCast<W>(Stretch<kRepeat* int(sizeof(W) / sizeof(Q))>(m)); };
   // tc0 + TcOffset, formed and wrapped in the width of the tc0 values, then unsigned in the lanes.
   const auto amount = [&] {
     if constexpr (sizeof(Threshold) == 1) {
