@@ -241,7 +241,9 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
     bs = Widen<Q>(values(B{}, &Edge<Threshold, Level>::bs));
   const GQ strong = ((bs == Splat<GQ>(4)) & flag(&Edge<Threshold, Level>::strongOnBs4)) |
                     flag(&Edge<Threshold, Level>::strongEverywhere);
-  const GQ normal = ~((bs == Zero<GQ>()) | strong);
+  // The lines with no bS-below-4 filter; their complement is taken in the lanes, where it joins the
+  // filters' masks as one and-not.
+  const GQ other = (bs == Zero<GQ>()) | strong;
   const auto mask = [](GQ m) { return BitCast<W>(Stretch<kRepeat* int(sizeof(W) / sizeof(Q))>(m)); };
   // tc0 + TcOffset, formed and wrapped in the width of the tc0 values, then unsigned in the lanes.
   const auto amount = [&] {
@@ -271,7 +273,7 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
     }
   };
   constexpr W kWrap = W(sizeof(Threshold) == 1 ? 0xFF : 0xFFFF);
-  return {mask(normal),
+  return {~mask(other),
           mask(strong),
           amount(),
           threshold([](const Edge<Threshold, Level>& e) { return Bounded(*e.alpha); }),
@@ -279,7 +281,7 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
           threshold([](const Edge<Threshold, Level>& e) { return (Bounded(*e.alpha) >> 2) + 2; }),
           Splat<V>(W(maxValue)),
           Splat<V>(kWrap),
-          AnyTrue(normal),
+          AnyTrue(~other),
           AnyTrue(strong)};
 }
 
@@ -339,7 +341,16 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
       if (!kWholeEdges && !c.anyNormal && !c.anyStrong) continue;
       if constexpr (Luma) {
         LumaLines<V> l{s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]};
-        FilterLuma<kDeep>(l, c);
+        // On 32-byte registers a pass with no bS 4 line (so some bS-below-4 one) runs its own copy of that
+        // filter, which then shares no value with the bS 4 one and keeps its values in registers; on
+        // 16-byte ones the copy measured slower for bytes.
+        if (kRegisterBytes < 32 || c.anyStrong) {
+          FilterLuma<kDeep>(l, c);
+        } else {
+          Control<V> normalOnly = c;
+          normalOnly.anyNormal = true, normalOnly.anyStrong = false;
+          FilterLuma<kDeep>(l, normalOnly);
+        }
         s = {l.p3, l.p2, l.p1, l.p0, l.q0, l.q1, l.q2, l.q3};
       } else {
         ChromaLines<V> l{s[0], s[1], s[2], s[3]};
