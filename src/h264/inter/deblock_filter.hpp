@@ -184,14 +184,6 @@ template <class T, class W, int N>
     return ClampToUint16(v);
 }
 
-template <int N, class U>
-[[gnu::always_inline]] inline Vec<std::uint16_t, N> LoadWide(const U* p) {
-  if constexpr (sizeof(U) == 1)
-    return Widen<std::uint16_t>(Load<N>(p));
-  else
-    return Load<N>(p);
-}
-
 // Whether the masks of the groups are made on bytes, as on 32-byte registers, or on 16-bit lanes, which
 // measured faster on 16-byte ones.
 inline constexpr bool kByteMasks = kRegisterBytes == 32;
@@ -247,20 +239,15 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
   const auto mask = [](GQ m) { return BitCast<W>(Stretch<kRepeat* int(sizeof(W) / sizeof(Q))>(m)); };
   // tc0 + TcOffset, formed and wrapped in the width of the tc0 values, then unsigned in the lanes.
   const auto amount = [&] {
-    if constexpr (sizeof(Threshold) == 1) {
-      const B tc = values(B{}, &Edge<Threshold, Level>::tc0) + Splat<B>(TcOffset);
-      const auto lanes = Widen<std::uint16_t>(Stretch<kRepeat>(tc));
-      if constexpr (sizeof(W) == 2)
-        return BitCast<W>(lanes);
-      else
-        return BitCast<W>(Widen<std::uint32_t>(lanes));
-    } else {
-      const auto lanes = Stretch<kRepeat>(values(G{}, &Edge<Threshold, Level>::tc0) + Splat<G>(TcOffset));
-      if constexpr (sizeof(W) == 2)
-        return BitCast<W>(lanes);
-      else
-        return BitCast<W>(Widen<std::uint32_t>(lanes));
-    }
+    Vec<std::uint16_t, kL> lanes;
+    if constexpr (sizeof(Threshold) == 1)
+      lanes = Widen<std::uint16_t>(Stretch<kRepeat>(values(B{}, &Edge<Threshold, Level>::tc0) + Splat<B>(TcOffset)));
+    else
+      lanes = Stretch<kRepeat>(values(G{}, &Edge<Threshold, Level>::tc0) + Splat<G>(TcOffset));
+    if constexpr (sizeof(W) == 2)
+      return BitCast<W>(lanes);
+    else
+      return BitCast<W>(Widen<std::uint32_t>(lanes));
   };
   const auto threshold = [&](auto value) {
     if constexpr (sizeof(W) == 2 && sizeof(Threshold) == 2) {
@@ -323,8 +310,9 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
     // A pass of whole edges filters some line: its callers pass over an edge whose bS bytes are all 0. Where
     // no line of it gets the bS 4 filter, some line gets the other one, which luma then needs no test for.
     constexpr bool kWholeEdges = kL >= Lines / E;
+    constexpr int kTcOffset = Luma ? 0 : 1;  // chroma's tc is tc0 + 1
     for (int part = 0; part < kParts; ++part) {
-      controls[part] = MakeControl < V, Lines / E, E, Luma ? 0 : 1 > (edges, chunk + part * kL, maxValue, kBound);
+      controls[part] = MakeControl<V, Lines / E, E, kTcOffset>(edges, chunk + part * kL, maxValue, kBound);
       if constexpr (kWholeEdges && Luma) controls[part].anyNormal |= !controls[part].anyStrong;
       any |= controls[part].anyNormal || controls[part].anyStrong;
       anyStrong |= controls[part].anyStrong;
