@@ -18,9 +18,9 @@ enum class Direction { Horizontal, Vertical };
 
 // Edge E of a macroblock: its four bS bytes and tc0 values, and the thresholds of [0] the macroblock edge or
 // [1] the internal ones.
-template <Direction D, StrongOn Strong, int E, class T, class Threshold>
+template <Direction D, StrongOn Strong, int E, class T, class Threshold, class Level>
 [[gnu::always_inline]] inline void FilterMacroblockEdge(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
-                                                        const Threshold* alpha, const Threshold* beta, int maxValue) {
+                                                        const Level* alpha, const Level* beta, int maxValue) {
   const auto edge = deblock::MakeEdge(bs + 4 * E, tc0 + 4 * E, alpha + (E > 0), beta + (E > 0),
                                       E == 0 || Strong == StrongOn::EveryEdge, false);
   if constexpr (D == Direction::Horizontal)
@@ -33,8 +33,9 @@ template <Direction D, StrongOn Strong, int E, class T, class Threshold>
 template <Direction D, StrongOn Strong, class T, class Threshold>
 [[gnu::always_inline]] inline void FilterMacroblock(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
                                                     const Threshold* alpha, const Threshold* beta, int maxValue) {
-  // The thresholds read once: the samples' stores could change them for all the compiler knows.
-  const std::array<Threshold, 2> a{alpha[0], alpha[1]}, b{beta[0], beta[1]};
+  // The thresholds read and bounded once: the samples' stores could change them for all the compiler knows.
+  const std::array<std::int32_t, 2> a{deblock::Bounded(alpha[0]), deblock::Bounded(alpha[1])},
+      b{deblock::Bounded(beta[0]), deblock::Bounded(beta[1])};
   FilterMacroblockEdge<D, Strong, 0>(block, bs, tc0, a.data(), b.data(), maxValue);
   FilterMacroblockEdge<D, Strong, 1>(block, bs, tc0, a.data(), b.data(), maxValue);
   FilterMacroblockEdge<D, Strong, 2>(block, bs, tc0, a.data(), b.data(), maxValue);
