@@ -327,6 +327,62 @@ template <int First, int Count, class Line, class T, int L, std::size_t K>
   }
 }
 
+// Eight rows of eight bytes at line(0..7), four bytes across each of two side-by-side edges, as the four
+// columns of both: column k of the first edge's bytes in the low half of result k, the second edge's in the
+// high half. Three rounds of interleaves transpose the rows; a fourth pairs the edges' columns.
+template <class Line>
+[[gnu::always_inline]] inline Across<4, 16, std::uint8_t> ReadColumnsOfTwoEdges(Line line) {
+  using namespace simd;
+  using Bytes = Vec<std::uint8_t, 16>;
+  const auto row = [&](int r) { return Bytes{Bytes::Raw(Load<8>(static_cast<const std::uint8_t*>(line(r))).raw)}; };
+  // Rows 2j and 2j + 1, byte by byte.
+  std::array<Vec<std::uint16_t, 8>, 4> pairs;
+  for (int j = 0; j < 4; ++j) pairs[j] = BitCast<std::uint16_t>(InterleaveLower(row(2 * j), row(2 * j + 1)));
+  // Rows 4j .. 4j + 3: columns 0..3 in quads[2j], 4..7 in quads[2j + 1].
+  std::array<Vec<std::uint32_t, 4>, 4> quads;
+  for (int j = 0; j < 2; ++j) {
+    quads[2 * j] = BitCast<std::uint32_t>(InterleaveLower(pairs[2 * j], pairs[2 * j + 1]));
+    quads[2 * j + 1] = BitCast<std::uint32_t>(InterleaveUpper(pairs[2 * j], pairs[2 * j + 1]));
+  }
+  // Columns 2c and 2c + 1 of the first edge (h 0) or the second (h 1) in octets[h][c].
+  std::array<std::array<Vec<std::uint64_t, 2>, 2>, 2> octets;
+  for (int h = 0; h < 2; ++h) {
+    octets[h][0] = BitCast<std::uint64_t>(InterleaveLower(quads[h], quads[2 + h]));
+    octets[h][1] = BitCast<std::uint64_t>(InterleaveUpper(quads[h], quads[2 + h]));
+  }
+  Across<4, 16, std::uint8_t> columns;
+  for (int c = 0; c < 2; ++c) {
+    columns[2 * c] = BitCast<std::uint8_t>(InterleaveLower(octets[0][c], octets[1][c]));
+    columns[2 * c + 1] = BitCast<std::uint8_t>(InterleaveUpper(octets[0][c], octets[1][c]));
+  }
+  return columns;
+}
+
+// The inverse: the four columns of both edges written back as the eight rows of eight bytes at line(0..7).
+template <class Line>
+[[gnu::always_inline]] inline void WriteColumnsOfTwoEdges(Line line, const Across<4, 16, std::uint8_t>& columns) {
+  using namespace simd;
+  // Columns 2c and 2c + 1 byte by byte: the first edge's rows in pairs[c][0], the second's in pairs[c][1].
+  std::array<std::array<Vec<std::uint16_t, 8>, 2>, 2> pairs;
+  for (int c = 0; c < 2; ++c) {
+    pairs[c][0] = BitCast<std::uint16_t>(InterleaveLower(columns[2 * c], columns[2 * c + 1]));
+    pairs[c][1] = BitCast<std::uint16_t>(InterleaveUpper(columns[2 * c], columns[2 * c + 1]));
+  }
+  // The four bytes of an edge's rows 4g .. 4g + 3 in quads[h][g].
+  std::array<std::array<Vec<std::uint32_t, 4>, 2>, 2> quads;
+  for (int h = 0; h < 2; ++h) {
+    quads[h][0] = BitCast<std::uint32_t>(InterleaveLower(pairs[0][h], pairs[1][h]));
+    quads[h][1] = BitCast<std::uint32_t>(InterleaveUpper(pairs[0][h], pairs[1][h]));
+  }
+  // Rows 4g + 2i and 4g + 2i + 1 of both edges, each a row of eight bytes.
+  for (int g = 0; g < 2; ++g) {
+    const auto low = BitCast<std::uint8_t>(InterleaveLower(quads[0][g], quads[1][g]));
+    const auto high = BitCast<std::uint8_t>(InterleaveUpper(quads[0][g], quads[1][g]));
+    StoreHalves(line(4 * g), line(4 * g + 1), low);
+    StoreHalves(line(4 * g + 2), line(4 * g + 3), high);
+  }
+}
+
 // The same for the L rows of `first`.
 template <int K, int L, class T>
 [[gnu::always_inline]] inline Across<K, L, T> ReadColumns(Plane<const T> first) {

@@ -1127,6 +1127,9 @@ Vec<T, N * K> Stretch(Vec<T, N> v) {
     // Without a word shuffle the compilers move such 16-bit lanes one at a time; a repeat by two and one of
     // the pairs as 32-bit lanes are an interleave and a 32-bit shuffle.
     return BitCast<T>(Stretch<K / 2>(BitCast<std::uint32_t>(Stretch<2>(v))));
+  } else if constexpr (detail::kNoByteShuffle && sizeof(T) == 1 && K > 2 && K % 2 == 0) {
+    // Bytes alike: a repeat by two, which is an interleave, and one of the pairs as 16-bit lanes.
+    return BitCast<T>(Stretch<K / 2>(BitCast<std::uint16_t>(Stretch<2>(v))));
   } else {
     // The lanes above N * K repeat those above N, which keeps the pattern one the compilers recognise.
     return [&]<std::size_t... I>(std::index_sequence<I...>) {

@@ -517,6 +517,11 @@ TEST(Vec, IotaAndStretch) {
   EXPECT_EQ(Lanes(Stretch<8>(Vec<uint16_t, 1>{{0xFFFF}})),
             (std::array<uint16_t, 8>{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
   EXPECT_EQ(Lanes(Stretch<2>(Vec<int16_t, 2>{{6, -6}})), (std::array<int16_t, 4>{6, 6, -6, -6}));
+  // Bytes, which take other steps where the target has no byte shuffle.
+  EXPECT_EQ(Lanes(Stretch<4>(Vec<uint8_t, 4>{{1, 0xFF, 0, 4}})),
+            (std::array<uint8_t, 16>{1, 1, 1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 4, 4, 4, 4}));
+  EXPECT_EQ(Lanes(Stretch<8>(Vec<uint8_t, 2>{{0x80, 3}})),
+            (std::array<uint8_t, 16>{0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 3, 3, 3, 3, 3, 3, 3, 3}));
 }
 
 TEST(Vec, SelectPicksByMask) {

@@ -20,10 +20,10 @@ enum class StrongWhen {
 };
 
 // An edge from its four bS bytes and tc0 values.
-template <class Threshold>
-[[gnu::always_inline]] inline deblock::Edge<Threshold> ChromaEdge(const std::uint8_t* bs, const Threshold* tc0,
-                                                                  std::int64_t alpha, std::int64_t beta,
-                                                                  StrongWhen when) {
+template <class Threshold, class Level>
+[[gnu::always_inline]] inline deblock::Edge<Threshold, Level> ChromaEdge(const std::uint8_t* bs, const Threshold* tc0,
+                                                                         const Level* alpha, const Level* beta,
+                                                                         StrongWhen when) {
   std::uint32_t strengths;
   std::memcpy(&strengths, bs, sizeof strengths);
   const bool all4 = strengths == 0x04040404;
@@ -42,8 +42,8 @@ template <class T, class Threshold>
                                                  const Threshold* alpha, const Threshold* beta,
                                                  StrongWhen macroblockEdge, int maxValue) {
   const std::array<deblock::Edge<Threshold>, 2> edges{
-      ChromaEdge(bs, tc0, alpha[0], beta[0], macroblockEdge),
-      ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::Never)};
+      ChromaEdge(bs, tc0, alpha, beta, macroblockEdge),
+      ChromaEdge(bs + 8, tc0 + 4, alpha + 1, beta + 1, StrongWhen::Never)};
   deblock::FilterTwoHorizontalChromaEdges<T, 8>(block, edges, maxValue);
 }
 
@@ -54,9 +54,9 @@ template <int Rows, class T, class Threshold>
 [[gnu::always_inline]] inline void VerticalEdges(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
                                                  const Threshold* alpha, const Threshold* beta, int maxValue) {
   const std::array<deblock::Edge<Threshold>, 2> edges{
-      ChromaEdge(bs, tc0, alpha[0], beta[0], StrongWhen::OwnBs4),
-      ChromaEdge(bs + 8, tc0 + 4, alpha[1], beta[1], StrongWhen::OwnBs4)};
-  deblock::FilterTwoVerticalChromaEdges<T, Rows>(block, block.At(4, 0), edges, maxValue);
+      ChromaEdge(bs, tc0, alpha, beta, StrongWhen::OwnBs4),
+      ChromaEdge(bs + 8, tc0 + 4, alpha + 1, beta + 1, StrongWhen::OwnBs4)};
+  deblock::FilterTwoVerticalChromaEdges<T, Rows>(block, edges, maxValue);
 }
 
 // 4:2:2 horizontal edges, rows 0, 4, 8 and 12: four bS bytes and tc0 values each. No two of them share a
@@ -66,7 +66,7 @@ template <class T, class Threshold>
                                                  const Threshold* alpha, const Threshold* beta, int maxValue) {
   for (int pair = 0; pair < 2; ++pair) {
     const auto edge = [&](int e) {
-      return ChromaEdge(bs + 4 * e, tc0 + 4 * e, alpha[e > 0], beta[e > 0], StrongWhen::FirstBs4);
+      return ChromaEdge(bs + 4 * e, tc0 + 4 * e, alpha + (e > 0), beta + (e > 0), StrongWhen::FirstBs4);
     };
     deblock::FilterTwoHorizontalChromaEdges<T, 8>(block.At(0, 8 * pair), std::array{edge(2 * pair), edge(2 * pair + 1)},
                                                   maxValue);
@@ -76,8 +76,8 @@ template <class T, class Threshold>
 bool NoStrength(const std::uint8_t* bs) { return !(bs[0] | bs[1] | bs[2] | bs[3]); }
 
 // Four rows of a left edge, one to each bS byte.
-template <class T, class Threshold>
-[[gnu::always_inline]] inline void ChromaPiece(Plane<T> q0, std::int64_t alpha, std::int64_t beta, const Threshold* tc0,
+template <class T, class Threshold, class Level>
+[[gnu::always_inline]] inline void ChromaPiece(Plane<T> q0, const Level* alpha, const Level* beta, const Threshold* tc0,
                                                const std::uint8_t* bs, int maxValue) {
   deblock::FilterVerticalEdge<T, false, 4>(q0, ChromaEdge(bs, tc0, alpha, beta, StrongWhen::OwnBs4), maxValue);
 }
@@ -158,7 +158,7 @@ ZelStatus zeliFilterDeblockingChroma_VerEdge_MBAFF_H264_8u_C1IR(uint8_t* pSrcDst
                                                                 const uint8_t* pBs) {
   if (!pSrcDst || !pThresholds || !pBs) return StatusNullPointer;
   if (alpha == 0 || zel::h264::NoStrength(pBs)) return StatusOk;
-  zel::h264::ChromaPiece(Plane<uint8_t>::Bytes(pSrcDst, srcDstStep), alpha, beta, pThresholds, pBs, 255);
+  zel::h264::ChromaPiece(Plane<uint8_t>::Bytes(pSrcDst, srcDstStep), &alpha, &beta, pThresholds, pBs, 255);
   return StatusOk;
 }
 
@@ -166,7 +166,7 @@ ZelStatus zeliFilterDeblockingChromaVerEdgeMBAFF_H264_16u_C1IR(const ZelDeblockP
   const ZelDeblockParams_16u* p = pParams;
   if (!p || !p->pSrcDst || !p->pThresholds || !p->pBs || !p->pAlpha || !p->pBeta) return StatusNullPointer;
   if (p->pAlpha[0] == 0 || zel::h264::NoStrength(p->pBs)) return StatusOk;
-  zel::h264::ChromaPiece(Plane<uint16_t>::Samples(p->pSrcDst, p->srcDstStep), p->pAlpha[0], p->pBeta[0], p->pThresholds,
+  zel::h264::ChromaPiece(Plane<uint16_t>::Samples(p->pSrcDst, p->srcDstStep), p->pAlpha, p->pBeta, p->pThresholds,
                          p->pBs, zel::h264::MaxSampleOfDepth(p->bitDepth));
   return StatusOk;
 }

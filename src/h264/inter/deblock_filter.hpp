@@ -25,14 +25,16 @@ using namespace simd;
 inline std::int32_t Bounded(std::int64_t threshold) { return std::int32_t(std::min<std::int64_t>(threshold, 1 << 17)); }
 
 // One edge as the caller gives it: a bS byte and a tc0 value (8- or 16-bit) for each of its four groups of
-// lines, and its thresholds. A group with a bS of 0 gets no filter, and one with a non-zero bS the
-// bS-below-4 filter, except that the strong filter goes to the groups whose bS is 4 where strongOnBs4, and to
-// every group, a bS of 0 included, where strongEverywhere (which callers set only with a non-zero bS).
-template <class Threshold>
+// lines, and where its alpha and beta are (of type Level, which may be wider). They are read where a pass
+// needs them, so that they hold no registers over the edges before it. A group with a bS of 0 gets no filter,
+// and one with a non-zero bS the bS-below-4 filter, except that the strong filter goes to the groups whose bS
+// is 4 where strongOnBs4, and to every group, a bS of 0 included, where strongEverywhere (which callers set
+// only with a non-zero bS).
+template <class Threshold, class Level = Threshold>
 struct Edge {
   const std::uint8_t* bs;
   const Threshold* tc0;
-  std::int32_t alpha, beta;  // any value above the largest step between samples acts as that bound
+  const Level *alpha, *beta;  // any value above the largest step between samples acts as that bound
   bool strongOnBs4, strongEverywhere;
 
   bool Skipped() const {
@@ -42,17 +44,19 @@ struct Edge {
   }
 };
 
-template <class Threshold>
-[[gnu::always_inline]] inline Edge<Threshold> MakeEdge(const std::uint8_t* bs, const Threshold* tc0, std::int64_t alpha,
-                                                       std::int64_t beta, bool strongOnBs4, bool strongEverywhere) {
-  return {bs, tc0, Bounded(alpha), Bounded(beta), strongOnBs4, strongEverywhere};
+template <class Threshold, class Level>
+[[gnu::always_inline]] inline Edge<Threshold, Level> MakeEdge(const std::uint8_t* bs, const Threshold* tc0,
+                                                              const Level* alpha, const Level* beta, bool strongOnBs4,
+                                                              bool strongEverywhere) {
+  return {bs, tc0, alpha, beta, strongOnBs4, strongEverywhere};
 }
 
 // What the filters of one pass need, as lanes: masks (all ones where true) of the lines that get each
 // filter, and the thresholds.
 template <class V>
 struct Control {
-  V normal, strong, tc0;
+  V normal, strong;
+  V tc0;                    // chroma: tc0 + 1, wrapped in the width of the tc0 values
   V alpha, beta, smallGap;  // smallGap: (alpha >> 2) + 2, the bS 4 filter's test for a small step
   V max, tcWrap;            // tc is formed in the sample width and wraps there
   bool anyNormal, anyStrong;
@@ -133,7 +137,7 @@ template <bool HighClamp, class V>
 // (chroma bounds its tc in the lanes): no sum of the filters then exceeds 8 kNarrowMax + 4.
 inline constexpr int kNarrowMax = 4095;
 
-// The chroma filters: bS below 4, with tc = tc0 + 1, and bS equal to 4.
+// The chroma filters: bS below 4, with tc = tc0 + 1 (in the controls), and bS equal to 4.
 template <bool HighClamp, class V>
 [[gnu::always_inline]] inline void FilterChroma(ChromaLines<V>& l, const Control<V>& c) {
   const auto [p1, p0, q0, q1] = l;
@@ -141,7 +145,7 @@ template <bool HighClamp, class V>
   // (2 p1 + p0 + q1 + 2) >> 2 as the rounded-up mean of p1 and (p0 + q1) >> 1: in 16-bit lanes, whose
   // samples have at most 12 bits, one average.
   constexpr bool kUnsigned = sizeof(typename V::Lane) == 2;
-  V tc = (c.tc0 + 1) & c.tcWrap;
+  V tc = c.tc0;
   if constexpr (HighClamp && kUnsigned) {
     // A 16-bit tc0 of any value, its tc wrapped in 16 bits: beyond kNarrowMax it acts as kNarrowMax, which
     // is more than any delta of such samples, (5 kNarrowMax + 4) >> 3.
@@ -180,18 +184,14 @@ template <class T, class W, int N>
     return ClampToUint16(v);
 }
 
-template <int N, class U>
-[[gnu::always_inline]] inline Vec<std::uint16_t, N> LoadWide(const U* p) {
-  if constexpr (sizeof(U) == 1)
-    return Widen<std::uint16_t>(Load<N>(p));
-  else
-    return Load<N>(p);
-}
+// Whether the masks of the groups are made on bytes, as on 32-byte registers, or on 16-bit lanes, which
+// measured faster on 16-byte ones.
+inline constexpr bool kByteMasks = kRegisterBytes == 32;
 
 // The controls of lines first .. first + L - 1 (L the lanes of V) of E edges of PerEdge lines each, a
 // quarter of an edge's lines to each of its groups. `bound`: a threshold beyond any step between samples.
-template <class V, int PerEdge, int E, class Threshold>
-[[gnu::always_inline]] inline Control<V> MakeControl(const Edge<Threshold>* edges, int first, int maxValue,
+template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Level>
+[[gnu::always_inline]] inline Control<V> MakeControl(const Edge<Threshold, Level>* edges, int first, int maxValue,
                                                      std::int32_t bound) {
   using W = typename V::Lane;
   constexpr int kL = V::kN, kPerGroup = PerEdge / 4;
@@ -199,13 +199,16 @@ template <class V, int PerEdge, int E, class Threshold>
   constexpr int kGroups = std::max(kL / kPerGroup, 1), kRepeat = kL / kGroups;
   static_assert(kGroups <= 4 || (kGroups == 8 && E == 2));
   using G = Vec<std::uint16_t, kGroups>;
-  const Edge<Threshold>& edge = edges[first / PerEdge];
+  using B = Vec<std::uint8_t, kGroups>;  // a byte to each group
+  const Edge<Threshold, Level>& edge = edges[first / PerEdge];
   const int g0 = first % PerEdge / kPerGroup;
-  const auto values = [&](auto field) {
+  const auto values = [&]<class R>(R, auto field) {
+    using U = typename R::Lane;
     if constexpr (kGroups <= 4)
-      return LoadWide<kGroups>(edge.*field + g0);
+      return R{Load<kGroups>(reinterpret_cast<const U*>(edge.*field + g0))};
     else
-      return Combine(LoadWide<4>(edges[0].*field), LoadWide<4>(edges[1].*field));
+      return Combine(Load<4>(reinterpret_cast<const U*>(edges[0].*field)),
+                     Load<4>(reinterpret_cast<const U*>(edges[1].*field)));
   };
   // One value of each edge, in the lanes of its groups.
   const auto ofEdge = [&]<class R>(R, auto value) {
@@ -216,23 +219,31 @@ template <class V, int PerEdge, int E, class Threshold>
       return Combine(Splat<Half>(typename R::Lane(value(edges[0]))), Splat<Half>(typename R::Lane(value(edges[1]))));
     }
   };
-  const auto flag = [&](bool Edge<Threshold>::*field) {
-    return ofEdge(G{}, [&](const Edge<Threshold>& e) { return e.*field ? 0xFFFF : 0; });
+  // The masks, made on a lane of Q to each group, then each lane repeated to fill the lanes of its group:
+  // masks of all ones or zeros need no widening.
+  using Q = std::conditional_t<kByteMasks, std::uint8_t, std::uint16_t>;
+  using GQ = Vec<Q, kGroups>;
+  const auto flag = [&](bool Edge<Threshold, Level>::*field) {
+    return ofEdge(GQ{}, [&](const Edge<Threshold, Level>& e) { return e.*field ? Q(~0) : Q(0); });
   };
-  const G bs = values(&Edge<Threshold>::bs);
-  const G strong =
-      ((bs == Splat<G>(4)) & flag(&Edge<Threshold>::strongOnBs4)) | flag(&Edge<Threshold>::strongEverywhere);
-  const G normal = ~((bs == Zero<G>()) | strong);
-  // Masks keep all their bits as they widen; amounts are unsigned.
-  const auto mask = [](G m) {
-    const auto lanes = BitCast<std::int16_t>(Stretch<kRepeat>(m));
-    if constexpr (sizeof(W) == 2)
-      return lanes;
+  GQ bs;
+  if constexpr (sizeof(Q) == 1)
+    bs = values(B{}, &Edge<Threshold, Level>::bs);
+  else
+    bs = Widen<Q>(values(B{}, &Edge<Threshold, Level>::bs));
+  const GQ strong = ((bs == Splat<GQ>(4)) & flag(&Edge<Threshold, Level>::strongOnBs4)) |
+                    flag(&Edge<Threshold, Level>::strongEverywhere);
+  // The lines with no bS-below-4 filter; their complement is taken in the lanes, where it joins the
+  // filters' masks as one and-not.
+  const GQ other = (bs == Zero<GQ>()) | strong;
+  const auto mask = [](GQ m) { return BitCast<W>(Stretch<kRepeat* int(sizeof(W) / sizeof(Q))>(m)); };
+  // tc0 + TcOffset, formed and wrapped in the width of the tc0 values, then unsigned in the lanes.
+  const auto amount = [&] {
+    Vec<std::uint16_t, kL> lanes;
+    if constexpr (sizeof(Threshold) == 1)
+      lanes = Widen<std::uint16_t>(Stretch<kRepeat>(values(B{}, &Edge<Threshold, Level>::tc0) + Splat<B>(TcOffset)));
     else
-      return Widen<W>(lanes);
-  };
-  const auto amount = [](G m) {
-    const auto lanes = Stretch<kRepeat>(m);
+      lanes = Stretch<kRepeat>(values(G{}, &Edge<Threshold, Level>::tc0) + Splat<G>(TcOffset));
     if constexpr (sizeof(W) == 2)
       return BitCast<W>(lanes);
     else
@@ -245,27 +256,28 @@ template <class V, int PerEdge, int E, class Threshold>
       using U = Vec<std::uint16_t, V::kN>;
       return BitCast<W>(Min(ofEdge(U{}, value), Splat<U>(std::uint16_t(bound))));
     } else {
-      return ofEdge(V{}, [&](const Edge<Threshold>& e) { return std::min(value(e), bound); });
+      return ofEdge(V{}, [&](const Edge<Threshold, Level>& e) { return std::min(value(e), bound); });
     }
   };
   constexpr W kWrap = W(sizeof(Threshold) == 1 ? 0xFF : 0xFFFF);
-  return {mask(normal),
+  return {~mask(other),
           mask(strong),
-          amount(values(&Edge<Threshold>::tc0)),
-          threshold([](const Edge<Threshold>& e) { return e.alpha; }),
-          threshold([](const Edge<Threshold>& e) { return e.beta; }),
-          threshold([](const Edge<Threshold>& e) { return (e.alpha >> 2) + 2; }),
+          amount(),
+          threshold([](const Edge<Threshold, Level>& e) { return Bounded(*e.alpha); }),
+          threshold([](const Edge<Threshold, Level>& e) { return Bounded(*e.beta); }),
+          threshold([](const Edge<Threshold, Level>& e) { return (Bounded(*e.alpha) >> 2) + 2; }),
           Splat<V>(W(maxValue)),
           Splat<V>(kWrap),
-          AnyTrue(normal),
+          AnyTrue(~other),
           AnyTrue(strong)};
 }
 
 // Filters the Lines lines that `lines` makes, across E edges, Lines / E to each. maxValue: the largest
 // sample value. `lines` reads the samples across the edges as K vectors of Lines samples (K is 8 for luma,
 // 4 for chroma; p3 first) and writes back a range of them. Every edge has a non-zero bS byte.
-template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class Adapter, class Threshold>
-[[gnu::always_inline]] inline void FilterEdges(const Adapter& lines, const Edge<Threshold>* edges, int maxValue) {
+template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class Adapter, class Threshold, class Level>
+[[gnu::always_inline]] inline void FilterEdges(const Adapter& lines, const Edge<Threshold, Level>* edges,
+                                               int maxValue) {
   // 16-bit lanes need half the registers of 32-bit ones, and no widening or narrowing of the samples.
   if constexpr (sizeof(T) == 2 && !NarrowLanes) {
     // The four tc0 values of each luma edge as one word: all are at most kNarrowMax (2^12 - 1) where none
@@ -298,8 +310,9 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
     // A pass of whole edges filters some line: its callers pass over an edge whose bS bytes are all 0. Where
     // no line of it gets the bS 4 filter, some line gets the other one, which luma then needs no test for.
     constexpr bool kWholeEdges = kL >= Lines / E;
+    constexpr int kTcOffset = Luma ? 0 : 1;  // chroma's tc is tc0 + 1
     for (int part = 0; part < kParts; ++part) {
-      controls[part] = MakeControl<V, Lines / E, E>(edges, chunk + part * kL, maxValue, kBound);
+      controls[part] = MakeControl<V, Lines / E, E, kTcOffset>(edges, chunk + part * kL, maxValue, kBound);
       if constexpr (kWholeEdges && Luma) controls[part].anyNormal |= !controls[part].anyStrong;
       any |= controls[part].anyNormal || controls[part].anyStrong;
       anyStrong |= controls[part].anyStrong;
@@ -316,7 +329,16 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
       if (!kWholeEdges && !c.anyNormal && !c.anyStrong) continue;
       if constexpr (Luma) {
         LumaLines<V> l{s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]};
-        FilterLuma<kDeep>(l, c);
+        // On 32-byte registers a pass with no bS 4 line (so some bS-below-4 one) runs its own copy of that
+        // filter, which then shares no value with the bS 4 one and keeps its values in registers; on
+        // 16-byte ones the copy measured slower for bytes.
+        if (kRegisterBytes < 32 || c.anyStrong) {
+          FilterLuma<kDeep>(l, c);
+        } else {
+          Control<V> normalOnly = c;
+          normalOnly.anyNormal = true, normalOnly.anyStrong = false;
+          FilterLuma<kDeep>(l, normalOnly);
+        }
         s = {l.p3, l.p2, l.p1, l.p0, l.q0, l.q1, l.q2, l.q3};
       } else {
         ChromaLines<V> l{s[0], s[1], s[2], s[3]};
@@ -327,9 +349,13 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
     }
     edge::Across<kRead, kChunk, T> joined;
     for (int r = 0; r < kRead; ++r) joined[r] = edge::Joined(out[r]);
-    // The bS-below-4 filters change p1..q1 of luma, p0 and q0 of chroma; the bS 4 luma filter p2..q2 too.
+    // The bS-below-4 filters change p1..q1 of luma, p0 and q0 of chroma; the bS 4 luma filter p2..q2 too,
+    // whose transposed lines go back whole, p3 and q3 as they were: a row at a time costs less than parts of
+    // rows.
     if constexpr (Luma) {
-      if (anyStrong)
+      if (anyStrong && Adapter::kTransposes)
+        lines.template Write<0, 8>(chunk, joined);
+      else if (anyStrong)
         lines.template Write<1, 6>(chunk, joined);
       else
         lines.template Write<2, 4>(chunk, joined);
@@ -409,9 +435,29 @@ struct ColumnsOfEdges {
   }
 };
 
+// Two vertical chroma edges of eight rows of bytes, four columns apart: a row's four bytes across each are
+// eight contiguous ones, read as one row and transposed, and written back whole, the unchanged samples of
+// the lines as they were. Line i is row i % 8 of edge i / 8; `q0` is the first edge's q0 column.
+template <class T>
+struct RowsAcrossTwoEdges {
+  static constexpr bool kTransposes = true;
+  Plane<T> q0;
+
+  T* Row(int r) const { return q0.Row(r) - 2; }
+  template <int K, int L>
+  edge::Across<K, L, T> Read(int) const {
+    static_assert(K == 4 && L == 16 && sizeof(T) == 1);
+    return edge::ReadColumnsOfTwoEdges([this](int r) { return Row(r); });
+  }
+  template <int First, int Count, std::size_t K, int L>
+  void Write(int, const std::array<Vec<T, L>, K>& across) const {
+    edge::WriteColumnsOfTwoEdges([this](int r) { return Row(r); }, across);
+  }
+};
+
 // One horizontal edge of `Lines` lines whose q0 row is `q0`.
-template <class T, bool Luma, int Lines, class Threshold>
-[[gnu::always_inline]] inline void FilterEdge(Plane<T> q0, const Edge<Threshold>& edge, int maxValue) {
+template <class T, bool Luma, int Lines, class Threshold, class Level>
+[[gnu::always_inline]] inline void FilterEdge(Plane<T> q0, const Edge<Threshold, Level>& edge, int maxValue) {
   if (edge.Skipped()) return;
   FilterEdges<T, Luma, Lines, 1>(RowsOfEdge<T>{q0}, &edge, maxValue);
 }
@@ -419,9 +465,9 @@ template <class T, bool Luma, int Lines, class Threshold>
 // The horizontal chroma edges of Width lines at rows 0 and 4 of `block`: the chroma filters read two rows on
 // each side of an edge and change one, so they share no sample and filter together. An edge passed over is
 // not read.
-template <class T, int Width, class Threshold>
+template <class T, int Width, class Threshold, class Level>
 [[gnu::always_inline]] inline void FilterTwoHorizontalChromaEdges(Plane<T> block,
-                                                                  const std::array<Edge<Threshold>, 2>& edges,
+                                                                  const std::array<Edge<Threshold, Level>, 2>& edges,
                                                                   int maxValue) {
   if (edges[0].Skipped() || edges[1].Skipped()) {
     FilterEdge<T, false, Width>(block, edges[0], maxValue);
@@ -432,23 +478,29 @@ template <class T, int Width, class Threshold>
 }
 
 // One vertical edge of `Lines` rows whose q0 column is `q0`.
-template <class T, bool Luma, int Lines, class Threshold>
-[[gnu::always_inline]] inline void FilterVerticalEdge(Plane<T> q0, const Edge<Threshold>& edge, int maxValue) {
+template <class T, bool Luma, int Lines, class Threshold, class Level>
+[[gnu::always_inline]] inline void FilterVerticalEdge(Plane<T> q0, const Edge<Threshold, Level>& edge, int maxValue) {
   if (edge.Skipped()) return;
   FilterEdges<T, Luma, Lines, 1>(ColumnsOfEdges<T, Lines, 1>{{q0}}, &edge, maxValue);
 }
 
-// Two vertical chroma edges at once, where they share no sample; an edge passed over is not read.
-template <class T, int Rows, class Threshold>
-[[gnu::always_inline]] inline void FilterTwoVerticalChromaEdges(Plane<T> first, Plane<T> second,
-                                                                const std::array<Edge<Threshold>, 2>& edges,
+// The vertical chroma edges of Rows rows at columns 0 and 4 of `block`, at once: they share no sample. Rows
+// of 8-bit samples of a 4:2:0 block, eight of each edge's, are read across both edges; others as the
+// columns of each edge. An edge passed over is not read.
+template <class T, int Rows, class Threshold, class Level>
+[[gnu::always_inline]] inline void FilterTwoVerticalChromaEdges(Plane<T> block,
+                                                                const std::array<Edge<Threshold, Level>, 2>& edges,
                                                                 int maxValue) {
+  const Plane<T> second = block.At(4, 0);
   if (edges[0].Skipped() || edges[1].Skipped()) {
-    FilterVerticalEdge<T, false, Rows>(first, edges[0], maxValue);
+    FilterVerticalEdge<T, false, Rows>(block, edges[0], maxValue);
     FilterVerticalEdge<T, false, Rows>(second, edges[1], maxValue);
     return;
   }
-  FilterEdges<T, false, 2 * Rows, 2>(ColumnsOfEdges<T, Rows, 2>{{first, second}}, edges.data(), maxValue);
+  if constexpr (sizeof(T) == 1 && Rows == 8)
+    FilterEdges<T, false, 2 * Rows, 2>(RowsAcrossTwoEdges<T>{block}, edges.data(), maxValue);
+  else
+    FilterEdges<T, false, 2 * Rows, 2>(ColumnsOfEdges<T, Rows, 2>{{block, second}}, edges.data(), maxValue);
 }
 
 }  // namespace zel::h264::deblock

@@ -2,6 +2,7 @@
 // samples, and the pieces of a left edge in MBAFF pictures.
 #include <zelvc/h264_inter.h>
 
+#include <array>
 #include <cstdint>
 
 #include "h264/inter/deblock_filter.hpp"
@@ -17,10 +18,10 @@ enum class Direction { Horizontal, Vertical };
 
 // Edge E of a macroblock: its four bS bytes and tc0 values, and the thresholds of [0] the macroblock edge or
 // [1] the internal ones.
-template <Direction D, StrongOn Strong, int E, class T, class Threshold>
+template <Direction D, StrongOn Strong, int E, class T, class Threshold, class Level>
 [[gnu::always_inline]] inline void FilterMacroblockEdge(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
-                                                        const Threshold* alpha, const Threshold* beta, int maxValue) {
-  const auto edge = deblock::MakeEdge(bs + 4 * E, tc0 + 4 * E, alpha[E > 0], beta[E > 0],
+                                                        const Level* alpha, const Level* beta, int maxValue) {
+  const auto edge = deblock::MakeEdge(bs + 4 * E, tc0 + 4 * E, alpha + (E > 0), beta + (E > 0),
                                       E == 0 || Strong == StrongOn::EveryEdge, false);
   if constexpr (D == Direction::Horizontal)
     deblock::FilterEdge<T, true, 16>(block.At(0, 4 * E), edge, maxValue);
@@ -32,10 +33,13 @@ template <Direction D, StrongOn Strong, int E, class T, class Threshold>
 template <Direction D, StrongOn Strong, class T, class Threshold>
 [[gnu::always_inline]] inline void FilterMacroblock(Plane<T> block, const std::uint8_t* bs, const Threshold* tc0,
                                                     const Threshold* alpha, const Threshold* beta, int maxValue) {
-  FilterMacroblockEdge<D, Strong, 0>(block, bs, tc0, alpha, beta, maxValue);
-  FilterMacroblockEdge<D, Strong, 1>(block, bs, tc0, alpha, beta, maxValue);
-  FilterMacroblockEdge<D, Strong, 2>(block, bs, tc0, alpha, beta, maxValue);
-  FilterMacroblockEdge<D, Strong, 3>(block, bs, tc0, alpha, beta, maxValue);
+  // The thresholds read and bounded once: the samples' stores could change them for all the compiler knows.
+  const std::array<std::int32_t, 2> a{deblock::Bounded(alpha[0]), deblock::Bounded(alpha[1])},
+      b{deblock::Bounded(beta[0]), deblock::Bounded(beta[1])};
+  FilterMacroblockEdge<D, Strong, 0>(block, bs, tc0, a.data(), b.data(), maxValue);
+  FilterMacroblockEdge<D, Strong, 1>(block, bs, tc0, a.data(), b.data(), maxValue);
+  FilterMacroblockEdge<D, Strong, 2>(block, bs, tc0, a.data(), b.data(), maxValue);
+  FilterMacroblockEdge<D, Strong, 3>(block, bs, tc0, a.data(), b.data(), maxValue);
 }
 
 template <Direction D>
@@ -56,8 +60,8 @@ ZelStatus Luma16u(const ZelDeblockParams_16u* p) {
 }
 
 // Eight rows of a left edge, two to each bS byte.
-template <class T, class Threshold>
-void LumaPiece(Plane<T> q0, std::int64_t alpha, std::int64_t beta, const Threshold* tc0, const std::uint8_t* bs,
+template <class T, class Threshold, class Level>
+void LumaPiece(Plane<T> q0, const Level* alpha, const Level* beta, const Threshold* tc0, const std::uint8_t* bs,
                int maxValue) {
   deblock::FilterVerticalEdge<T, true, 8>(q0, deblock::MakeEdge(bs, tc0, alpha, beta, true, false), maxValue);
 }
@@ -94,7 +98,7 @@ ZelStatus zeliFilterDeblockingLuma_VerEdge_MBAFF_H264_8u_C1IR(uint8_t* pSrcDst, 
                                                               const uint8_t* pBs) {
   if (!pSrcDst || !pThresholds || !pBs) return StatusNullPointer;
   if (alpha == 0 || zel::h264::NoStrength(pBs)) return StatusOk;
-  zel::h264::LumaPiece(zel::Plane<uint8_t>::Bytes(pSrcDst, srcDstStep), alpha, beta, pThresholds, pBs, 255);
+  zel::h264::LumaPiece(zel::Plane<uint8_t>::Bytes(pSrcDst, srcDstStep), &alpha, &beta, pThresholds, pBs, 255);
   return StatusOk;
 }
 
@@ -102,7 +106,7 @@ ZelStatus zeliFilterDeblockingLumaVerEdgeMBAFF_H264_16u_C1IR(const ZelDeblockPar
   const ZelDeblockParams_16u* p = pParams;
   if (!p || !p->pSrcDst || !p->pAlpha || !p->pBeta || !p->pThresholds || !p->pBs) return StatusNullPointer;
   if (p->pAlpha[0] == 0 || zel::h264::NoStrength(p->pBs)) return StatusOk;
-  zel::h264::LumaPiece(zel::Plane<uint16_t>::Samples(p->pSrcDst, p->srcDstStep), p->pAlpha[0], p->pBeta[0],
-                       p->pThresholds, p->pBs, zel::h264::MaxSampleOfDepth(p->bitDepth));
+  zel::h264::LumaPiece(zel::Plane<uint16_t>::Samples(p->pSrcDst, p->srcDstStep), p->pAlpha, p->pBeta, p->pThresholds,
+                       p->pBs, zel::h264::MaxSampleOfDepth(p->bitDepth));
   return StatusOk;
 }
