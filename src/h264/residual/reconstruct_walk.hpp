@@ -432,11 +432,7 @@ template <int N>
   const auto scale = [&](LevelScaleRule rule) __attribute__((always_inline)) {
     for (int i = 0; i < 8; ++i) d[i] = ScaleLevels(SideBySide<N>(c, i), SideBySide<N>(ls, i), rule);
   };
-  // The rule's direction tested once for the block, not once a row.
-  if (s.rule.shift > 0)
-    scale(s.rule);
-  else
-    scale(s.rule);
+  scale(s.rule);
   return d;
 }
 
