@@ -237,7 +237,7 @@ template <int K, int First, class Line, class T, int L, std::size_t N>
 template <int From, int To, int First, class Line, class T, int L, std::size_t K>
 [[gnu::always_inline]] inline void WriteSquares(Line line, const std::array<simd::Vec<T, L>, K>& across) {
   constexpr int S = kSquare<int(K)>;
-  constexpr int kFrom = From > First ? From : First, kTo = To < First + S ? To : First + S;
+  constexpr int kFrom = std::max(From, First), kTo = std::min(To, First + S);
   if constexpr (kFrom < kTo) {
     for (int q = 0; q < L / S; ++q) {
       std::array<simd::Vec<T, S>, S> rows{};
