@@ -218,11 +218,15 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
   const int g0 = first % PerEdge / kPerGroup;
   const auto values = [&]<class R>(R, auto field) {
     using U = typename R::Lane;
-    if constexpr (kGroups <= 4)
+    if constexpr (kGroups <= 4) {
       return R{Load<kGroups>(reinterpret_cast<const U*>(edge.*field + g0))};
-    else
+    } else {
+      // Values of the two edges that follow each other, as the callers' tc0 do (which the compiler sees
+      // once the call is inlined), are one load.
+      if (edges[1].*field == edges[0].*field + 4) return Load<8>(reinterpret_cast<const U*>(edges[0].*field));
       return Combine(Load<4>(reinterpret_cast<const U*>(edges[0].*field)),
                      Load<4>(reinterpret_cast<const U*>(edges[1].*field)));
+    }
   };
   // One value of each edge, in the lanes of its groups.
   const auto ofEdge = [&]<class R>(R, auto value) {
@@ -263,7 +267,20 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
     else
       return BitCast<W>(Widen<std::uint32_t>(lanes));
   };
-  const auto threshold = [&](auto value) {
+  const auto threshold = [&](auto value, const Level* Edge<Threshold, Level>::*field) {
+    if constexpr (kGroups == 8 && sizeof(W) == 2 && sizeof(Level) <= 2) {
+      // The two edges' values next to each other, as the callers give them but for the 4:2:2 edges after
+      // the first: one load of both, bounded together.
+      if (field && edges[1].*field == edges[0].*field + 1) {
+        using U = Vec<std::uint16_t, 2>;
+        U both;
+        if constexpr (sizeof(Level) == 2)
+          both = Min(Load<2>(reinterpret_cast<const std::uint16_t*>(edges[0].*field)), Splat<U>(std::uint16_t(bound)));
+        else
+          both = Widen<std::uint16_t>(Load<2>(reinterpret_cast<const std::uint8_t*>(edges[0].*field)));
+        return BitCast<W>(Stretch<kL / 2>(both));
+      }
+    }
     if constexpr (sizeof(W) == 2 && sizeof(Threshold) == 2) {
       // 16-bit thresholds bounded in their lanes, one minimum for all of them: the exports with 16-bit tc0
       // take alpha and beta as 16-bit values too, so each lies in 0..65535 and narrows exactly.
@@ -277,9 +294,9 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
   return {~mask(other),
           mask(strong),
           amount(),
-          threshold([](const Edge<Threshold, Level>& e) { return Bounded(*e.alpha); }),
-          threshold([](const Edge<Threshold, Level>& e) { return Bounded(*e.beta); }),
-          threshold([](const Edge<Threshold, Level>& e) { return (Bounded(*e.alpha) >> 2) + 2; }),
+          threshold([](const Edge<Threshold, Level>& e) { return Bounded(*e.alpha); }, &Edge<Threshold, Level>::alpha),
+          threshold([](const Edge<Threshold, Level>& e) { return Bounded(*e.beta); }, &Edge<Threshold, Level>::beta),
+          threshold([](const Edge<Threshold, Level>& e) { return (Bounded(*e.alpha) >> 2) + 2; }, nullptr),
           Splat<V>(W(maxValue)),
           Splat<V>(kWrap),
           AnyTrue(~other),
