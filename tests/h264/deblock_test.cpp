@@ -192,7 +192,7 @@ void FillForDeblocking(zt::GuardedPlane<T>& plane, zt::Rng& rng, int max) {
   }
 }
 
-// wideTc0: tc0 values of up to 16 bits, whatever the depth.
+// wideTc0: tc0 values of any value of their width, whatever the depth.
 template <class T>
 void CheckOperation(const Operation& op, zt::Rng& rng, int trial, bool wideTc0 = false) {
   const int depth = op.deep ? int(rng.Uniform(9, 16)) : 8;
@@ -217,7 +217,10 @@ void CheckOperation(const Operation& op, zt::Rng& rng, int trial, bool wideTc0 =
   std::vector<int> tcInt(op.tcValues);
   for (int i = 0; i < op.tcValues; ++i) tc[i] = T(tcInt[i] = int(rng.Uniform(0, op.luma ? 25 : 25)) * scale);
   if (wideTc0)
-    for (int i = 0; i < op.tcValues; ++i) tc[i] = T(tcInt[i] = int(rng.Chance(25) ? 65535 : rng.Shaped(0, 65535)));
+    for (int i = 0; i < op.tcValues; ++i) {
+      const int top = op.deep ? 65535 : 255;
+      tc[i] = T(tcInt[i] = int(rng.Chance(25) ? top - int(rng.Uniform(0, 1)) : rng.Shaped(0, top)));
+    }
 
   Samples s(areaHeight, std::vector<int>(areaWidth));
   for (int y = 0; y < areaHeight; ++y)
@@ -244,13 +247,17 @@ TEST(Deblock, EveryOperationMatchesTheLineFiltersAndItsTables) {
     }
 }
 
-// tc0 beyond the sample range, 65535 among them, whose tc wraps to 0 (chroma) or to ap + aq - 1 (luma).
-TEST(Deblock, DeepOperationsTakeAnyTc0) {
+// tc0 up to the largest value of its width, where tc wraps in that width: 65535 or 255 to 0 (chroma), or to
+// ap + aq - 1 (luma), and one less to ap + aq - 2.
+TEST(Deblock, EveryOperationTakesAnyTc0) {
   zt::Rng rng(43);
   for (const Operation& op : kOperations)
-    for (int trial = 0; op.deep && trial < 200; ++trial) {
+    for (int trial = 0; trial < 200; ++trial) {
       SCOPED_TRACE(testing::Message() << op.name << " trial " << trial);
-      CheckOperation<uint16_t>(op, rng, trial, true);
+      if (op.deep)
+        CheckOperation<uint16_t>(op, rng, trial, true);
+      else
+        CheckOperation<uint8_t>(op, rng, trial, true);
       if (testing::Test::HasFatalFailure()) return;
     }
 }

@@ -79,12 +79,25 @@ template <class V>
   return (Abs(p0 - q0) < c.alpha) & (Abs(p1 - p0) < c.beta) & (Abs(q1 - q0) < c.beta);
 }
 
+// Whether tc may be given unwrapped and unbounded to ApplyDelta: where a lane's sign is applied in one
+// instruction, its clamp is the sign of the step applied to the smaller of |step| and tc, that minimum
+// taken on unsigned lanes of the width of the tc values. The step's magnitude fits that width (at most
+// (5 * 255 + 4) >> 3 = 159 for 8-bit samples, 40960 for 16-bit ones), so the minimum reads only the bits
+// of tc within it: tc wrapped there, as formed, and any such tc exact, with no bound for signed lanes.
+inline constexpr bool kClampByMinimum = kSignInstruction;
+
 // p0' and q0' of the bS-below-4 filters (8-467) on the lines of `on`, clamped to the sample range: by the
 // narrowing to 8-bit samples, here (HighClamp) for deeper ones. The other filters' results stay within the
-// range of their inputs.
-template <bool HighClamp, class V>
+// range of their inputs. tc: of unsigned Tc values (wrapped in Tc and, but for kClampByMinimum, below 2^15).
+template <bool HighClamp, class Tc, class V>
 [[gnu::always_inline]] inline void ApplyDelta(V& p0, V& q0, V p1, V q1, V tc, V on, const Control<V>& c) {
-  const V delta = Clamp((((q0 - p0) << 2) + (p1 - q1) + 4) >> 3, -tc, tc) & on;
+  using W = typename V::Lane;
+  const V step = (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3;
+  V delta;
+  if constexpr (kClampByMinimum)
+    delta = ApplySign(BitCast<W>(Min(BitCast<Tc>(Abs(step)), BitCast<Tc>(tc))), step) & on;
+  else
+    delta = Clamp(step, -tc, tc) & on;
   p0 = p0 + delta;
   q0 = q0 - delta;
   if constexpr (HighClamp) p0 = Clamp(p0, Zero<V>(), c.max), q0 = Clamp(q0, Zero<V>(), c.max);
@@ -102,20 +115,21 @@ template <bool Unsigned, class V>
 }
 
 // The luma filters: bS below 4 (8.7.2.3) and bS equal to 4 (8.7.2.4).
-template <bool HighClamp, class V>
+template <bool HighClamp, class Tc, class V>
 [[gnu::always_inline]] inline void FilterLuma(LumaLines<V>& l, const Control<V>& c) {
   const auto [p3, p2, p1, p0, q0, q1, q2, q3] = l;
   const V decide = Decide(p1, p0, q0, q1, c);
   const V ap = Abs(p2 - p0) < c.beta, aq = Abs(q2 - q0) < c.beta;
   if (c.anyNormal) {
     const V on = decide & c.normal;
-    const V tc = (c.tc0 - ap - aq) & c.tcWrap;  // the masks are -1 where true
+    V tc = c.tc0 - ap - aq;  // the masks are -1 where true
+    if constexpr (!kClampByMinimum) tc = tc & c.tcWrap;
     // Samples in 16-bit lanes have at most 12 bits, which the unsigned average takes exactly.
     const V mean = RoundedMean<sizeof(typename V::Lane) == 2>(p0, q0);
     const V low = -c.tc0;
     l.p1 = p1 + (Clamp((p2 + mean - (p1 << 1)) >> 1, low, c.tc0) & (on & ap));
     l.q1 = q1 + (Clamp((q2 + mean - (q1 << 1)) >> 1, low, c.tc0) & (on & aq));
-    ApplyDelta<HighClamp>(l.p0, l.q0, p1, q1, tc, on, c);
+    ApplyDelta<HighClamp, Tc>(l.p0, l.q0, p1, q1, tc, on, c);
   }
   if (c.anyStrong) {
     const V on = decide & c.strong;
@@ -138,7 +152,7 @@ template <bool HighClamp, class V>
 inline constexpr int kNarrowMax = 4095;
 
 // The chroma filters: bS below 4, with tc = tc0 + 1 (in the controls), and bS equal to 4.
-template <bool HighClamp, class V>
+template <bool HighClamp, class Tc, class V>
 [[gnu::always_inline]] inline void FilterChroma(ChromaLines<V>& l, const Control<V>& c) {
   const auto [p1, p0, q0, q1] = l;
   const V decide = Decide(p1, p0, q0, q1, c);
@@ -146,14 +160,14 @@ template <bool HighClamp, class V>
   // samples have at most 12 bits, one average.
   constexpr bool kUnsigned = sizeof(typename V::Lane) == 2;
   V tc = c.tc0;
-  if constexpr (HighClamp && kUnsigned) {
+  if constexpr (HighClamp && kUnsigned && !kClampByMinimum) {
     // A 16-bit tc0 of any value, its tc wrapped in 16 bits: beyond kNarrowMax it acts as kNarrowMax, which
     // is more than any delta of such samples, (5 kNarrowMax + 4) >> 3.
     using U = Vec<std::uint16_t, V::kN>;
     tc = BitCast<typename V::Lane>(Min(BitCast<std::uint16_t>(tc), Splat<U>(kNarrowMax)));
   }
   // Both filters are cheaper than a branch that may go either way.
-  ApplyDelta<HighClamp>(l.p0, l.q0, p1, q1, tc, decide & c.normal, c);
+  ApplyDelta<HighClamp, Tc>(l.p0, l.q0, p1, q1, tc, decide & c.normal, c);
   const V on = decide & c.strong;
   l.p0 = Select(on, RoundedMean<kUnsigned>(p1, (p0 + q1) >> 1), l.p0);
   l.q0 = Select(on, RoundedMean<kUnsigned>(q1, (q0 + p1) >> 1), l.q0);
@@ -204,11 +218,15 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
   const int g0 = first % PerEdge / kPerGroup;
   const auto values = [&]<class R>(R, auto field) {
     using U = typename R::Lane;
-    if constexpr (kGroups <= 4)
+    if constexpr (kGroups <= 4) {
       return R{Load<kGroups>(reinterpret_cast<const U*>(edge.*field + g0))};
-    else
+    } else {
+      // Values of the two edges that follow each other, as the callers' tc0 do (which the compiler sees
+      // once the call is inlined), are one load.
+      if (edges[1].*field == edges[0].*field + 4) return Load<8>(reinterpret_cast<const U*>(edges[0].*field));
       return Combine(Load<4>(reinterpret_cast<const U*>(edges[0].*field)),
                      Load<4>(reinterpret_cast<const U*>(edges[1].*field)));
+    }
   };
   // One value of each edge, in the lanes of its groups.
   const auto ofEdge = [&]<class R>(R, auto value) {
@@ -249,7 +267,20 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
     else
       return BitCast<W>(Widen<std::uint32_t>(lanes));
   };
-  const auto threshold = [&](auto value) {
+  const auto threshold = [&](auto value, const Level* Edge<Threshold, Level>::*field) {
+    if constexpr (kGroups == 8 && sizeof(W) == 2 && sizeof(Level) <= 2) {
+      // The two edges' values next to each other, as the callers give them but for the 4:2:2 edges after
+      // the first: one load of both, bounded together.
+      if (field && edges[1].*field == edges[0].*field + 1) {
+        using U = Vec<std::uint16_t, 2>;
+        U both;
+        if constexpr (sizeof(Level) == 2)
+          both = Min(Load<2>(reinterpret_cast<const std::uint16_t*>(edges[0].*field)), Splat<U>(std::uint16_t(bound)));
+        else
+          both = Widen<std::uint16_t>(Load<2>(reinterpret_cast<const std::uint8_t*>(edges[0].*field)));
+        return BitCast<W>(Stretch<kL / 2>(both));
+      }
+    }
     if constexpr (sizeof(W) == 2 && sizeof(Threshold) == 2) {
       // 16-bit thresholds bounded in their lanes, one minimum for all of them: the exports with 16-bit tc0
       // take alpha and beta as 16-bit values too, so each lies in 0..65535 and narrows exactly.
@@ -263,9 +294,9 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
   return {~mask(other),
           mask(strong),
           amount(),
-          threshold([](const Edge<Threshold, Level>& e) { return Bounded(*e.alpha); }),
-          threshold([](const Edge<Threshold, Level>& e) { return Bounded(*e.beta); }),
-          threshold([](const Edge<Threshold, Level>& e) { return (Bounded(*e.alpha) >> 2) + 2; }),
+          threshold([](const Edge<Threshold, Level>& e) { return Bounded(*e.alpha); }, &Edge<Threshold, Level>::alpha),
+          threshold([](const Edge<Threshold, Level>& e) { return Bounded(*e.beta); }, &Edge<Threshold, Level>::beta),
+          threshold([](const Edge<Threshold, Level>& e) { return (Bounded(*e.alpha) >> 2) + 2; }, nullptr),
           Splat<V>(W(maxValue)),
           Splat<V>(kWrap),
           AnyTrue(~other),
@@ -333,16 +364,16 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
         // filter, which then shares no value with the bS 4 one and keeps its values in registers; on
         // 16-byte ones the copy measured slower for bytes.
         if (kRegisterBytes < 32 || c.anyStrong) {
-          FilterLuma<kDeep>(l, c);
+          FilterLuma<kDeep, Threshold>(l, c);
         } else {
           Control<V> normalOnly = c;
           normalOnly.anyNormal = true, normalOnly.anyStrong = false;
-          FilterLuma<kDeep>(l, normalOnly);
+          FilterLuma<kDeep, Threshold>(l, normalOnly);
         }
         s = {l.p3, l.p2, l.p1, l.p0, l.q0, l.q1, l.q2, l.q3};
       } else {
         ChromaLines<V> l{s[0], s[1], s[2], s[3]};
-        FilterChroma<kDeep>(l, c);
+        FilterChroma<kDeep, Threshold>(l, c);
         s = {l.p1, l.p0, l.q0, l.q1};
       }
       for (int r = 0; r < kRead; ++r) out[r][part] = ToSamples<T>(s[r]);
