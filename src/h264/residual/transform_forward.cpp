@@ -9,9 +9,9 @@ namespace zel::h264 {
 namespace {
 
 // The forward 8x8 transform into 16-bit (the low 16 bits) or 32-bit coefficients. All 64 inputs are read
-// before the first output is written, so dst may be src.
+// before the first output is written, so dst may be src. Each form has one export, which holds it inlined.
 template <class Coeff>
-void TransformFwd8x8(const std::int16_t* src, Coeff* dst) {
+[[gnu::always_inline]] inline void TransformFwd8x8(const std::int16_t* src, Coeff* dst) {
   ForwardTransform8x8(
       src,
       [dst](int u, simd::Vec<std::int16_t, 8> row) {
@@ -48,10 +48,9 @@ ZelStatus zeliTransformFwdLuma8x8_H264_16s_C1(const int16_t* pSrc, int16_t* pDst
   return StatusOk;
 }
 
+// The kernel reads every input before it writes, so the in-place form is the out-of-place one.
 ZelStatus zeliTransformLuma8x8Fwd_H264_16s_C1I(int16_t* pSrcDst) {
-  if (!pSrcDst) return StatusNullPointer;
-  zel::h264::TransformFwd8x8(pSrcDst, pSrcDst);
-  return StatusOk;
+  return zeliTransformFwdLuma8x8_H264_16s_C1(pSrcDst, pSrcDst);
 }
 
 ZelStatus zeliTransformPrediction_H264_8u16s_C1(const uint8_t* pSrc, int32_t srcStep, int16_t* pDst) {
