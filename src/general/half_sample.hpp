@@ -60,6 +60,21 @@ class HalfSampleRows {
     return row;
   }
 
+  // The same rows in 16-bit lanes (0..255), for a sink that goes on in 16 bits. Where Both adds exact sums
+  // (kExactSums), the prediction is made there: narrowing it to bytes only to widen it again would cost two
+  // instructions a vector.
+  using Wide = simd::Vec<std::uint16_t, Width * Rows>;
+  Wide NextWide() {
+    if constexpr (kExactSums) {
+      const Sums above = kCarries ? above_ : Carried(0), below = Carried(1);
+      above_ = below;
+      src_ = src_.At(0, Rows);
+      return Quarter(above, below);
+    } else {
+      return simd::Widen<std::uint16_t>(Next());
+    }
+  }
+
  private:
   static constexpr bool kWide = sizeof(T) == 2;
   // With one row a vector, each source row is read once and carried to the next row.
@@ -74,6 +89,11 @@ class HalfSampleRows {
     V mean, odd;
   };
   static constexpr bool kSums = !kWide && Kind == HalfSample::Both && 2 * V::kBytes <= simd::kRegisterBytes;
+
+ public:
+  static constexpr bool kExactSums = kSums;
+
+ private:
   using Sums = simd::Vec<std::uint16_t, kSums ? Width * Rows : 1>;  // the pair sums of a row, 0..510
   using Bias = std::conditional_t<kSums, Sums, V>;
   using Row = std::conditional_t<kSums, Sums, std::conditional_t<Kind == HalfSample::Both && !kWide, Pairs, V>>;
@@ -124,12 +144,15 @@ class HalfSampleRows {
     } else if constexpr (kWide) {
       return AddSaturated(AddSaturated(above, below), Splat<V>(2)) >> 2;
     } else if constexpr (kSums) {
-      return ClampToBytes(BitCast<std::int16_t>((above + below + bias_) >> 2));  // 0..255: nothing clamps
+      return ClampToBytes(BitCast<std::int16_t>(Quarter(above, below)));  // 0..255: nothing clamps
     } else {
       const V correction = (above.odd | below.odd) & (above.mean ^ below.mean) & std::uint8_t(1);
       return (AverageUp(above.mean, below.mean) - correction) ^ flip_;
     }
   }
+
+  // The rounded quarter of the four-sample sums, 0..255.
+  Sums Quarter(Sums above, Sums below) const { return (above + below + bias_) >> 2; }
 
   // Vectors first, so that the pointer and the row count pack after them.
   Row above_{};

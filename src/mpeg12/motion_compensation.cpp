@@ -28,6 +28,29 @@ Vec<std::uint8_t, W * R> AddResidual(Vec<std::uint8_t, W * R> prediction, Plane<
   }
 }
 
+// The next R rows of a prediction plus the residual. A prediction that is made in 16-bit lanes goes in as it
+// is, with no round trip through bytes.
+template <int W, int R, class Prediction>
+[[gnu::always_inline]] inline Vec<std::uint8_t, W * R> AddResidualTo(Prediction& prediction,
+                                                                     Plane<const std::int16_t> residual, int y) {
+  if constexpr (Prediction::kExactSums)
+    return ClampToBytes(AddSaturated(BitCast<std::int16_t>(prediction.NextWide()), LoadRows<W, R>(residual, y)));
+  else
+    return AddResidual<W, R>(prediction.Next(), residual, y);
+}
+
+// The next R rows of the rounded-up mean of two predictions plus the residual. Where either is made in 16-bit
+// lanes, the mean is taken there too: it is the same for samples in 0..255.
+template <int W, int R, class Forward, class Backward>
+[[gnu::always_inline]] inline Vec<std::uint8_t, W * R> AddResidualToMean(Forward& f, Backward& b,
+                                                                         Plane<const std::int16_t> residual, int y) {
+  if constexpr (Forward::kExactSums || Backward::kExactSums)
+    return ClampToBytes(
+        AddSaturated(BitCast<std::int16_t>(AverageUp(f.NextWide(), b.NextWide())), LoadRows<W, R>(residual, y)));
+  else
+    return AddResidual<W, R>(AverageUp(f.Next(), b.Next()), residual, y);
+}
+
 // Rows per vector, and the kernels' height: blocks 16 wide take theirs as a value and share kernels (they
 // stack one row per vector at every height), narrower ones keep it fixed (FixedH), so that their few rows
 // unroll. Rows 2 samples wide go one to a vector: stacking them costs more shuffles than it saves. So do
@@ -45,7 +68,7 @@ template <int W, int R, int FixedH, int D, int Index>
                                     Plane<std::uint8_t> dst, int height, int roundDown) {
   HalfSampleRows<W, HalfSample(Index), std::uint8_t, D, R> prediction(ref, roundDown);
   const int h = FixedH ? FixedH : height;
-  for (int y = 0; y < h; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(prediction.Next(), residual, y));
+  for (int y = 0; y < h; y += R) StoreRows<W, R>(dst, y, AddResidualTo<W, R>(prediction, residual, y));
 }
 
 // Two references at table index forward kind + 4 x backward kind. The average of the two predictions always
@@ -57,7 +80,7 @@ template <int W, int R, int FixedH, int D, int Index>
   HalfSampleRows<W, HalfSample(Index % 4), std::uint8_t, D, R> f(forward, roundDown);
   HalfSampleRows<W, HalfSample(Index / 4), std::uint8_t, D, R> b(backward, roundDown);
   const int h = FixedH ? FixedH : height;
-  for (int y = 0; y < h; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(AverageUp(f.Next(), b.Next()), residual, y));
+  for (int y = 0; y < h; y += R) StoreRows<W, R>(dst, y, AddResidualToMean<W, R>(f, b, residual, y));
 }
 
 // Planes travel in pairs of registers.
