@@ -51,14 +51,12 @@ template <int W, int R, class Forward, class Backward>
     return AddResidual<W, R>(AverageUp(f.Next(), b.Next()), residual, y);
 }
 
-// Rows per vector, and the kernels' height: blocks 16 wide take theirs as a value and share kernels (they
+// Rows per vector, and the kernels' height, for the blocks that take a kernel of the tables below (16 wide
+// with 16-byte registers, 4 and 2 wide): blocks 16 wide take theirs as a value and share kernels (they
 // stack one row per vector at every height), narrower ones keep it fixed (FixedH), so that their few rows
-// unroll. Rows 2 samples wide go one to a vector: stacking them costs more shuffles than it saves. So do
-// rows 8 wide where a register holds 32 bytes: there an 8-byte row is one load, one widening and one store,
-// and a stacked pair costs inserts and extracts. (With 16-byte registers the generic forms of the two-way
-// position make a round trip through memory between the narrowing and the residual's widening.)
+// unroll. Rows 2 samples wide go one to a vector: stacking them costs more shuffles than it saves.
 template <int W, int H>
-constexpr int kRowsPerVector = W == 2 || (W == 8 && kRegisterBytes == 32) ? 1 : kStackedRows<std::uint8_t, W, H>;
+constexpr int kRowsPerVector = W == 2 ? 1 : kStackedRows<std::uint8_t, W, H>;
 template <int W, int H>
 constexpr int kFixedHeight = W == 16 ? 0 : H;
 
@@ -81,6 +79,66 @@ template <int W, int R, int FixedH, int D, int Index>
   HalfSampleRows<W, HalfSample(Index / 4), std::uint8_t, D, R> b(backward, roundDown);
   const int h = FixedH ? FixedH : height;
   for (int y = 0; y < h; y += R) StoreRows<W, R>(dst, y, AddResidualToMean<W, R>(f, b, residual, y));
+}
+
+// ---- Blocks 8 or more samples wide whose row fits a register in 16-bit lanes: one kernel for every position ----
+//
+// With the offsets dx (0 or D) and dy (0 or 1 row) of the position, every prediction is
+//   (a + b + c + d + 2 - roundDown) >> 2,  a = (x, y), b = (x + dx, y), c = (x, y + dy), d = (x + dx, y + dy):
+// at a full-sample position the four are one sample, (4a + 2 - roundDown) >> 2 = a, and halfway in one
+// direction they are two, (2s + 2 - roundDown) >> 2 = (s + 1 - roundDown) >> 1. The samples read are those of
+// the position alone. The offsets are values, so that the position steers no call, whose target a processor
+// foresees poorly when positions vary from block to block. (Where a row takes two registers in 16-bit lanes,
+// the byte-wide kernels of the table below are faster for all that.)
+template <int W>
+constexpr bool kAnyPosition = W >= 8 && 2 * W <= kRegisterBytes;
+
+// The predicted rows of a block N wide, in 16-bit lanes.
+template <int N>
+class AnyPositionRows {
+  using Wide = Vec<std::uint16_t, N>;
+
+ public:
+  AnyPositionRows(Plane<const std::uint8_t> ref, int dx, int dy, int roundDown)
+      : bottom_(ref.At(0, dy)),
+        dx_(dx),
+        bias_(Splat<Wide>(std::uint16_t(2 - roundDown))),
+        vertical_(Splat<Wide>(std::uint16_t(-dy))),
+        above_(PairSum(ref)) {}
+
+  // Row y + dy is read once; with dy = 1 it is the upper row of the next.
+  Wide Next() {
+    const Wide below = PairSum(bottom_), above = Select(vertical_, above_, below);
+    above_ = below;
+    bottom_ = bottom_.At(0, 1);
+    return (above + below + bias_) >> 2;
+  }
+
+ private:
+  Wide PairSum(Plane<const std::uint8_t> row) const {
+    return Widen<std::uint16_t>(Load<N>(row.Row(0))) + Widen<std::uint16_t>(Load<N>(row.Row(0) + dx_));
+  }
+
+  Plane<const std::uint8_t> bottom_;
+  int dx_;
+  Wide bias_, vertical_, above_;
+};
+
+template <int N>
+Vec<std::uint8_t, N> AddResidualRow(Vec<std::uint16_t, N> prediction, Plane<const std::int16_t> residual, int y) {
+  return ClampToBytes(AddSaturated(BitCast<std::int16_t>(prediction), Load<N>(residual.Row(y))));
+}
+
+// One reference, or the rounded-up mean of two (refs of 2), position kinds as HalfSampleOfMode gives them.
+template <int W, int D, int Refs>
+void CompensateAnyPosition(const Plane<const std::uint8_t> (&refs)[Refs], const int (&kinds)[Refs],
+                           Plane<const std::int16_t> residual, Plane<std::uint8_t> dst, int height, int roundDown) {
+  const auto rows = [&](int r) { return AnyPositionRows<W>(refs[r], kinds[r] & 1 ? D : 0, kinds[r] >> 1, roundDown); };
+  auto f = rows(0), b = rows(Refs - 1);
+  for (int y = 0; y < height; ++y) {
+    const auto p = Refs == 1 ? f.Next() : AverageUp(f.Next(), b.Next());
+    Store(dst.Row(y), AddResidualRow(p, residual, y));
+  }
 }
 
 // Planes travel in pairs of registers.
@@ -164,7 +222,12 @@ ZelStatus Compensate(const Reference (&refs)[N], const std::int16_t* residual, s
       return StatusOk;
     }
   }
-  if constexpr (N == 1)
+  if constexpr (kAnyPosition<W>) {
+    if constexpr (N == 1)
+      CompensateAnyPosition<W, D, 1>({forward}, {kindF}, values, to, H, roundMode & 1);
+    else
+      CompensateAnyPosition<W, D, 2>({forward, backward}, {kindF, kindB}, values, to, H, roundMode & 1);
+  } else if constexpr (N == 1)
     kOne<W, H, D>[kindF](forward, values, to, H, roundMode & 1);
   else
     kTwo<W, H, D>[kindF + 4 * kindB](forward, backward, values, to, H, roundMode & 1);
