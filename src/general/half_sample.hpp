@@ -201,4 +201,49 @@ class HalfSampleSums {
   V above_{};
 };
 
+// The predicted rows of a Width-wide block of 8-bit samples at any position, one row per Next() in 16-bit
+// lanes (0..255), the position a value: kind as HalfSampleOfFlags or HalfSampleOfMode give it, roundDown as
+// for HalfSampleRows. With the offsets dx (0 or D) and dy (0 or 1 row) of the position, every prediction is
+//   (a + b + c + d + 2 - roundDown) >> 2,  a = (x, y), b = (x + dx, y), c = (x, y + dy), d = (x + dx, y + dy):
+// at a full-sample position the four are one sample, (4a + 2 - roundDown) >> 2 = a, and halfway in one
+// direction they are two, (2s + 2 - roundDown) >> 2 = (s + 1 - roundDown) >> 1. It reads what HalfSampleRows
+// of that kind reads. One kernel then serves every position, so that the position steers no call, whose
+// target a processor foresees poorly when positions vary from block to block. It costs more instructions a
+// row than the kernel of one kind: it pays where rows fit a register in 16-bit lanes (kAnyPosition) and the
+// sink goes on in 16 bits, or for rows 8 wide.
+template <int Width>
+constexpr bool kAnyPosition = Width >= 8 && 2 * Width <= simd::kRegisterBytes;
+
+template <int Width, int D = 1>
+class AnyPositionRows {
+ public:
+  using Wide = simd::Vec<std::uint16_t, Width>;
+
+  AnyPositionRows(Plane<const std::uint8_t> src, int kind, int roundDown)
+      : bottom_(src.At(0, kind >> 1)),
+        dx_(kind & 1 ? D : 0),
+        bias_(simd::Splat<Wide>(std::uint16_t(2 - roundDown))),
+        vertical_(simd::Splat<Wide>(std::uint16_t(-(kind >> 1)))),
+        above_(PairSum(src)) {}
+
+  // Row y + dy is read once; with dy = 1 it is the upper row of the next.
+  Wide Next() {
+    const Wide below = PairSum(bottom_), above = simd::Select(vertical_, above_, below);
+    above_ = below;
+    bottom_ = bottom_.At(0, 1);
+    return (above + below + bias_) >> 2;
+  }
+
+ private:
+  Wide PairSum(Plane<const std::uint8_t> row) const {
+    using simd::Widen;
+    return Widen<std::uint16_t>(simd::Load<Width>(row.Row(0))) +
+           Widen<std::uint16_t>(simd::Load<Width>(row.Row(0) + dx_));
+  }
+
+  Plane<const std::uint8_t> bottom_;
+  int dx_;
+  Wide bias_, vertical_, above_;
+};
+
 }  // namespace zel

@@ -81,48 +81,9 @@ template <int W, int R, int FixedH, int D, int Index>
   for (int y = 0; y < h; y += R) StoreRows<W, R>(dst, y, AddResidualToMean<W, R>(f, b, residual, y));
 }
 
-// ---- Blocks 8 or more samples wide whose row fits a register in 16-bit lanes: one kernel for every position ----
+// ---- Blocks 8 or more samples wide whose row fits a register in 16-bit lanes (kAnyPosition) ----
 //
-// With the offsets dx (0 or D) and dy (0 or 1 row) of the position, every prediction is
-//   (a + b + c + d + 2 - roundDown) >> 2,  a = (x, y), b = (x + dx, y), c = (x, y + dy), d = (x + dx, y + dy):
-// at a full-sample position the four are one sample, (4a + 2 - roundDown) >> 2 = a, and halfway in one
-// direction they are two, (2s + 2 - roundDown) >> 2 = (s + 1 - roundDown) >> 1. The samples read are those of
-// the position alone. The offsets are values, so that the position steers no call, whose target a processor
-// foresees poorly when positions vary from block to block. (Where a row takes two registers in 16-bit lanes,
-// the byte-wide kernels of the table below are faster for all that.)
-template <int W>
-constexpr bool kAnyPosition = W >= 8 && 2 * W <= kRegisterBytes;
-
-// The predicted rows of a block N wide, in 16-bit lanes.
-template <int N>
-class AnyPositionRows {
-  using Wide = Vec<std::uint16_t, N>;
-
- public:
-  AnyPositionRows(Plane<const std::uint8_t> ref, int dx, int dy, int roundDown)
-      : bottom_(ref.At(0, dy)),
-        dx_(dx),
-        bias_(Splat<Wide>(std::uint16_t(2 - roundDown))),
-        vertical_(Splat<Wide>(std::uint16_t(-dy))),
-        above_(PairSum(ref)) {}
-
-  // Row y + dy is read once; with dy = 1 it is the upper row of the next.
-  Wide Next() {
-    const Wide below = PairSum(bottom_), above = Select(vertical_, above_, below);
-    above_ = below;
-    bottom_ = bottom_.At(0, 1);
-    return (above + below + bias_) >> 2;
-  }
-
- private:
-  Wide PairSum(Plane<const std::uint8_t> row) const {
-    return Widen<std::uint16_t>(Load<N>(row.Row(0))) + Widen<std::uint16_t>(Load<N>(row.Row(0) + dx_));
-  }
-
-  Plane<const std::uint8_t> bottom_;
-  int dx_;
-  Wide bias_, vertical_, above_;
-};
+// One kernel for every position: the prediction of AnyPositionRows, already in 16-bit lanes for the residual.
 
 template <int N>
 Vec<std::uint8_t, N> AddResidualRow(Vec<std::uint16_t, N> prediction, Plane<const std::int16_t> residual, int y) {
@@ -133,7 +94,7 @@ Vec<std::uint8_t, N> AddResidualRow(Vec<std::uint16_t, N> prediction, Plane<cons
 template <int W, int D, int Refs>
 void CompensateAnyPosition(const Plane<const std::uint8_t> (&refs)[Refs], const int (&kinds)[Refs],
                            Plane<const std::int16_t> residual, Plane<std::uint8_t> dst, int height, int roundDown) {
-  const auto rows = [&](int r) { return AnyPositionRows<W>(refs[r], kinds[r] & 1 ? D : 0, kinds[r] >> 1, roundDown); };
+  const auto rows = [&](int r) { return AnyPositionRows<W, D>(refs[r], kinds[r], roundDown); };
   auto f = rows(0), b = rows(Refs - 1);
   for (int y = 0; y < height; ++y) {
     const auto p = Refs == 1 ? f.Next() : AverageUp(f.Next(), b.Next());
