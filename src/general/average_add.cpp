@@ -63,10 +63,28 @@ constexpr auto kAverages = KernelTable<4>([]<int I> {
 
 constexpr auto kAdds = KernelTable<4>([]<int I> { return AddKernel(&AddHalfSample<HalfSample(I)>); });
 
+// The same at any position: one kernel, the position a value (AnyPositionRows); the mean taken in 16 bits.
+// For blocks 8 wide: 16-wide rows take twice the work in 16-bit lanes as in bytes, and their 16 rows share
+// the one table call.
+template <int Width, int Height>
+ZelStatus AverageAnyPosition(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* srcDst,
+                             std::int32_t srcDstStep, int kind, int roundDown) {
+  const auto out = Plane<std::uint8_t>::Bytes(srcDst, srcDstStep);
+  AnyPositionRows<Width> rows(Plane<const std::uint8_t>::Bytes(src, srcStep), kind, roundDown);
+  for (int y = 0; y < Height; ++y) {
+    const auto mean = simd::AverageUp(rows.Next(), simd::Widen<std::uint16_t>(simd::Load<Width>(out.Row(y))));
+    simd::Store(out.Row(y), simd::ClampToBytes(simd::BitCast<std::int16_t>(mean)));  // 0..255: nothing clamps
+  }
+  return StatusOk;
+}
+
 template <int Width, int Height>
 ZelStatus InterpolateAverage(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* srcDst,
                              std::int32_t srcDstStep, std::int32_t hpFlags, std::int32_t roundMode) {
   if (!src || !srcDst) return StatusNullPointer;
+  if constexpr (Width == 8)
+    return AverageAnyPosition<Width, Height>(src, srcStep, srcDst, srcDstStep, HalfSampleOfFlags(hpFlags),
+                                             RoundsDown(roundMode));
   return kAverages<Width, Height>[HalfSampleOfFlags(hpFlags)](src, srcStep, srcDst, srcDstStep, RoundsDown(roundMode));
 }
 
@@ -104,11 +122,13 @@ ZelStatus zeliAddC8x8_16s8u_C1IR(int16_t value, uint8_t* pSrcDst, int32_t srcDst
 }
 
 ZelStatus zeliAverage16x16_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst, int32_t srcDstStep) {
-  return zel::InterpolateAverage<16, 16>(pSrc, srcStep, pSrcDst, srcDstStep, 0, 0);
+  if (!pSrc || !pSrcDst) return StatusNullPointer;
+  return zel::AverageHalfSample<16, 16, zel::HalfSample::Full>(pSrc, srcStep, pSrcDst, srcDstStep, 0);
 }
 
 ZelStatus zeliAverage8x8_8u_C1IR(const uint8_t* pSrc, int32_t srcStep, uint8_t* pSrcDst, int32_t srcDstStep) {
-  return zel::InterpolateAverage<8, 8>(pSrc, srcStep, pSrcDst, srcDstStep, 0, 0);
+  if (!pSrc || !pSrcDst) return StatusNullPointer;
+  return zel::AverageHalfSample<8, 8, zel::HalfSample::Full>(pSrc, srcStep, pSrcDst, srcDstStep, 0);
 }
 
 ZelStatus zeliAverage16x16_8u_C1R(const uint8_t* pSrc1, int32_t src1Step, const uint8_t* pSrc2, int32_t src2Step,

@@ -60,6 +60,21 @@ class HalfSampleRows {
     return row;
   }
 
+  // The same rows in 16-bit lanes (0..255), for a sink that goes on in 16 bits. Where Both adds exact sums
+  // (kExactSums), the prediction is made there: narrowing it to bytes only to widen it again would cost two
+  // instructions a vector.
+  using Wide = simd::Vec<std::uint16_t, Width * Rows>;
+  Wide NextWide() {
+    if constexpr (kExactSums) {
+      const Sums above = kCarries ? above_ : Carried(0), below = Carried(1);
+      above_ = below;
+      src_ = src_.At(0, Rows);
+      return Quarter(above, below);
+    } else {
+      return simd::Widen<std::uint16_t>(Next());
+    }
+  }
+
  private:
   static constexpr bool kWide = sizeof(T) == 2;
   // With one row a vector, each source row is read once and carried to the next row.
@@ -74,6 +89,11 @@ class HalfSampleRows {
     V mean, odd;
   };
   static constexpr bool kSums = !kWide && Kind == HalfSample::Both && 2 * V::kBytes <= simd::kRegisterBytes;
+
+ public:
+  static constexpr bool kExactSums = kSums;
+
+ private:
   using Sums = simd::Vec<std::uint16_t, kSums ? Width * Rows : 1>;  // the pair sums of a row, 0..510
   using Bias = std::conditional_t<kSums, Sums, V>;
   using Row = std::conditional_t<kSums, Sums, std::conditional_t<Kind == HalfSample::Both && !kWide, Pairs, V>>;
@@ -124,12 +144,15 @@ class HalfSampleRows {
     } else if constexpr (kWide) {
       return AddSaturated(AddSaturated(above, below), Splat<V>(2)) >> 2;
     } else if constexpr (kSums) {
-      return ClampToBytes(BitCast<std::int16_t>((above + below + bias_) >> 2));  // 0..255: nothing clamps
+      return ClampToBytes(BitCast<std::int16_t>(Quarter(above, below)));  // 0..255: nothing clamps
     } else {
       const V correction = (above.odd | below.odd) & (above.mean ^ below.mean) & std::uint8_t(1);
       return (AverageUp(above.mean, below.mean) - correction) ^ flip_;
     }
   }
+
+  // The rounded quarter of the four-sample sums, 0..255.
+  Sums Quarter(Sums above, Sums below) const { return (above + below + bias_) >> 2; }
 
   // Vectors first, so that the pointer and the row count pack after them.
   Row above_{};
@@ -176,6 +199,51 @@ class HalfSampleSums {
   Plane<const std::uint8_t> src_;
   int y_ = 0;
   V above_{};
+};
+
+// The predicted rows of a Width-wide block of 8-bit samples at any position, one row per Next() in 16-bit
+// lanes (0..255), the position a value: kind as HalfSampleOfFlags or HalfSampleOfMode give it, roundDown as
+// for HalfSampleRows. With the offsets dx (0 or D) and dy (0 or 1 row) of the position, every prediction is
+//   (a + b + c + d + 2 - roundDown) >> 2,  a = (x, y), b = (x + dx, y), c = (x, y + dy), d = (x + dx, y + dy):
+// at a full-sample position the four are one sample, (4a + 2 - roundDown) >> 2 = a, and halfway in one
+// direction they are two, (2s + 2 - roundDown) >> 2 = (s + 1 - roundDown) >> 1. It reads what HalfSampleRows
+// of that kind reads. One kernel then serves every position, so that the position steers no call, whose
+// target a processor foresees poorly when positions vary from block to block. It costs more instructions a
+// row than the kernel of one kind: it pays where rows fit a register in 16-bit lanes (kAnyPosition) and the
+// sink goes on in 16 bits, or for rows 8 wide.
+template <int Width>
+constexpr bool kAnyPosition = Width >= 8 && 2 * Width <= simd::kRegisterBytes;
+
+template <int Width, int D = 1>
+class AnyPositionRows {
+ public:
+  using Wide = simd::Vec<std::uint16_t, Width>;
+
+  AnyPositionRows(Plane<const std::uint8_t> src, int kind, int roundDown)
+      : bottom_(src.At(0, kind >> 1)),
+        dx_(kind & 1 ? D : 0),
+        bias_(simd::Splat<Wide>(std::uint16_t(2 - roundDown))),
+        vertical_(simd::Splat<Wide>(std::uint16_t(-(kind >> 1)))),
+        above_(PairSum(src)) {}
+
+  // Row y + dy is read once; with dy = 1 it is the upper row of the next.
+  Wide Next() {
+    const Wide below = PairSum(bottom_), above = simd::Select(vertical_, above_, below);
+    above_ = below;
+    bottom_ = bottom_.At(0, 1);
+    return (above + below + bias_) >> 2;
+  }
+
+ private:
+  Wide PairSum(Plane<const std::uint8_t> row) const {
+    using simd::Widen;
+    return Widen<std::uint16_t>(simd::Load<Width>(row.Row(0))) +
+           Widen<std::uint16_t>(simd::Load<Width>(row.Row(0) + dx_));
+  }
+
+  Plane<const std::uint8_t> bottom_;
+  int dx_;
+  Wide bias_, vertical_, above_;
 };
 
 }  // namespace zel

@@ -14,6 +14,16 @@ void CopyHalfSample(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t*
                                  [out](int y, auto row) { simd::Store(out.Row(y), row); });
 }
 
+// The same at any position, for blocks 8 wide: one kernel, the position a value (AnyPositionRows).
+template <int Width, int Height>
+void CopyAnyPosition(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep, int kind,
+                     int roundDown) {
+  const auto out = Plane<std::uint8_t>::Bytes(dst, dstStep);
+  AnyPositionRows<Width> rows(Plane<const std::uint8_t>::Bytes(src, srcStep), kind, roundDown);
+  for (int y = 0; y < Height; ++y)
+    simd::Store(out.Row(y), simd::ClampToBytes(simd::BitCast<std::int16_t>(rows.Next())));  // 0..255: nothing clamps
+}
+
 using CopyKernel = void (*)(const std::uint8_t*, std::int32_t, std::uint8_t*, std::int32_t, int);
 
 template <int Width, int Height>
@@ -25,7 +35,10 @@ template <int Width, int Height>
 ZelStatus Copy(const std::uint8_t* src, std::int32_t srcStep, std::uint8_t* dst, std::int32_t dstStep,
                std::int32_t hpFlags, std::int32_t roundMode) {
   if (!src || !dst) return StatusNullPointer;
-  kCopies<Width, Height>[HalfSampleOfFlags(hpFlags)](src, srcStep, dst, dstStep, RoundsDown(roundMode));
+  if constexpr (Width == 8)
+    CopyAnyPosition<Width, Height>(src, srcStep, dst, dstStep, HalfSampleOfFlags(hpFlags), RoundsDown(roundMode));
+  else
+    kCopies<Width, Height>[HalfSampleOfFlags(hpFlags)](src, srcStep, dst, dstStep, RoundsDown(roundMode));
   return StatusOk;
 }
 
@@ -57,5 +70,7 @@ ZelStatus zeliCopy16x16_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pD
 }
 
 ZelStatus zeliCopy8x8_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep) {
-  return zel::Copy<8, 8>(pSrc, srcStep, pDst, dstStep, 0, 0);
+  if (!pSrc || !pDst) return StatusNullPointer;
+  zel::CopyHalfSample<8, 8, zel::HalfSample::Full>(pSrc, srcStep, pDst, dstStep, 0);
+  return StatusOk;
 }

@@ -28,14 +28,35 @@ Vec<std::uint8_t, W * R> AddResidual(Vec<std::uint8_t, W * R> prediction, Plane<
   }
 }
 
-// Rows per vector, and the kernels' height: blocks 16 wide take theirs as a value and share kernels (they
+// The next R rows of a prediction plus the residual. A prediction that is made in 16-bit lanes goes in as it
+// is, with no round trip through bytes.
+template <int W, int R, class Prediction>
+[[gnu::always_inline]] inline Vec<std::uint8_t, W * R> AddResidualTo(Prediction& prediction,
+                                                                     Plane<const std::int16_t> residual, int y) {
+  if constexpr (Prediction::kExactSums)
+    return ClampToBytes(AddSaturated(BitCast<std::int16_t>(prediction.NextWide()), LoadRows<W, R>(residual, y)));
+  else
+    return AddResidual<W, R>(prediction.Next(), residual, y);
+}
+
+// The next R rows of the rounded-up mean of two predictions plus the residual. Where either is made in 16-bit
+// lanes, the mean is taken there too: it is the same for samples in 0..255.
+template <int W, int R, class Forward, class Backward>
+[[gnu::always_inline]] inline Vec<std::uint8_t, W * R> AddResidualToMean(Forward& f, Backward& b,
+                                                                         Plane<const std::int16_t> residual, int y) {
+  if constexpr (Forward::kExactSums || Backward::kExactSums)
+    return ClampToBytes(
+        AddSaturated(BitCast<std::int16_t>(AverageUp(f.NextWide(), b.NextWide())), LoadRows<W, R>(residual, y)));
+  else
+    return AddResidual<W, R>(AverageUp(f.Next(), b.Next()), residual, y);
+}
+
+// Rows per vector, and the kernels' height, for the blocks that take a kernel of the tables below (16 wide
+// with 16-byte registers, 4 and 2 wide): blocks 16 wide take theirs as a value and share kernels (they
 // stack one row per vector at every height), narrower ones keep it fixed (FixedH), so that their few rows
-// unroll. Rows 2 samples wide go one to a vector: stacking them costs more shuffles than it saves. So do
-// rows 8 wide where a register holds 32 bytes: there an 8-byte row is one load, one widening and one store,
-// and a stacked pair costs inserts and extracts. (With 16-byte registers the generic forms of the two-way
-// position make a round trip through memory between the narrowing and the residual's widening.)
+// unroll. Rows 2 samples wide go one to a vector: stacking them costs more shuffles than it saves.
 template <int W, int H>
-constexpr int kRowsPerVector = W == 2 || (W == 8 && kRegisterBytes == 32) ? 1 : kStackedRows<std::uint8_t, W, H>;
+constexpr int kRowsPerVector = W == 2 ? 1 : kStackedRows<std::uint8_t, W, H>;
 template <int W, int H>
 constexpr int kFixedHeight = W == 16 ? 0 : H;
 
@@ -45,7 +66,7 @@ template <int W, int R, int FixedH, int D, int Index>
                                     Plane<std::uint8_t> dst, int height, int roundDown) {
   HalfSampleRows<W, HalfSample(Index), std::uint8_t, D, R> prediction(ref, roundDown);
   const int h = FixedH ? FixedH : height;
-  for (int y = 0; y < h; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(prediction.Next(), residual, y));
+  for (int y = 0; y < h; y += R) StoreRows<W, R>(dst, y, AddResidualTo<W, R>(prediction, residual, y));
 }
 
 // Two references at table index forward kind + 4 x backward kind. The average of the two predictions always
@@ -57,7 +78,28 @@ template <int W, int R, int FixedH, int D, int Index>
   HalfSampleRows<W, HalfSample(Index % 4), std::uint8_t, D, R> f(forward, roundDown);
   HalfSampleRows<W, HalfSample(Index / 4), std::uint8_t, D, R> b(backward, roundDown);
   const int h = FixedH ? FixedH : height;
-  for (int y = 0; y < h; y += R) StoreRows<W, R>(dst, y, AddResidual<W, R>(AverageUp(f.Next(), b.Next()), residual, y));
+  for (int y = 0; y < h; y += R) StoreRows<W, R>(dst, y, AddResidualToMean<W, R>(f, b, residual, y));
+}
+
+// ---- Blocks 8 or more samples wide whose row fits a register in 16-bit lanes (kAnyPosition) ----
+//
+// One kernel for every position: the prediction of AnyPositionRows, already in 16-bit lanes for the residual.
+
+template <int N>
+Vec<std::uint8_t, N> AddResidualRow(Vec<std::uint16_t, N> prediction, Plane<const std::int16_t> residual, int y) {
+  return ClampToBytes(AddSaturated(BitCast<std::int16_t>(prediction), Load<N>(residual.Row(y))));
+}
+
+// One reference, or the rounded-up mean of two (refs of 2), position kinds as HalfSampleOfMode gives them.
+template <int W, int D, int Refs>
+void CompensateAnyPosition(const Plane<const std::uint8_t> (&refs)[Refs], const int (&kinds)[Refs],
+                           Plane<const std::int16_t> residual, Plane<std::uint8_t> dst, int height, int roundDown) {
+  const auto rows = [&](int r) { return AnyPositionRows<W, D>(refs[r], kinds[r], roundDown); };
+  auto f = rows(0), b = rows(Refs - 1);
+  for (int y = 0; y < height; ++y) {
+    const auto p = Refs == 1 ? f.Next() : AverageUp(f.Next(), b.Next());
+    Store(dst.Row(y), AddResidualRow(p, residual, y));
+  }
 }
 
 // Planes travel in pairs of registers.
@@ -141,7 +183,12 @@ ZelStatus Compensate(const Reference (&refs)[N], const std::int16_t* residual, s
       return StatusOk;
     }
   }
-  if constexpr (N == 1)
+  if constexpr (kAnyPosition<W>) {
+    if constexpr (N == 1)
+      CompensateAnyPosition<W, D, 1>({forward}, {kindF}, values, to, H, roundMode & 1);
+    else
+      CompensateAnyPosition<W, D, 2>({forward, backward}, {kindF, kindB}, values, to, H, roundMode & 1);
+  } else if constexpr (N == 1)
     kOne<W, H, D>[kindF](forward, values, to, H, roundMode & 1);
   else
     kTwo<W, H, D>[kindF + 4 * kindB](forward, backward, values, to, H, roundMode & 1);
