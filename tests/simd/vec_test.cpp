@@ -766,4 +766,26 @@ TEST(Vec, ApplySignNegatesZeroesOrKeeps) {
   ExpectSignApplied<int32_t, kLanes<int32_t>>();
 }
 
+// ---- Added for inter2 ----
+
+// Where a register holds 32 bytes (the only targets with the operation).
+template <int RegisterBytes, class T>
+void ExpectTwiceInBlocks() {
+  if constexpr (RegisterBytes == 32) {
+    // Each row sits at the end of its buffer, so that a read past its 8 bytes would leave the array.
+    constexpr int kPerRow = 8 / int(sizeof(T));
+    std::array<T, kPerRow + 3> first{}, second{};
+    for (int i = 0; i < kPerRow; ++i) first[std::size_t(3 + i)] = T(10 + i), second[std::size_t(3 + i)] = T(-1 - i);
+    const auto got = Lanes(LoadTwiceInBlocks(first.data() + 3, second.data() + 3));
+    constexpr int kBlock = 16 / int(sizeof(T));
+    for (int i = 0; i < 2 * kBlock; ++i)
+      ASSERT_EQ(got[std::size_t(i)], i < kBlock ? T(10 + i % kPerRow) : T(-1 - i % kPerRow)) << "lane " << i;
+  }
+}
+
+TEST(Vec, LoadTwiceInBlocksReadsEightBytesIntoEachBlock) {
+  ExpectTwiceInBlocks<kRegisterBytes, std::uint8_t>();
+  ExpectTwiceInBlocks<kRegisterBytes, std::uint16_t>();
+}
+
 }  // namespace

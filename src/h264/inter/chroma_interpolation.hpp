@@ -161,10 +161,15 @@ template <class T, int N, bool Pair = false>
       const auto of = [&](Plane<const T> plane) {
         return InterleaveLower(wide(Load<N>(plane.Row(y))), wide(Load<N>(plane.Row(y) + next)));
       };
-      if constexpr (Pair)
+      if constexpr (Pair && 2 * N == 16 && kRegisterBytes == 32) {
+        // 8-wide rows loaded straight into the register's blocks and interleaved there: no lane-crossing insert.
+        const T *u = src.Row(y), *v = src2.Row(y);
+        return InterleaveLowerPerBlock(LoadTwiceInBlocks(u, v), LoadTwiceInBlocks(u + next, v + next));
+      } else if constexpr (Pair) {
         return Combine(of(src), of(src2));
-      else
+      } else {
         return of(src);
+      }
     };
     using Rows = decltype(pairs(0));
     const auto stack = [](Rows upper, Rows lower) {
