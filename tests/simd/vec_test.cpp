@@ -766,8 +766,6 @@ TEST(Vec, ApplySignNegatesZeroesOrKeeps) {
   ExpectSignApplied<int32_t, kLanes<int32_t>>();
 }
 
-// ---- Added for inter2 ----
-
 // Where a register holds 32 bytes (the only targets with the operation).
 template <int RegisterBytes, class T>
 void ExpectTwiceInBlocks() {
