@@ -274,25 +274,6 @@ void StoreHalves(T* low, T* high, Vec<T, N> v) {
   }
 }
 
-// The 8 bytes at `low` twice in the first 16-byte block and the 8 bytes at `high` twice in the second: two short
-// rows a 32-byte vector, each in a block of its own, so that per-block shuffles and packs keep them apart. Reads
-// exactly 8 bytes at each address, at any alignment; for targets whose registers hold 32 bytes. With AVX2 two
-// broadcasting loads and a blend, where putting a loaded row into the upper block would take a lane-crossing
-// insert.
-template <class T>
-Vec<T, 32 / sizeof(T)> LoadTwiceInBlocks(const T* low, const T* high) {
-  std::uint64_t a, b;
-  std::memcpy(&a, low, 8);
-  std::memcpy(&b, high, 8);
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  const __m256i lower = _mm256_castsi128_si256(_mm_set1_epi64x(std::int64_t(a)));
-  return detail::FromReg<Vec<T, 32 / sizeof(T)>>(_mm256_blend_epi32(lower, _mm256_set1_epi64x(std::int64_t(b)), 0xF0));
-#else
-  using Q = Vec<std::uint64_t, 2>;
-  return BitCast<T>(Combine(Splat<Q>(a), Splat<Q>(b)));
-#endif
-}
-
 // Orders streaming stores before what follows.
 inline void FenceStreamingStores() {
 #if defined(ZELVC_SIMD_X86)
@@ -771,6 +752,25 @@ Vec<T, 2 * N> CombineWithZero(Vec<T, N> v) {
   if constexpr (Vec<T, N>::kBytes == 8) return detail::FromReg<Vec<T, 2 * N>>(_mm_move_epi64(detail::Reg(v)));
 #endif
   return Combine(v, Zero<Vec<T, N>>());
+}
+
+// The 8 bytes at `low` twice in the first 16-byte block and the 8 bytes at `high` twice in the second: two short
+// rows a 32-byte vector, each in a block of its own, so that per-block shuffles and packs keep them apart. Reads
+// exactly 8 bytes at each address, at any alignment; for targets whose registers hold 32 bytes. With AVX2 two
+// broadcasting loads and a blend, where putting a loaded row into the upper block would take a lane-crossing
+// insert.
+template <class T>
+Vec<T, 32 / sizeof(T)> LoadTwiceInBlocks(const T* low, const T* high) {
+  std::uint64_t a, b;
+  std::memcpy(&a, low, 8);
+  std::memcpy(&b, high, 8);
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  const __m256i lower = _mm256_castsi128_si256(_mm_set1_epi64x(std::int64_t(a)));
+  return detail::FromReg<Vec<T, 32 / sizeof(T)>>(_mm256_blend_epi32(lower, _mm256_set1_epi64x(std::int64_t(b)), 0xF0));
+#else
+  using Q = Vec<std::uint64_t, 2>;
+  return BitCast<T>(Combine(Splat<Q>(a), Splat<Q>(b)));
+#endif
 }
 
 // The low half of each lane: wrapping narrowing to the half-width type U.
