@@ -429,10 +429,7 @@ template <int N>
   std::array<const std::int16_t*, N / 8> ls;
   ls.fill(s.ls);
   Blocks16<N> d;
-  const auto scale = [&](LevelScaleRule rule) __attribute__((always_inline)) {
-    for (int i = 0; i < 8; ++i) d[i] = ScaleLevels(SideBySide<N>(c, i), SideBySide<N>(ls, i), rule);
-  };
-  scale(s.rule);
+  for (int i = 0; i < 8; ++i) d[i] = ScaleLevels(SideBySide<N>(c, i), SideBySide<N>(ls, i), s.rule);
   return d;
 }
 
