@@ -234,33 +234,25 @@ void CheckOperation(const Operation& op, zt::Rng& rng, int trial, bool wideTc0 =
   EXPECT_TRUE(plane.GapsIntact());
 }
 
-TEST(Deblock, EveryOperationMatchesTheLineFiltersAndItsTables) {
-  zt::Rng rng(41);
+// CheckOperation on every operation, `trials` times each, stopping at the first fatal failure.
+void CheckEveryOperation(std::uint64_t seed, int trials, bool wideTc0) {
+  zt::Rng rng(seed);
   for (const Operation& op : kOperations)
-    for (int trial = 0; trial < 400; ++trial) {
+    for (int trial = 0; trial < trials; ++trial) {
       SCOPED_TRACE(testing::Message() << op.name << " trial " << trial);
       if (op.deep)
-        CheckOperation<uint16_t>(op, rng, trial);
+        CheckOperation<uint16_t>(op, rng, trial, wideTc0);
       else
-        CheckOperation<uint8_t>(op, rng, trial);
+        CheckOperation<uint8_t>(op, rng, trial, wideTc0);
       if (testing::Test::HasFatalFailure()) return;
     }
 }
 
+TEST(Deblock, EveryOperationMatchesTheLineFiltersAndItsTables) { CheckEveryOperation(41, 400, false); }
+
 // tc0 up to the largest value of its width, where tc wraps in that width: 65535 or 255 to 0 (chroma), or to
 // ap + aq - 1 (luma), and one less to ap + aq - 2.
-TEST(Deblock, EveryOperationTakesAnyTc0) {
-  zt::Rng rng(43);
-  for (const Operation& op : kOperations)
-    for (int trial = 0; trial < 200; ++trial) {
-      SCOPED_TRACE(testing::Message() << op.name << " trial " << trial);
-      if (op.deep)
-        CheckOperation<uint16_t>(op, rng, trial, true);
-      else
-        CheckOperation<uint8_t>(op, rng, trial, true);
-      if (testing::Test::HasFatalFailure()) return;
-    }
-}
+TEST(Deblock, EveryOperationTakesAnyTc0) { CheckEveryOperation(43, 200, true); }
 
 // Hand-worked lines across the first horizontal luma edge.
 TEST(Deblock, HandWorkedLumaLines) {
