@@ -288,9 +288,10 @@ void FillAffine(std::int32_t* xs, std::int32_t* ys, int n, std::int32_t startX, 
 // An affine warp of a luma block 16 wide, row by row from positions kept in registers. The columns of a strip
 // of 2 kN sit in 32-bit lanes ordered so that a pack within 16-byte blocks gives them in order: lane j of the
 // first vector holds column j / 4 * 8 + j % 4, of the second 4 more. Each block of eight columns is sampled from
-// a 16-byte window of both rows of its pair by byte lookups; a row whose taps leave one row pair or the windows
-// goes to `general(row)`. Planes at least 24 wide, 2 tall. Without Clamped, every position lies within the plane,
-// left of (above) its last sample, so that it splits without clamping.
+// a 16-byte window of the rows it reads by byte lookups, a row's taps lying on one row pair or, where the mapping
+// turns, on two neighbouring ones. From the first row whose taps leave the windows (a strong zoom or turn, which
+// the rows after it share), `general(row)` does the rest. Planes at least 24 wide, 2 tall. Without Clamped,
+// every position lies within the plane, left of (above) its last sample, so that it splits without clamping.
 template <bool Clamped, class General>
 void WarpAffineRows(const Sprite& s, std::int32_t height, std::int32_t startX, std::int32_t colX, std::int32_t rowX,
                     std::int32_t startY, std::int32_t colY, std::int32_t rowY, std::int32_t shift, std::int32_t rho,
@@ -298,7 +299,7 @@ void WarpAffineRows(const Sprite& s, std::int32_t height, std::int32_t startX, s
   using V = Vec<std::int32_t, kLanes<std::int32_t>>;
   using H = Vec<std::int16_t, 2 * V::kN>;
   using B = Vec<std::uint8_t, 4 * V::kN>;
-  constexpr int kStrip = 2 * V::kN;
+  constexpr int kStrip = 2 * V::kN, kStrips = 16 / kStrip;
   const Plane<const std::uint8_t> ref = s.planes[0];
   const Plane<std::uint8_t> dst = s.out[0];
   const int down = std::clamp(shift, 0, 31);  // as FillAffine
@@ -307,51 +308,64 @@ void WarpAffineRows(const Sprite& s, std::int32_t height, std::int32_t startX, s
   const H rounding = Splat<H>(std::int16_t(s.rounding));
   V lane;
   for (int j = 0; j < V::kN; ++j) lane.raw[j] = j / 4 * 8 + j % 4;
-  for (int c = 0; c < 16; c += kStrip) {
-    // Each lane's window starts at its block's first column.
-    const V first = ((lane >> 3) << 3) + c, left = lane + c, right = left + 4;
-    V x0 = Splat<V>(startX) + left * colX, x1 = Splat<V>(startX) + right * colX;
-    V y0 = Splat<V>(startY) + left * colY, y1 = Splat<V>(startY) + right * colY;
-    const V stepX = Splat<V>(rowX), stepY = Splat<V>(rowY);
-    for (std::int32_t r = 0; r < height; ++r, x0 += stepX, x1 += stepX, y0 += stepY, y1 += stepY) {
-      const auto split = [&](const Splitter<V>& clamp, V at, V& pair, V& fraction) {
-        const V position = (at >> down) << rho;
-        if constexpr (Clamped) {
-          clamp(position, pair, fraction);
-        } else {
-          pair = position >> 4;
-          fraction = position & 15;
-        }
-      };
-      V ax0, fx0, ax1, fx1, ay0, fy0, ay1, fy1;
-      split(columns, x0, ax0, fx0);
-      split(columns, x1, ax1, fx1);
-      split(rows, y0, ay0, fy0);
-      split(rows, y1, ay1, fy1);
-      const std::int32_t row = ay0[0], base = std::min(ax0[0], lastBase);
-      const V i0 = ax0 - (first + base), i1 = ax1 - (first + base), fourteen = Splat<V>(14);
-      // Every pair within its window (0..14 from its start), on one row pair.
-      const V outside = (i0 | i1 | (fourteen - i0) | (fourteen - i1)) & INT32_MIN;
-      if (!AllZero(outside | (ay0 ^ row) | (ay1 ^ row))) {
+  // Each lane's window starts at its block's first column.
+  const V first = (lane >> 3) << 3, stepX = Splat<V>(rowX), stepY = Splat<V>(rowY);
+  V x[kStrips][2], y[kStrips][2];
+  for (int c = 0; c < kStrips; ++c)
+    for (int h = 0; h < 2; ++h) {
+      const V column = lane + (c * kStrip + 4 * h);
+      x[c][h] = Splat<V>(startX) + column * colX;
+      y[c][h] = Splat<V>(startY) + column * colY;
+    }
+  const auto split = [&](const Splitter<V>& clamp, V at, V& pair, V& fraction) {
+    const V position = (at >> down) << rho;
+    if constexpr (Clamped) {
+      clamp(position, pair, fraction);
+    } else {
+      pair = position >> 4;
+      fraction = position & 15;
+    }
+  };
+  for (std::int32_t r = 0; r < height; ++r) {
+    for (int c = 0; c < kStrips; ++c) {
+      V ax[2], fx[2], ay[2], fy[2];
+      for (int h = 0; h < 2; ++h) {
+        split(columns, x[c][h], ax[h], fx[h]);
+        split(rows, y[c][h], ay[h], fy[h]);
+        x[c][h] += stepX;
+        y[c][h] += stepY;
+      }
+      const std::int32_t row = ay[0][0], base = std::min(ax[0][0], lastBase) + c * kStrip;
+      const V at0 = ax[0] - (first + base), at1 = ax[1] - (first + base), fourteen = Splat<V>(14);
+      const V down0 = ay[0] - row, down1 = ay[1] - row;
+      // Every pair within its window (0..14 from its start), on the first row pair or the next.
+      const V outside = (at0 | at1 | (fourteen - at0) | (fourteen - at1)) & INT32_MIN;
+      if (!AllZero(outside | ((down0 | down1) & -2))) {
         general(r);
-        continue;
+        return;
       }
       // The pair's bytes at and at + 1 of the window, weighted by 16 - fx and fx.
-      const B picks = BitCast<std::uint8_t>(SaturateToInt16PerBlock(i0 * 257 + 256, i1 * 257 + 256));
-      const H fx = SaturateToInt16PerBlock(fx0, fx1), fy = SaturateToInt16PerBlock(fy0, fy1);
-      const auto weights = BitCast<std::int8_t>(fx * std::int16_t(255) + std::int16_t(16));
-      const std::uint8_t* upper = ref.Row(row) + base + c;
+      const B picks = BitCast<std::uint8_t>(SaturateToInt16PerBlock(at0 * 257 + 256, at1 * 257 + 256));
+      const H fx16 = SaturateToInt16PerBlock(fx[0], fx[1]), fy16 = SaturateToInt16PerBlock(fy[0], fy[1]);
+      const auto weights = BitCast<std::int8_t>(fx16 * std::int16_t(255) + std::int16_t(16));
+      const std::uint8_t* upper = ref.Row(row) + base;
       const auto window = [&picks](const std::uint8_t* p) {
         if constexpr (B::kN == 32)
           return LookupBytesPerBlock(Combine(Load<16>(p), Load<16>(p + 8)), picks);
         else
           return LookupBytesPerBlock(Load<16>(p), picks);
       };
-      const H top = MulAddBytePairs(window(upper), weights),
-              bottom = MulAddBytePairs(window(upper + ref.step), weights);
-      // 16 top + fy (bottom - top) + R is at most 65408: exact in unsigned 16 bits, the difference wrapping.
-      const auto sample = BitCast<std::uint16_t>((top << 4) + fy * (bottom - top) + rounding) >> 8;
-      Store(dst.Row(r) + c, ClampToBytes(BitCast<std::int16_t>(sample)));
+      B top = window(upper), bottom = window(upper + ref.step);
+      if (!AllZero(down0 | down1)) {
+        // Lanes on the next pair, whose lower row lies in the plane as their upper row is not its last.
+        const B next = BitCast<std::uint8_t>(SaturateToInt16PerBlock(-down0, -down1));
+        top = Select(next, bottom, top);
+        bottom = Select(next, window(upper + 2 * ref.step), bottom);
+      }
+      const H above = MulAddBytePairs(top, weights), below = MulAddBytePairs(bottom, weights);
+      // 16 above + fy (below - above) + R is at most 65408: exact in unsigned 16 bits, the difference wrapping.
+      const auto sample = BitCast<std::uint16_t>((above << 4) + fy16 * (below - above) + rounding) >> 8;
+      Store(dst.Row(r) + c * kStrip, ClampToBytes(BitCast<std::int16_t>(sample)));
     }
   }
 }
@@ -490,10 +504,10 @@ void WarpBlock(const Mpeg4WarpRecord& w, Sprite& s, Rect block) {
     };
     if (kLookupBytesFast && luma && block.width == 16 && s.width >= 24 && s.height >= 2) {
       const auto general = [&](std::int32_t r) {
-        Sprite one = s;
-        one.out[0] = s.out[0].At(0, r);
+        Sprite rest = s;
+        rest.out[0] = s.out[0].At(0, r);
         firstRow = r;
-        Warp(one, 16, 1, linear, fill);
+        Warp(rest, 16, block.height - r, linear, fill);
       };
       // Without wrapping, the positions are monotonic along rows and columns: their extremes lie at the corners.
       const auto within = [&](std::int32_t start, std::int32_t column, std::int32_t row, std::int32_t size) {
