@@ -304,7 +304,7 @@ void WarpAffineRows(const Sprite& s, std::int32_t height, std::int32_t startX, s
   const Plane<std::uint8_t> dst = s.out[0];
   const int down = std::clamp(shift, 0, 31);  // as FillAffine
   const Splitter<V> columns(s.width), rows(s.height);
-  const std::int32_t lastBase = s.width - 24;  // a window's first column, with a block's 8 columns after it
+  const std::int32_t lastBase = s.width - 24;  // a strip's first window column, a block's 8 and 16 after it
   const H rounding = Splat<H>(std::int16_t(s.rounding));
   V lane;
   for (int j = 0; j < V::kN; ++j) lane.raw[j] = j / 4 * 8 + j % 4;
@@ -335,7 +335,7 @@ void WarpAffineRows(const Sprite& s, std::int32_t height, std::int32_t startX, s
         x[c][h] += stepX;
         y[c][h] += stepY;
       }
-      const std::int32_t row = ay[0][0], base = std::min(ax[0][0], lastBase) + c * kStrip;
+      const std::int32_t row = ay[0][0], base = std::min(ax[0][0], lastBase);
       const V at0 = ax[0] - (first + base), at1 = ax[1] - (first + base), fourteen = Splat<V>(14);
       const V down0 = ay[0] - row, down1 = ay[1] - row;
       // Every pair within its window (0..14 from its start), on the first row pair or the next.
