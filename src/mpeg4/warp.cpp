@@ -285,6 +285,15 @@ void FillAffine(std::int32_t* xs, std::int32_t* ys, int n, std::int32_t startX, 
   }
 }
 
+// The 16 bytes from p in each 16-byte block, the upper block's 8 further on.
+template <int N>
+Vec<std::uint8_t, N> Windows(const std::uint8_t* p) {
+  if constexpr (N == 32)
+    return Combine(Load<16>(p), Load<16>(p + 8));
+  else
+    return Load<16>(p);
+}
+
 // An affine warp of a luma block 16 wide, row by row from positions kept in registers. The columns of a strip
 // of 2 kN sit in 32-bit lanes ordered so that a pack within 16-byte blocks gives them in order: lane j of the
 // first vector holds column j / 4 * 8 + j % 4, of the second 4 more. Each block of eight columns is sampled from
@@ -349,12 +358,7 @@ void WarpAffineRows(const Sprite& s, std::int32_t height, std::int32_t startX, s
       const H fx16 = SaturateToInt16PerBlock(fx[0], fx[1]), fy16 = SaturateToInt16PerBlock(fy[0], fy[1]);
       const auto weights = BitCast<std::int8_t>(fx16 * std::int16_t(255) + std::int16_t(16));
       const std::uint8_t* upper = ref.Row(row) + base;
-      const auto window = [&picks](const std::uint8_t* p) {
-        if constexpr (B::kN == 32)
-          return LookupBytesPerBlock(Combine(Load<16>(p), Load<16>(p + 8)), picks);
-        else
-          return LookupBytesPerBlock(Load<16>(p), picks);
-      };
+      const auto window = [&picks](const std::uint8_t* p) { return LookupBytesPerBlock(Windows<B::kN>(p), picks); };
       B top = window(upper), bottom = window(upper + ref.step);
       if (!AllZero(down0 | down1)) {
         // Lanes on the next pair, whose lower row lies in the plane as their upper row is not its last.
