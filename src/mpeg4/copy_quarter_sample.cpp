@@ -108,62 +108,62 @@ Vec<std::int16_t, kStrip<Width> * Rows> HorizontalPass(Plane<const std::uint8_t>
   return Averaged(h, full(nearX), roundDown);
 }
 
+// Where a register holds two rows, they are rows y and y + Height / 2, one in each 16-byte block: the
+// horizontal pass of rows j and j + Height / 2 together is then the vertical filter's tap row j for both
+// halves as it lies, and only the taps mirrored at the block's edges are joined from halves (lane-crossing
+// moves, which rows y and y + 1 took for every tap).
 template <int Width, int Height, int Fx, int Fy, int X0>
 void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int nearX, int nearY, int roundDown) {
-  constexpr int kS = kStrip<Width>, kR = kRows<Width>;
+  constexpr int kS = kStrip<Width>, kR = kRows<Width>, kApart = kR == 2 ? Height / 2 : 1, kVectors = Height / kR;
   using V = Vec<std::int16_t, kS * kR>;
   const auto put = [dst](int y, V v) {
     const auto bytes = ClampToBytes(v);
     if constexpr (kR == 2) {
-      StoreHalves(dst.Row(y) + X0, dst.Row(y + 1) + X0, bytes);
+      StoreHalves(dst.Row(y) + X0, dst.Row(y + kApart) + X0, bytes);
     } else {
       Store(dst.Row(y) + X0, bytes);
     }
   };
+  // Rows j and j + kApart after the horizontal pass.
+  const auto horizontal = [&](int j) {
+    return HorizontalPass<Width, Fx, X0, kR>(Plane<const std::uint8_t>{src.Row(j), kApart * src.step}, 0, nearX,
+                                             roundDown);
+  };
   if constexpr (Fy == kFull) {
-    for (int y = 0; y < Height; y += kR) put(y, HorizontalPass<Width, Fx, X0, kR>(src, y, nearX, roundDown));
+    for (int y = 0; y < kVectors; ++y) put(y, horizontal(y));
   } else {
-    // The horizontal pass of rows 0..Height, a strip each; the vertical filter takes kR rows at a time.
-    Vec<std::int16_t, kS> q[Height + 1];
-    int y = 0;
-    for (; y + kR <= Height + 1; y += kR) {
-      const V h = HorizontalPass<Width, Fx, X0, kR>(src, y, nearX, roundDown);
-      if constexpr (kR == 2) {
-        q[y] = LowerHalf(h);
-        q[y + 1] = UpperHalf(h);
-      } else {
-        q[y] = h;
-      }
-    }
-    for (; y <= Height; ++y) q[y] = HorizontalPass<Width, Fx, X0, 1>(src, y, nearX, roundDown);
+    // Tap rows 0 .. kVectors, covering rows 0..Height.
+    V h[kVectors + 1];
+    for (int j = 0; j <= kVectors; ++j) h[j] = horizontal(j);
     // The nearer row of a quarter position, R or R + 1, is never mirrored.
-    const Vec<std::int16_t, kS>* nearRows = q + nearY;
+    const V* nearRows = h + nearY;
     // Unrolled, so that every mirrored row index is a constant.
-    [&]<int... Pair>(std::integer_sequence<int, Pair...>) {
-      const auto output = [&]<int R>() {
-        const auto rows = [&q]<int First>() {
-          if constexpr (kRows<Width> == 2)
-            return Combine(q[Mirror(First, Height)], q[Mirror(First + 1, Height)]);
-          else
-            return q[Mirror(First, Height)];
+    [&]<int... R>(std::integer_sequence<int, R...>) {
+      const auto output = [&]<int Row>() {
+        const auto rows = [&h]<int First>() {
+          if constexpr (kR == 1) {
+            return h[Mirror(First, Height)];
+          } else if constexpr (First >= 0 && First + kApart <= Height) {
+            return h[First];
+          } else {
+            const auto row = [&h](int i) { return i <= kApart ? LowerHalf(h[i]) : UpperHalf(h[i - kApart]); };
+            return Combine(row(Mirror(First, Height)), row(Mirror(First + kApart, Height)));
+          }
         };
-        const auto tap = [&]<int K>() { return rows.template operator()<R - 3 + K>(); };
+        const auto tap = [&]<int K>() { return rows.template operator()<Row - 3 + K>(); };
         const V sum = (tap.template operator()<3>() + tap.template operator()<4>()) * std::int16_t(20) -
                       (tap.template operator()<2>() + tap.template operator()<5>()) * std::int16_t(6) +
                       (tap.template operator()<1>() + tap.template operator()<6>()) * std::int16_t(3) -
                       (tap.template operator()<0>() + tap.template operator()<7>());
         const V v = Filtered(sum, roundDown);
-        if constexpr (Fy == kHalf) {
-          put(R, v);
-        } else if constexpr (kRows<Width> == 2) {
-          put(R, Averaged(v, Combine(nearRows[R], nearRows[R + 1]), roundDown));
-        } else {
-          put(R, Averaged(v, nearRows[R], roundDown));
-        }
+        if constexpr (Fy == kHalf)
+          put(Row, v);
+        else
+          put(Row, Averaged(v, nearRows[Row], roundDown));
       };
-      (output.template operator()<Pair * kR>(), ...);
+      (output.template operator()<R>(), ...);
     }
-    (std::make_integer_sequence<int, Height / kR>{});
+    (std::make_integer_sequence<int, kVectors>{});
   }
 }
 

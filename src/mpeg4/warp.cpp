@@ -125,6 +125,37 @@ void SampleRun(const Taps& t, int first, int n, const Sprite& s, Plane<const std
   }
 }
 
+// Eight taps from i whose columns lie within 15 of the first (clamped so that 16 columns fit the plane) and
+// that share one row pair, sampled from one 16-byte window of each row by byte lookups into out; false, with
+// nothing written, for others. The horizontal blend is (16 - fx) left + fx right, one multiply-add of byte pairs.
+template <class V = Vec<std::int32_t, kLanes<std::int32_t>>>
+bool SampleWindow(const Taps& t, int i, const Sprite& s, Plane<const std::uint8_t> ref, std::uint8_t* out) {
+  using W = Vec<std::int16_t, 8>;
+  const std::int32_t base = std::min(t.x[i], s.width - 16), row = t.y[i];
+  V index[8 / V::kN], bad = Zero<V>();
+  for (int k = 0; k < 8 / V::kN; ++k) {
+    const V at = Load<V::kN>(t.x + i + k * V::kN) - base, rise = Load<V::kN>(t.y + i + k * V::kN) - row;
+    bad = bad | at | (Splat<V>(14) - at) | rise | -rise;
+    // The pair's bytes at and at + 1 of the window.
+    index[k] = at * 257 + 256;
+  }
+  if (s.width < 16 || !NoCommonBits(bad, Splat<V>(INT32_MIN))) return false;
+  W pairs;
+  if constexpr (V::kN == 8)
+    pairs = SaturateToInt16(index[0]);
+  else
+    pairs = SaturateToInt16(index[0], index[1]);
+  const auto picks = BitCast<std::uint8_t>(pairs);
+  const std::uint8_t* upper = ref.Row(row) + base;
+  const W fx = Load<8>(t.fx + i), fy = Load<8>(t.fy + i);
+  const auto weights = BitCast<std::int8_t>(fx * std::int16_t(255) + std::int16_t(16));
+  const W top = MulAddBytePairs(LookupBytes(Load<16>(upper), picks), weights);
+  const W bottom = MulAddBytePairs(LookupBytes(Load<16>(upper + ref.step), picks), weights);
+  const auto sample = BitCast<std::uint16_t>((top << 4) + fy * (bottom - top) + std::int16_t(s.rounding)) >> 8;
+  Store(out + i, ClampToBytes(BitCast<std::int16_t>(sample)));
+  return true;
+}
+
 // Samples `rows` rows of n positions each into dst, row by row. Rows whose taps run along one row pair are
 // read as vectors; the others sample by sample.
 void SampleChunk(const Positions& positions, const Taps& t, int n, int rows, bool linear, const Sprite& s,
@@ -143,9 +174,16 @@ void SampleChunk(const Positions& positions, const Taps& t, int n, int rows, boo
     square[i] = std::uint32_t(p[0] | p[1] << 8) | std::uint32_t(q[0] | q[1] << 8) << 16;
   };
   const bool narrow = OffsetsFit(ref, s);
+  // Groups of eight taps sampled from windows, where byte lookups are fast.
+  bool windowed[kChunk / 8] = {};
   for (int r = 0; r < rows; ++r) {
     if (run[r]) continue;
     const int first = r * n;
+    if (kLookupBytesFast && n % 8 == 0) {
+      bool all = true;
+      for (int i = first; i < first + n; i += 8) all &= windowed[i / 8] = SampleWindow(t, i, s, ref, out);
+      if (all) continue;
+    }
     if (narrow) {
       alignas(32) std::int32_t offset[kChunk + kSpill];
       for (int i = 0; i < n; i += V::kN)
@@ -167,6 +205,7 @@ void SampleChunk(const Positions& positions, const Taps& t, int n, int rows, boo
       continue;
     }
     for (int i = first; i < first + n; i += V::kN) {
+      if (windowed[i / 8]) continue;
       const Pairs pairs = BitCast<std::uint16_t>(Load<V::kN>(square + i));
       const Pairs left = pairs & std::uint16_t(0xFF), right = pairs >> 8;
       // Each position's fx in both halves of its lane.
@@ -243,6 +282,95 @@ void FillAffine(std::int32_t* xs, std::int32_t* ys, int n, std::int32_t startX, 
   for (int i = 0; i < n; i += V::kN, x += Splat<V>(strideX), y += Splat<V>(strideY)) {
     Store(xs + i, (x >> down) << rho);
     Store(ys + i, (y >> down) << rho);
+  }
+}
+
+// The 16 bytes from p in each 16-byte block, the upper block's 8 further on.
+template <int N>
+Vec<std::uint8_t, N> Windows(const std::uint8_t* p) {
+  if constexpr (N == 32)
+    return Combine(Load<16>(p), Load<16>(p + 8));
+  else
+    return Load<16>(p);
+}
+
+// An affine warp of a luma block 16 wide, row by row from positions kept in registers. The columns of a strip
+// of 2 kN sit in 32-bit lanes ordered so that a pack within 16-byte blocks gives them in order: lane j of the
+// first vector holds column j / 4 * 8 + j % 4, of the second 4 more. Each block of eight columns is sampled from
+// a 16-byte window of the rows it reads by byte lookups, a row's taps lying on one row pair or, where the mapping
+// turns, on two neighbouring ones. From the first row whose taps leave the windows (a strong zoom or turn, which
+// the rows after it share), `general(row)` does the rest. Planes at least 24 wide, 2 tall. Without Clamped,
+// every position lies within the plane, left of (above) its last sample, so that it splits without clamping.
+template <bool Clamped, class General>
+void WarpAffineRows(const Sprite& s, std::int32_t height, std::int32_t startX, std::int32_t colX, std::int32_t rowX,
+                    std::int32_t startY, std::int32_t colY, std::int32_t rowY, std::int32_t shift, std::int32_t rho,
+                    General general) {
+  using V = Vec<std::int32_t, kLanes<std::int32_t>>;
+  using H = Vec<std::int16_t, 2 * V::kN>;
+  using B = Vec<std::uint8_t, 4 * V::kN>;
+  constexpr int kStrip = 2 * V::kN, kStrips = 16 / kStrip;
+  const Plane<const std::uint8_t> ref = s.planes[0];
+  const Plane<std::uint8_t> dst = s.out[0];
+  const int down = std::clamp(shift, 0, 31);  // as FillAffine
+  const Splitter<V> columns(s.width), rows(s.height);
+  const std::int32_t lastBase = s.width - 24;  // a strip's first window column, a block's 8 and 16 after it
+  const H rounding = Splat<H>(std::int16_t(s.rounding));
+  V lane;
+  for (int j = 0; j < V::kN; ++j) lane.raw[j] = j / 4 * 8 + j % 4;
+  // Each lane's window starts at its block's first column.
+  const V first = (lane >> 3) << 3, stepX = Splat<V>(rowX), stepY = Splat<V>(rowY);
+  V x[kStrips][2], y[kStrips][2];
+  for (int c = 0; c < kStrips; ++c)
+    for (int h = 0; h < 2; ++h) {
+      const V column = lane + (c * kStrip + 4 * h);
+      x[c][h] = Splat<V>(startX) + column * colX;
+      y[c][h] = Splat<V>(startY) + column * colY;
+    }
+  const auto split = [&](const Splitter<V>& clamp, V at, V& pair, V& fraction) {
+    const V position = (at >> down) << rho;
+    if constexpr (Clamped) {
+      clamp(position, pair, fraction);
+    } else {
+      pair = position >> 4;
+      fraction = position & 15;
+    }
+  };
+  for (std::int32_t r = 0; r < height; ++r) {
+    for (int c = 0; c < kStrips; ++c) {
+      V ax[2], fx[2], ay[2], fy[2];
+      for (int h = 0; h < 2; ++h) {
+        split(columns, x[c][h], ax[h], fx[h]);
+        split(rows, y[c][h], ay[h], fy[h]);
+        x[c][h] += stepX;
+        y[c][h] += stepY;
+      }
+      const std::int32_t row = ay[0][0], base = std::min(ax[0][0], lastBase);
+      const V at0 = ax[0] - (first + base), at1 = ax[1] - (first + base), fourteen = Splat<V>(14);
+      const V down0 = ay[0] - row, down1 = ay[1] - row;
+      // Every pair within its window (0..14 from its start), on the first row pair or the next.
+      const V outside = (at0 | at1 | (fourteen - at0) | (fourteen - at1)) & INT32_MIN;
+      if (!AllZero(outside | ((down0 | down1) & -2))) {
+        general(r);
+        return;
+      }
+      // The pair's bytes at and at + 1 of the window, weighted by 16 - fx and fx.
+      const B picks = BitCast<std::uint8_t>(SaturateToInt16PerBlock(at0 * 257 + 256, at1 * 257 + 256));
+      const H fx16 = SaturateToInt16PerBlock(fx[0], fx[1]), fy16 = SaturateToInt16PerBlock(fy[0], fy[1]);
+      const auto weights = BitCast<std::int8_t>(fx16 * std::int16_t(255) + std::int16_t(16));
+      const std::uint8_t* upper = ref.Row(row) + base;
+      const auto window = [&picks](const std::uint8_t* p) { return LookupBytesPerBlock(Windows<B::kN>(p), picks); };
+      B top = window(upper), bottom = window(upper + ref.step);
+      if (!AllZero(down0 | down1)) {
+        // Lanes on the next pair, whose lower row lies in the plane as their upper row is not its last.
+        const B next = BitCast<std::uint8_t>(SaturateToInt16PerBlock(-down0, -down1));
+        top = Select(next, bottom, top);
+        bottom = Select(next, window(upper + 2 * ref.step), bottom);
+      }
+      const H above = MulAddBytePairs(top, weights), below = MulAddBytePairs(bottom, weights);
+      // 16 above + fy (below - above) + R is at most 65408: exact in unsigned 16 bits, the difference wrapping.
+      const auto sample = BitCast<std::uint16_t>((above << 4) + fy16 * (below - above) + rounding) >> 8;
+      Store(dst.Row(r) + c * kStrip, ClampToBytes(BitCast<std::int16_t>(sample)));
+    }
   }
 }
 
@@ -373,10 +501,34 @@ void WarpBlock(const Mpeg4WarpRecord& w, Sprite& s, Rect block) {
       return true;
     };
     const bool linear = unwrapped(startX, colX, rowX) && unwrapped(startY, colY, rowY);
-    Warp(s, block.width, block.height, linear,
-         [&](std::int32_t v, std::int32_t u, int n, std::int32_t* xs, std::int32_t* ys) {
-           FillAffine(xs, ys, n, startX + rowX * v + colX * u, colX, startY + rowY * v + colY * u, colY, down, rho);
-         });
+    std::int32_t firstRow = 0;
+    const auto fill = [&](std::int32_t v, std::int32_t u, int n, std::int32_t* xs, std::int32_t* ys) {
+      const std::int32_t row = firstRow + v;
+      FillAffine(xs, ys, n, startX + rowX * row + colX * u, colX, startY + rowY * row + colY * u, colY, down, rho);
+    };
+    if (kLookupBytesFast && luma && block.width == 16 && s.width >= 24 && s.height >= 2) {
+      const auto general = [&](std::int32_t r) {
+        Sprite rest = s;
+        rest.out[0] = s.out[0].At(0, r);
+        firstRow = r;
+        Warp(rest, 16, block.height - r, linear, fill);
+      };
+      // Without wrapping, the positions are monotonic along rows and columns: their extremes lie at the corners.
+      const auto within = [&](std::int32_t start, std::int32_t column, std::int32_t row, std::int32_t size) {
+        for (std::int64_t a : {std::int64_t(0), std::int64_t(15)})
+          for (std::int64_t b : {std::int64_t(0), std::int64_t(block.height) - 1}) {
+            const std::int64_t at = ((start + a * column + b * row) >> std::clamp(down, 0, 31)) * (1 << rho);
+            if (at < 0 || at >= 16 * (std::int64_t(size) - 1)) return false;
+          }
+        return true;
+      };
+      if (linear && within(startX, colX, rowX, s.width) && within(startY, colY, rowY, s.height))
+        WarpAffineRows<false>(s, block.height, startX, colX, rowX, startY, colY, rowY, down, rho, general);
+      else
+        WarpAffineRows<true>(s, block.height, startX, colX, rowX, startY, colY, rowY, down, rho, general);
+      return;
+    }
+    Warp(s, block.width, block.height, linear, fill);
     return;
   }
 

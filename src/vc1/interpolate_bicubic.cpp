@@ -147,19 +147,38 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
           return Combine(InterleaveLower(a, b), InterleaveUpper(a, b));
       };
       using RowPair = decltype(interleaved(Bytes{}, Bytes{}));
+      // Where a pair of rows fills a 256-bit register: each row's two 8-byte halves loaded into their own
+      // blocks by broadcasts (twice over), so that a pair interleaves within blocks, where an interleave of
+      // whole rows and an insert across blocks would crowd the one shuffle port.
+      constexpr bool kTwice = kBytePairs && kRegisterBytes == 32 && Bytes::kBytes == 16;
+      using Row = std::conditional_t<kTwice, RowPair, Bytes>;
+      const auto row = [&](int g, int y) -> Row {
+        if constexpr (kTwice) {
+          const std::uint8_t* p = src.Row(y) + x0 + kFirst + g * G;
+          return LoadTwiceInBlocks(p, p + (G == 1 ? 8 : G / 2));
+        } else {
+          return bytes(g, y);
+        }
+      };
+      const auto pair = [&](Row a, Row b) {
+        if constexpr (kTwice)
+          return InterleaveLowerPerBlock(a, b);
+        else
+          return interleaved(a, b);
+      };
       const auto weights = [](int a, int b) {
         return BitCast<std::int8_t>(Splat<Vec<std::int16_t, L * G>>(std::int16_t((a & 255) | b << 8)));
       };
       const auto outer = weights(kTaps[Fy][0], kTaps[Fy][1]), inner = weights(kTaps[Fy][2], kTaps[Fy][3]);
       // Rows y - 1, y and y, y + 1 as pairs, and row y + 1, for the next y; or rows y - 1 .. y + 2 widened.
       std::array<std::array<RowPair, 2>, kGroups> pairs;
-      std::array<Bytes, kGroups> last;
+      std::array<Row, kGroups> last;
       std::array<std::array<V, 4>, kGroups> window;
       for (int g = 0; g < kGroups; ++g) {
         if constexpr (kBytePairs) {
-          const Bytes above = bytes(g, -1), row = bytes(g, 0);
-          last[g] = bytes(g, 1);
-          pairs[g] = {interleaved(above, row), interleaved(row, last[g])};
+          const Row above = row(g, -1), middle = row(g, 0);
+          last[g] = row(g, 1);
+          pairs[g] = {pair(above, middle), pair(middle, last[g])};
         } else {
           for (int r = 0; r < 3; ++r) window[g][r + 1] = samples(g, r - 1);
         }
@@ -168,8 +187,8 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
         std::array<V, kGroups> vertical;
         for (int g = 0; g < kGroups; ++g) {
           if constexpr (kBytePairs) {
-            const Bytes below = bytes(g, y + 2);
-            const RowPair next = interleaved(last[g], below);
+            const Row below = row(g, y + 2);
+            const RowPair next = pair(last[g], below);
             vertical[g] = (MulAddBytePairs(pairs[g][0], outer) + MulAddBytePairs(next, inner) + rounding) >> s;
             pairs[g] = {pairs[g][1], next};
             last[g] = below;

@@ -36,6 +36,17 @@ template <int L, int R>
   }
 }
 
+// A | B << 8 and C | D << 8 below for 4 fy + fx: looked up, the weights reach the first product sooner than
+// multiplied out.
+constexpr auto kWeightPairs = [] {
+  std::array<std::array<std::int16_t, 2>, 16> pairs{};
+  for (int fy = 0; fy < 4; ++fy)
+    for (int fx = 0; fx < 4; ++fx)
+      pairs[4 * fy + fx] = {std::int16_t((4 - fx) * (4 - fy) | fx * (4 - fy) << 8),
+                            std::int16_t((4 - fx) * fy | fx * fy << 8)};
+  return pairs;
+}();
+
 // (A a + B b + C c + D d + 8 - rnd) >> 4 with the weights A = (4 - fx)(4 - fy), B = fx (4 - fy),
 // C = (4 - fx) fy, D = fx fy, as two byte-pair products per row (at most 16 x 255 + 8). One kernel serves all
 // sixteen positions without a branch: a zero fraction's neighbour is read at the sample itself, inside the
@@ -48,10 +59,8 @@ template <int Width, int Height>
   constexpr int L = std::min(Width, kLanes<std::int16_t>), R = std::min(kLanes<std::int16_t> / L, Height);
   using V = Vec<std::int16_t, L * R>;
   using Weights = Vec<std::int8_t, 2 * L * R>;
-  const auto weights = [](int first, int second) {
-    return BitCast<std::int8_t>(Splat<V>(std::int16_t(first | second << 8)));
-  };
-  const Weights upper = weights((4 - fx) * (4 - fy), fx * (4 - fy)), lower = weights((4 - fx) * fy, fx * fy);
+  const auto& pair = kWeightPairs[4 * fy + fx];
+  const Weights upper = BitCast<std::int8_t>(Splat<V>(pair[0])), lower = BitCast<std::int8_t>(Splat<V>(pair[1]));
   const V rounding = Splat<V>(std::int16_t(8 - rnd));
   const int dx = fx != 0, dy = fy != 0;
 #pragma GCC unroll 2

@@ -786,4 +786,37 @@ TEST(Vec, LoadTwiceInBlocksReadsEightBytesIntoEachBlock) {
   ExpectTwiceInBlocks<kRegisterBytes, std::uint16_t>();
 }
 
+// ---- Added for warp2 ----
+
+template <int N>
+void ExpectPerBlockPack(zt::Rng& rng) {
+  const auto a = Random<int32_t, N>(rng) >> 14, b = Random<int32_t, N>(rng) >> 14;  // some beyond 16 bits
+  const auto got = Lanes(SaturateToInt16PerBlock(a, b));
+  for (int i = 0; i < 2 * N; ++i) {
+    const int lane = i / 8 * 4 + i % 4;
+    const int32_t from = i % 8 < 4 ? a[lane] : b[lane];
+    ASSERT_EQ(got[std::size_t(i)], int16_t(std::clamp(from, -32768, 32767))) << "lane " << i;
+  }
+}
+
+template <int N>
+void ExpectPerBlockLookup(zt::Rng& rng) {
+  const auto table = Random<uint8_t, N>(rng), raw = Random<uint8_t, N>(rng);
+  Vec<uint8_t, N> index;
+  for (int i = 0; i < N; ++i) index.raw[i] = uint8_t(raw[i] & 0x80 ? raw[i] : raw[i] & 15);
+  const auto got = Lanes(LookupBytesPerBlock(table, index));
+  for (int i = 0; i < N; ++i)
+    ASSERT_EQ(got[std::size_t(i)], index[i] & 0x80 ? 0 : table[i / 16 * 16 + index[i]]) << "lane " << i;
+}
+
+TEST(Vec, PerBlockPackAndLookupKeepToTheirBlocks) {
+  zt::Rng rng(41);
+  for (int trial = 0; trial < 200; ++trial) {
+    ExpectPerBlockPack<4>(rng);
+    ExpectPerBlockPack<kLanes<int32_t>>(rng);
+    ExpectPerBlockLookup<16>(rng);
+    ExpectPerBlockLookup<kLanes<uint8_t>>(rng);
+  }
+}
+
 }  // namespace
