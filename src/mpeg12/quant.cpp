@@ -188,7 +188,8 @@ void Dequantise(std::int16_t* block, std::int32_t qp, const std::int16_t* weight
       sum += value;
     }
   }
-  std::int32_t total = ReduceAdd(sum);
+  // The lanes' low bits as masks, counted: a bit count where the target has one, shorter than a sum's reduction.
+  std::int32_t total = CountTrue((sum << 15) >> 15);
   if (kIntra) {
     total += dc - block[0];
     block[0] = dc;
