@@ -137,6 +137,36 @@ W Values(const std::int16_t* block, const std::int16_t* w, int k, std::int32_t q
   }
 }
 
+// ---- Inverse quantisation in 16-bit lanes, for the standard's quantisers and weights ----
+//
+// With QP in 1..kShortQp and W in 1..256, QP W lies in 1..32512 and |n| QP W below 2^31 for every 16-bit
+// level: nothing wraps, and the value is the product's magnitude over 2^shift with the sign of l. The magnitude
+// comes from the two halves of a 16-bit product.
+
+constexpr std::int32_t kShortQp = 127;
+
+// Whether every weight lies in 1..256.
+[[gnu::always_inline]] inline bool ShortWeights(const std::int16_t* w) {
+  U above = Zero<U>();
+  for (int k = 0; k < 64; k += U::kN) above = above | (BitCast<std::uint16_t>(Load<U::kN>(w + k)) - std::uint16_t(1));
+  return NoCommonBits(above, Splat<U>(0xFF00));
+}
+
+// The values of the levels at k..k + W::kN - 1 with the products QP W of their weights, `scale`.
+template <bool kIntra>
+[[gnu::always_inline]] inline W ShortValues(const std::int16_t* block, U scale, int k) {
+  constexpr int shift = kIntra ? 4 : 5;
+  const W l = Load<W::kN>(block + k), sign = l >> 15;
+  const U m = BitCast<std::uint16_t>(Abs(l));
+  // |n| = 2 |l| + 1 wraps to 1 at l = -32768, whose value saturates: any QP W takes 65537 QP W past 2^16.
+  const U a = kIntra ? m : m + m + Min(m, Splat<U>(1));
+  const U high = kIntra ? MulHigh(a, scale) : MulHigh(a, scale) | (m >> 15);
+  // A product from 2^16 (2^15 for intra, where the low half alone reaches the limit) saturates.
+  const U quotient = ((a * scale) >> shift) | ~(high == Zero<U>());
+  const W magnitude = BitCast<std::int16_t>(Min(quotient, BitCast<std::uint16_t>(Splat<W>(2047) - sign)));
+  return kSignInstruction ? ApplySign(magnitude, l) : (magnitude ^ sign) - sign;
+}
+
 // Inverse quantisation of a block, an intra one keeping its DC; then mismatch control over all 64.
 template <bool kIntra>
 void Dequantise(std::int16_t* block, std::int32_t qp, const std::int16_t* weights) {
@@ -144,12 +174,22 @@ void Dequantise(std::int16_t* block, std::int32_t qp, const std::int16_t* weight
   const std::int16_t dc = block[0];
   // Only the parity of the sum counts, which 16-bit lanes keep.
   W sum = Zero<W>();
-  for (int k = 0; k < 64; k += W::kN) {
-    const W value = Values<kIntra>(block, w, k, qp);
-    Store(block + k, value);
-    sum += value;
+  if (qp >= 1 && qp <= kShortQp && ShortWeights(w)) {
+    const U q = Splat<U>(std::uint16_t(qp));
+    for (int k = 0; k < 64; k += W::kN) {
+      const W value = ShortValues<kIntra>(block, BitCast<std::uint16_t>(Load<W::kN>(w + k)) * q, k);
+      Store(block + k, value);
+      sum += value;
+    }
+  } else {
+    for (int k = 0; k < 64; k += W::kN) {
+      const W value = Values<kIntra>(block, w, k, qp);
+      Store(block + k, value);
+      sum += value;
+    }
   }
-  std::int32_t total = ReduceAdd(sum);
+  // The lanes' low bits as masks, counted: a bit count where the target has one, shorter than a sum's reduction.
+  std::int32_t total = CountTrue((sum << 15) >> 15);
   if (kIntra) {
     total += dc - block[0];
     block[0] = dc;

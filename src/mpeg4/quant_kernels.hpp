@@ -186,24 +186,27 @@ int DequantiseWeighted(std::int16_t* block, int count, const std::uint16_t* weig
   constexpr bool inter = Shift == 4;
   const U16 q = Splat<U16>(std::uint16_t(qp));
   const U16 positive = Splat<U16>(std::uint16_t(positiveLimit)), negative = Splat<U16>(std::uint16_t(negativeLimit));
-  const U16 saturated = Splat<U16>(1 << (Shift - 1));
+  const U16 saturated = Splat<U16>(1 << (Shift - 1)), one = Splat<U16>(1);
   I16 parity = Zero<I16>();
   ForEntriesBelow(
       count, [&](int i, I16 inRange) __attribute__((always_inline)) {
         const I16 l = Load<kLanes16>(block + i);
         const I16 sign = l >> 15;
         const U16 m = BitCast<std::uint16_t>(Abs(l));
-        const U16 a = inter ? (m << 1) + (NonZero(m) & Splat<U16>(1)) : m;
+        const U16 a = inter ? m + m + Min(m, one) : m;
         const U16 w = Load<kLanes16>(weights + i) * q;
         const U16 high = MulHigh(a, w), low = a * w;
-        // The quotient fits 15 bits while the high half of the product stays below 2^(Shift - 1).
-        const U16 quotient = Select(high >= saturated, Splat<U16>(65535), (high << (16 - Shift)) | (low >> Shift));
+        // The quotient fits 15 bits while the high half of the product stays below 2^(Shift - 1); from there
+        // 2^15 and up, beyond either limit.
+        const U16 quotient = (Min(high, saturated) << (16 - Shift)) | (low >> Shift);
         const U16 magnitude = Min(quotient, Select(BitCast<std::uint16_t>(sign), negative, positive));
-        const I16 f = (BitCast<std::int16_t>(magnitude) ^ sign) - sign;
+        const I16 f = kSignInstruction ? ApplySign(BitCast<std::int16_t>(magnitude), l)
+                                       : (BitCast<std::int16_t>(magnitude) ^ sign) - sign;
         parity = parity ^ (f & inRange);
         Store(block + i, Select(inRange, f, l));
       });
-  return ReduceAdd(parity & Splat<I16>(1)) & 1;
+  // The lanes' low bits as masks, counted: a bit count where the target has one, shorter than a sum's reduction.
+  return CountTrue((parity << 15) >> 15) & 1;
 }
 
 }  // namespace zel::mpeg4

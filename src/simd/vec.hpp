@@ -1437,7 +1437,15 @@ template <class T, int N, std::size_t K>
 int CountTrue(const std::array<Vec<T, N>, K>& masks) {
 #if defined(ZELVC_SIMD_X86) && defined(__POPCNT__)
   int count = 0;
-  for (const auto& mask : masks) count += CountTrue(mask);
+  if constexpr (sizeof(T) == 2 && K % 2 == 0 && Vec<T, N>::kBytes == 32) {
+    // Two 16-bit masks packed to one of bytes (in another lane order, which the count ignores): one mask
+    // move and one population count for both.
+    for (std::size_t k = 0; k < K; k += 2)
+      count += __builtin_popcount(
+          std::uint32_t(_mm256_movemask_epi8(_mm256_packs_epi16(detail::Reg(masks[k]), detail::Reg(masks[k + 1])))));
+  } else {
+    for (const auto& mask : masks) count += CountTrue(mask);
+  }
   return count;
 #else
   using S = std::make_signed_t<T>;

@@ -99,6 +99,35 @@ TEST(QuantInvMpeg2, ProductsWrapIn32Bits) {
   }
 }
 
+// Levels of the whole 16-bit range at the quantisers and weights of the standard and a little beyond (QP up to
+// 127, W up to 256), where a block's products are made in 16-bit halves; the extreme levels at the smallest and
+// largest QP W.
+TEST(QuantInvMpeg2, WholeLevelRangeAtShortProducts) {
+  zt::Rng rng(54);
+  for (int trial = 0; trial < 2000; ++trial) {
+    Block levels, weights;
+    rng.Fill(levels.data(), 64, -32768, 32767);
+    rng.Fill(weights.data(), 64, 1, 256);
+    const int qp = trial < 4 ? (trial % 2 ? 127 : 1) : int(rng.Uniform(1, 127));
+    if (trial < 4) {
+      weights.fill(trial % 2 ? 256 : 1);
+      levels[1] = -32768, levels[2] = 32767, levels[3] = -32767, levels[4] = 1, levels[5] = -1;
+    }
+    Block inter = levels, intra = levels, expectInter, expectIntra;
+    for (int k = 0; k < 64; ++k) {
+      const int64_t l = levels[k], scale = int64_t(qp) * weights[k];
+      expectInter[k] = int16_t(std::clamp<int64_t>((2 * l + Sign(int(l))) * scale / 32, -2048, 2047));
+      expectIntra[k] = k ? int16_t(std::clamp<int64_t>(l * scale / 16, -2048, 2047)) : levels[0];
+    }
+    ControlMismatch(expectInter);
+    ControlMismatch(expectIntra);
+    ASSERT_EQ(zeliQuantInv_MPEG2_16s_C1I(inter.data(), qp, weights.data()), StatusOk);
+    ASSERT_EQ(zeliQuantInvIntra_MPEG2_16s_C1I(intra.data(), qp, weights.data()), StatusOk);
+    ASSERT_EQ(inter, expectInter) << trial;
+    ASSERT_EQ(intra, expectIntra) << trial;
+  }
+}
+
 // The forward forms with weights evaluate (c * (16.0 / QP)) * (1/W) in double precision.
 TEST(QuantMpeg2, ReciprocalWeightsInDoublePrecision) {
   zt::Rng rng(52);
