@@ -186,29 +186,47 @@ template <class T, int N, bool Pair = false>
       else
         return upper;
     };
-    const auto store = [&](Sums sum) {
-      const auto out = Narrow(RoundingShiftRight<6>(sum));
-      if constexpr (Pair)
-        StoreHalves(dst.Row(0), dst2.Row(0), out);
-      else if constexpr (kRows == 2)
-        StoreHalves(dst.Row(0), dst.Row(1), out);
+    // Where a register holds a single row of the plane, two rows a round (the heights are even), narrowed into
+    // one register and stored from its halves.
+    constexpr bool kTwoRegisters = !Pair && kRows == 1;
+    constexpr int kRound = kTwoRegisters ? 2 : kRows;
+    const auto round = [](Sums sum) { return RoundingShiftRight<6>(sum); };
+    // The sums of the round's first register and, where kTwoRegisters, of its second.
+    const auto store = [&](Sums sum, [[maybe_unused]] Sums second) {
+      if constexpr (kTwoRegisters)
+        StoreHalves(dst.Row(0), dst.Row(1), ClampToBytesPerBlock(round(sum), round(second)));
+      else if constexpr (Pair)
+        StoreHalves(dst.Row(0), dst2.Row(0), Narrow(round(sum)));
       else
-        Store(dst.Row(0), out);
-      dst = dst.At(0, kRows), dst2 = dst2.At(0, kRows);
+        StoreHalves(dst.Row(0), dst.Row(1), Narrow(round(sum)));
+      dst = dst.At(0, kRound), dst2 = dst2.At(0, kRound);
     };
-    const auto step = [&] { src = src.At(0, kRows), src2 = src2.At(0, kRows); };
+    const auto step = [&] { src = src.At(0, kRound), src2 = src2.At(0, kRound); };
     if (!down) {
       const auto only = weights(0);
-      for (int y = 0; y < height; y += kRows, step()) store(MulAddBytePairs(stack(pairs(0), pairs(kRows - 1)), only));
+      for (int y = 0; y < height; y += kRound, step()) {
+        const auto first = MulAddBytePairs(stack(pairs(0), pairs(kRows - 1)), only);
+        if constexpr (kTwoRegisters)
+          store(first, MulAddBytePairs(pairs(1), only));
+        else
+          store(first, first);
+      }
       return StatusOk;
     }
     const auto upper = weights(0), lower = weights(1);
     Rows above = pairs(0);
-    for (int y = 0; y < height; y += kRows, step()) {
+    for (int y = 0; y < height; y += kRound, step()) {
       // Rows y + 1 and y + kRows.
       const Rows second = pairs(1), last = pairs(kRows);
-      store(MulAddBytePairs(stack(above, second), upper) + MulAddBytePairs(stack(second, last), lower));
-      above = last;
+      const auto first = MulAddBytePairs(stack(above, second), upper) + MulAddBytePairs(stack(second, last), lower);
+      if constexpr (kTwoRegisters) {
+        const Rows third = pairs(2);
+        store(first, MulAddBytePairs(second, upper) + MulAddBytePairs(third, lower));
+        above = third;
+      } else {
+        store(first, first);
+        above = last;
+      }
     }
   } else if constexpr (sizeof(T) == 2 && N == 2) {
     return WideStrip<N>(src, dst, height, {dx, dy});
