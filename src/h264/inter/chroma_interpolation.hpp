@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include <zelvc/h264_inter.h>
 #include <zelvc/types.h>
 
 #include "frame/kernel_table.hpp"
@@ -363,17 +364,20 @@ template <class T, int First, int... Rest>
     return RunChroma<T>(src, dst, width, height, dx, dy);
 }
 
-// The U and V blocks of one vector in one call, so that a block's width costs one dispatch: both planes share
-// the steps (bytes), the size and the fraction.
+// The U and V blocks of the block record p from the source rows u and v (srcStep bytes apart), in one call, so
+// that a block's width costs one dispatch: both planes share the steps, the size and the fraction. The record
+// carries the rest, so that every argument travels in a register and a caller can end in the jump here.
 template <class T, int Width>
-[[gnu::flatten]] void InterpolateChromaPair(const T* u, const T* v, std::ptrdiff_t srcStep, T* du, T* dv,
-                                            std::ptrdiff_t dstStep, int height, int dx, int dy) {
+[[gnu::flatten]] ZelStatus InterpolateChromaPair(const ZelInterpolateBlockParams* p, const T* u, const T* v,
+                                                 std::ptrdiff_t srcStep) {
+  const std::ptrdiff_t dstStep = p->dstStep * std::ptrdiff_t(sizeof(T));
   // Each strip of U and V together: in one register where it holds both, else one plane after the other.
-  chroma::Strips<T, Width, true>({u, srcStep}, {du, dstStep}, height, dx, dy, {v, srcStep}, {dv, dstStep});
+  return chroma::Strips<T, Width, true>({u, srcStep}, {static_cast<T*>(p->pDst[0]), dstStep}, p->blockSize.height,
+                                        p->mv.x & 7, p->mv.y & 7, {v, srcStep}, {static_cast<T*>(p->pDst[1]), dstStep});
 }
 
 template <class T>
-using ChromaPairKernel = void (*)(const T*, const T*, std::ptrdiff_t, T*, T*, std::ptrdiff_t, int, int, int);
+using ChromaPairKernel = ZelStatus (*)(const ZelInterpolateBlockParams*, const T*, const T*, std::ptrdiff_t);
 
 template <class T>
 inline constexpr auto kChromaPairKernels = KernelTable<8>([]<int I> {
