@@ -15,7 +15,7 @@ namespace {
 
 template <class T>
 ZelStatus RunLuma(Plane<const T> src, Plane<T> dst, int width, int height, int dx, int dy, int maxValue) {
-  return kLumaKernels<T>[LumaKernelIndex<T>(width, dx, dy, maxValue)](src, dst, height, maxValue, dx, dy);
+  return kLumaKernels<T>[LumaKernelIndex<T>(width, dx, dy, maxValue)](src, dst, {height, maxValue, dx, dy});
 }
 
 bool IsLumaSide(std::int32_t side) { return side == 4 || side == 8 || side == 16; }

@@ -259,19 +259,26 @@ using LanesOf = std::conditional_t<sizeof(T) == 1 || (Dx == 0 && Dy == 0) || (Na
 
 }  // namespace luma
 
+// The scalar arguments of a luma kernel, in 16 bytes, which travel in two registers: with the two planes every
+// argument does, so that a caller can end in the jump to the kernel.
+struct LumaShape {
+  int height, maxValue, dx, dy;
+};
+
 // A Width x height block (height 1..16, even for 8-bit samples, whose strips may go two rows at a time) at
 // quarter-sample position (dx, dy), clamped to 0..maxValue (8-bit: to 0..255, maxValue unused); Dx, Dy are
 // the kinds of dx, dy (0 full, 1 quarter, 2 half sample). src is the reference sample of the block's first
 // output; the source and destination must not overlap. Narrow: samples are at most luma::kNarrowMax.
 // Returns StatusOk, so that an export can end in the call.
 template <class T, int Width, int Dx, int Dy, bool Narrow = false>
-[[gnu::flatten]] ZelStatus InterpolateLuma(Plane<const T> src, Plane<T> dst, int height, int maxValue, int dx, int dy) {
+[[gnu::flatten]] ZelStatus InterpolateLuma(Plane<const T> src, Plane<T> dst, LumaShape shape) {
+  const auto [height, maxValue, dx, dy] = shape;
   luma::Strips<T, luma::LanesOf<T, Narrow, Dx, Dy>, Width, Dx, Dy>(src, dst, height, maxValue, dx == 3, dy == 3);
   return StatusOk;
 }
 
 template <class T>
-using LumaKernel = ZelStatus (*)(Plane<const T>, Plane<T>, int, int, int, int);
+using LumaKernel = ZelStatus (*)(Plane<const T>, Plane<T>, LumaShape);
 
 // Indexed by LumaKernelIndex: 4 widths x 3 x 3 kinds, and for 16-bit samples as many again for samples of at
 // most 10 bits (which share the wide-lane kernel where the lanes are the same).
