@@ -311,8 +311,7 @@ template <class T, int N, bool Pair = false>
 // block of a second plane (src2, dst2) with the same steps too.
 template <class T, int Width, bool Pair = false>
 [[gnu::always_inline]] inline ZelStatus Strips(Plane<const T> src, Plane<T> dst, int height, int dx, int dy,
-                                               Plane<const T> src2 = {}, Plane<T> dst2 = {},
-                                               bool neighbours = false) {
+                                               Plane<const T> src2 = {}, Plane<T> dst2 = {}, bool neighbours = false) {
   // 16-bit samples go eight to a 16-byte register of word pairs.
   constexpr int kMost = sizeof(T) == 2 ? 8 : kLanes<TapLane<T>>;
   constexpr int kStrip = Width >= kMost ? kMost : Width >= 8 ? 8 : Width >= 4 ? 4 : 2;
