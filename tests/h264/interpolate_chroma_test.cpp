@@ -16,6 +16,11 @@ zt::GuardedPlane<T> ChromaArea(Size size, int dx, int dy, int extra, zt::Guard g
                              std::ptrdiff_t(sizeof(T)) * (size.width + 1 + extra), guard);
 }
 
+// The 16-bit form reads the column and the row beyond the block at every fraction.
+zt::GuardedPlane<uint16_t> ChromaArea16u(Size size, int extra, zt::Guard guard) {
+  return ChromaArea<uint16_t>(size, 1, 1, extra, guard);
+}
+
 template <class T, class Get>
 std::vector<T> Expected(Size size, int dx, int dy, Get get) {
   std::vector<T> out;
@@ -43,7 +48,7 @@ TEST(InterpolateChroma, MatchesTheFormulaOnExactAreas) {
       }
       for (const Size size : sizes16u) {
         SCOPED_TRACE(testing::Message() << "16u " << size.width << "x" << size.height << " at " << dx << "," << dy);
-        auto src = ChromaArea<uint16_t>(size, dx, dy, 8, guard);
+        auto src = ChromaArea16u(size, 8, guard);
         zt::GuardedPlane<uint16_t> dst(size.width, size.height, 2 * std::max(size.width, 8), guard);
         src.Fill(rng, 0, 65535);
         const ZelInterpolateParams_16u p{
@@ -62,14 +67,14 @@ TEST(InterpolateChroma, TenBitSamplesWithOneLargerInAnyRow) {
   for (const Size size : sizes)
     for (int dx = 0; dx < 8; ++dx)
       for (int dy = 0; dy < 8; ++dy) {
-        auto src = ChromaArea<uint16_t>(size, dx, dy, 8, zt::Guard::After);
+        auto src = ChromaArea16u(size, 8, zt::Guard::After);
         zt::GuardedPlane<uint16_t> dst(size.width, size.height, 2 * std::max(size.width, 8), zt::Guard::Before);
         // -1: no larger sample.
-        for (int row = -1; row < size.height + (dy != 0); ++row) {
+        for (int row = -1; row <= size.height; ++row) {
           SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " at " << dx << "," << dy
                                           << ", larger sample in row " << row);
           src.Fill(rng, 0, 1023);
-          if (row >= 0) src.Set(int(rng.Uniform(0, size.width - (dx == 0))), row, uint16_t(rng.Shaped(1024, 65535)));
+          if (row >= 0) src.Set(int(rng.Uniform(0, size.width)), row, uint16_t(rng.Shaped(1024, 65535)));
           const ZelInterpolateParams_16u p{
               src.origin(), src.step() / 2, dst.origin(), dst.step() / 2, dx, dy, size.width, size.height, 10};
           ASSERT_EQ(zeliInterpolateChroma_H264_16u_C1R(&p), StatusOk);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include <zelvc/h264_inter.h>
 #include <zelvc/types.h>
 
 #include "frame/kernel_table.hpp"
@@ -124,18 +125,26 @@ inline constexpr auto kBytePairWeights = [] {
   return weights;
 }();
 
+// The weights (8 - d, d) of an eighth-sample fraction d across or down.
+inline constexpr auto kWordWeights = [] {
+  std::array<std::array<std::uint16_t, 2>, 8> weights{};
+  for (int d = 0; d < 8; ++d) weights[d] = {std::uint16_t(8 - d), std::uint16_t(d)};
+  return weights;
+}();
+
 // Whether a strip of N columns of two planes goes both planes a register.
 template <class T, int N>
 inline constexpr bool kPlanesTogether = sizeof(T) == 1 && 4 * N <= kRegisterBytes;
 
 // One strip of N columns; where Pair, also the strip of a second plane (src2, dst2) with the same steps. The
-// right and lower neighbours are read `right` samples and `down` rows away: 1 where the fraction on that axis is
-// not 0, else 0, so that a zero weight reads the sample itself and nothing beyond the block. The row weighted
-// across is formed once and serves as the lower row of one output and the upper row of the next.
+// right and lower neighbours are read `next` samples and `down` rows away: 1 where the fraction on that axis is
+// not 0 or where `neighbours` (the caller's area holds the right column and the lower row at every fraction),
+// else 0, so that a zero weight reads the sample itself and nothing beyond the block. The row weighted across is
+// formed once and serves as the lower row of one output and the upper row of the next.
 template <class T, int N, bool Pair = false>
 [[gnu::always_inline]] inline ZelStatus Strip(Plane<const T> src, Plane<T> dst, int height, int dx, int dy,
-                                              Plane<const T> src2 = {}, Plane<T> dst2 = {}) {
-  const int next = dx != 0, down = dy != 0;
+                                              Plane<const T> src2 = {}, Plane<T> dst2 = {}, bool neighbours = false) {
+  const int next = neighbours || dx != 0, down = neighbours || dy != 0;
   if constexpr (Pair && !kPlanesTogether<T, N>) {
     // One plane, then the other: the pointers move on in registers, where an array of the two would go
     // through the stack.
@@ -178,90 +187,106 @@ template <class T, int N, bool Pair = false>
       else
         return upper;
     };
-    const auto store = [&](Sums sum) {
-      const auto out = Narrow(RoundingShiftRight<6>(sum));
-      if constexpr (Pair)
-        StoreHalves(dst.Row(0), dst2.Row(0), out);
-      else if constexpr (kRows == 2)
-        StoreHalves(dst.Row(0), dst.Row(1), out);
+    // Where a register holds a single row of the plane, two rows a round (the heights are even), narrowed into
+    // one register and stored from its halves.
+    constexpr bool kTwoRegisters = !Pair && kRows == 1;
+    constexpr int kRound = kTwoRegisters ? 2 : kRows;
+    const auto round = [](Sums sum) { return RoundingShiftRight<6>(sum); };
+    // The sums of the round's first register and, where kTwoRegisters, of its second.
+    const auto store = [&](Sums sum, [[maybe_unused]] Sums second) {
+      if constexpr (kTwoRegisters)
+        StoreHalves(dst.Row(0), dst.Row(1), ClampToBytesPerBlock(round(sum), round(second)));
+      else if constexpr (Pair)
+        StoreHalves(dst.Row(0), dst2.Row(0), Narrow(round(sum)));
       else
-        Store(dst.Row(0), out);
-      dst = dst.At(0, kRows), dst2 = dst2.At(0, kRows);
+        StoreHalves(dst.Row(0), dst.Row(1), Narrow(round(sum)));
+      dst = dst.At(0, kRound), dst2 = dst2.At(0, kRound);
     };
-    const auto step = [&] { src = src.At(0, kRows), src2 = src2.At(0, kRows); };
+    const auto step = [&] { src = src.At(0, kRound), src2 = src2.At(0, kRound); };
     if (!down) {
       const auto only = weights(0);
-      for (int y = 0; y < height; y += kRows, step()) store(MulAddBytePairs(stack(pairs(0), pairs(kRows - 1)), only));
+      for (int y = 0; y < height; y += kRound, step()) {
+        const auto first = MulAddBytePairs(stack(pairs(0), pairs(kRows - 1)), only);
+        if constexpr (kTwoRegisters)
+          store(first, MulAddBytePairs(pairs(1), only));
+        else
+          store(first, first);
+      }
       return StatusOk;
     }
     const auto upper = weights(0), lower = weights(1);
     Rows above = pairs(0);
-    for (int y = 0; y < height; y += kRows, step()) {
+    for (int y = 0; y < height; y += kRound, step()) {
       // Rows y + 1 and y + kRows.
       const Rows second = pairs(1), last = pairs(kRows);
-      store(MulAddBytePairs(stack(above, second), upper) + MulAddBytePairs(stack(second, last), lower));
-      above = last;
+      const auto first = MulAddBytePairs(stack(above, second), upper) + MulAddBytePairs(stack(second, last), lower);
+      if constexpr (kTwoRegisters) {
+        const Rows third = pairs(2);
+        store(first, MulAddBytePairs(second, upper) + MulAddBytePairs(third, lower));
+        above = third;
+      } else {
+        store(first, first);
+        above = last;
+      }
     }
   } else if constexpr (sizeof(T) == 2 && N == 2) {
     return WideStrip<N>(src, dst, height, {dx, dy});
   } else if constexpr (sizeof(T) == 2 && N <= 8) {
     // Samples below 1024 (depths up to 10 bits) keep every sum, at most 64 * 1023 + 32, exact in unsigned
-    // 16-bit lanes. Each row is tested as it is loaded; from the first row pair that holds a larger sample on,
-    // the rest of the strip goes through the 32-bit sums. Two rows go in one register where they fit (the
+    // 16-bit lanes. Every sample read is ORed into one register and tested once at the end: where one is 1024
+    // or more, the strip is weighted again in 32-bit sums. Two rows go in one register where they fit (the
     // heights are even).
     constexpr int kRows = 4 * N <= kRegisterBytes ? 2 : 1;
     using Rows = Vec<T, N * kRows>;
-    const Rows high = Splat<Rows>(T(0xFC00));
-    // Rows `first` and `second` of `at` (with two rows a register), `offset` samples in. `at` moves down the
-    // strip; src stays at its top, where the 32-bit sums take over by row number.
+    // Rows `first` and `second` of `at` (with two rows a register), `offset` samples in. `at` and `out` move
+    // down the strip; src and dst stay at its top for the 32-bit sums.
     Plane<const T> at = src;
+    Plane<T> out = dst;
     const auto rows = [&](int first, int second, int offset) {
       if constexpr (kRows == 2)
         return Combine(Load<N>(at.Row(first) + offset), Load<N>(at.Row(second) + offset));
       else
         return Load<N>(at.Row(first) + offset);
     };
-    // The rows' sums weighted across by left and right; `fits` false where a sample is 1024 or more.
-    const auto across = [&](int first, int second, Rows left, Rows right, bool& fits) {
+    Rows seen = Zero<Rows>();
+    // The rows' sums weighted across by left and right.
+    const auto across = [&](int first, int second, Rows left, Rows right) {
       const Rows a = rows(first, second, 0), b = rows(first, second, next);
-      fits = NoCommonBits(a | b, high);
+      seen = seen | a | b;
       return a * left + b * right;
     };
     const auto store = [&](Rows sum) {
-      const Rows out = (sum + T(32)) >> 6;
+      const Rows result = (sum + T(32)) >> 6;
       if constexpr (kRows == 2)
-        StoreHalves(dst.Row(0), dst.Row(1), out);
+        StoreHalves(out.Row(0), out.Row(1), result);
       else
-        Store(dst.Row(0), out);
-      dst = dst.At(0, kRows);
+        Store(out.Row(0), result);
+      out = out.At(0, kRows);
     };
-    // The strip from row y on.
-    const auto rest = [&](int y) { return WideStrip<N>(src.At(0, y), dst, height - y, {dx, dy}); };
-    bool fits;
-    if (!down) {
-      const Rows left = Splat<Rows>(T(8 * (8 - dx))), right = Splat<Rows>(T(8 * dx));
-      for (int y = 0; y < height; y += kRows, at = at.At(0, kRows)) {
-        const Rows sums = across(0, 1, left, right, fits);
-        if (!fits) return rest(y);
-        store(sums);
-      }
+    const auto checked = [&]() -> ZelStatus {
+      if (!AllZero(seen >> 10)) return WideStrip<N>(src, dst, height, {dx, dy});
       return StatusOk;
+    };
+    // The weights (8 - d, d) of a fraction d, splat from memory.
+    const auto weight = [](int d, int i) { return Splat<Rows>(kWordWeights[d][i]); };
+    if (!down) {
+      const Rows left = weight(dx, 0) * T(8), right = weight(dx, 1) * T(8);
+      for (int y = 0; y < height; y += kRows, at = at.At(0, kRows)) store(across(0, 1, left, right));
+      return checked();
     }
-    const Rows left = Splat<Rows>(T(8 - dx)), right = Splat<Rows>(T(dx));
-    const Rows upper = Splat<Rows>(T(8 - dy)), lower = Splat<Rows>(T(dy));
+    const Rows left = weight(dx, 0), right = weight(dx, 1), upper = weight(dy, 0), lower = weight(dy, 1);
     // The sums of the last rows weighted across, the last of them in the upper part: row 0 to begin with.
-    Rows above = across(0, 0, left, right, fits);
-    if (!fits) return rest(0);
+    Rows above = across(0, 0, left, right);
     for (int y = 0; y < height; y += kRows, at = at.At(0, kRows)) {
       // Rows y + 1 .. y + kRows; with two rows a register, the upper row of output y is the upper part of the
       // last sums.
-      const Rows below = across(1, 2, left, right, fits);
-      if (!fits) return rest(y);
+      const Rows below = across(1, 2, left, right);
       Rows top = above;
       if constexpr (kRows == 2) top = Slide<N>(above, below);
       store(top * upper + below * lower);
       above = below;
     }
+    return checked();
   } else {
     using V = Vec<TapLane<T>, N>;
     using W = typename V::Lane;
@@ -286,16 +311,16 @@ template <class T, int N, bool Pair = false>
 // block of a second plane (src2, dst2) with the same steps too.
 template <class T, int Width, bool Pair = false>
 [[gnu::always_inline]] inline ZelStatus Strips(Plane<const T> src, Plane<T> dst, int height, int dx, int dy,
-                                               Plane<const T> src2 = {}, Plane<T> dst2 = {}) {
+                                               Plane<const T> src2 = {}, Plane<T> dst2 = {}, bool neighbours = false) {
   // 16-bit samples go eight to a 16-byte register of word pairs.
   constexpr int kMost = sizeof(T) == 2 ? 8 : kLanes<TapLane<T>>;
   constexpr int kStrip = Width >= kMost ? kMost : Width >= 8 ? 8 : Width >= 4 ? 4 : 2;
   if constexpr (Width == kStrip) {
-    return Strip<T, kStrip, Pair>(src, dst, height, dx, dy, src2, dst2);
+    return Strip<T, kStrip, Pair>(src, dst, height, dx, dy, src2, dst2, neighbours);
   } else {
-    Strip<T, kStrip, Pair>(src, dst, height, dx, dy, src2, dst2);
+    Strip<T, kStrip, Pair>(src, dst, height, dx, dy, src2, dst2, neighbours);
     return Strips<T, Width - kStrip, Pair>(src.At(kStrip, 0), dst.At(kStrip, 0), height, dx, dy, src2.At(kStrip, 0),
-                                           dst2.At(kStrip, 0));
+                                           dst2.At(kStrip, 0), neighbours);
   }
 }
 
@@ -326,28 +351,32 @@ ZelStatus RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int
 }
 
 // RunChroma with the kernels of the widths First, Rest... in the caller: for the common widths a call through
-// the table and the kernel's own frame cost more than the code they save.
+// the table and the kernel's own frame cost more than the code they save. The 16-bit plain form's area holds the
+// right column and the lower row at every fraction, so that its kernels need not branch on a zero one.
 template <class T, int First, int... Rest>
 [[gnu::always_inline]] inline ZelStatus RunChromaInLine(Plane<const T> src, Plane<T> dst, int width, int height, int dx,
                                                         int dy) {
-  if (width == First) return chroma::Strips<T, First>(src, dst, height, dx, dy);
+  if (width == First) return chroma::Strips<T, First>(src, dst, height, dx, dy, {}, {}, sizeof(T) == 2);
   if constexpr (sizeof...(Rest) > 0)
     return RunChromaInLine<T, Rest...>(src, dst, width, height, dx, dy);
   else
     return RunChroma<T>(src, dst, width, height, dx, dy);
 }
 
-// The U and V blocks of one vector in one call, so that a block's width costs one dispatch: both planes share
-// the steps (bytes), the size and the fraction.
+// The U and V blocks of the block record p from the source rows u and v (srcStep bytes apart), in one call, so
+// that a block's width costs one dispatch: both planes share the steps, the size and the fraction. The record
+// carries the rest, so that every argument travels in a register and a caller can end in the jump here.
 template <class T, int Width>
-[[gnu::flatten]] void InterpolateChromaPair(const T* u, const T* v, std::ptrdiff_t srcStep, T* du, T* dv,
-                                            std::ptrdiff_t dstStep, int height, int dx, int dy) {
+[[gnu::flatten]] ZelStatus InterpolateChromaPair(const ZelInterpolateBlockParams* p, const T* u, const T* v,
+                                                 std::ptrdiff_t srcStep) {
+  const std::ptrdiff_t dstStep = p->dstStep * std::ptrdiff_t(sizeof(T));
   // Each strip of U and V together: in one register where it holds both, else one plane after the other.
-  chroma::Strips<T, Width, true>({u, srcStep}, {du, dstStep}, height, dx, dy, {v, srcStep}, {dv, dstStep});
+  return chroma::Strips<T, Width, true>({u, srcStep}, {static_cast<T*>(p->pDst[0]), dstStep}, p->blockSize.height,
+                                        p->mv.x & 7, p->mv.y & 7, {v, srcStep}, {static_cast<T*>(p->pDst[1]), dstStep});
 }
 
 template <class T>
-using ChromaPairKernel = void (*)(const T*, const T*, std::ptrdiff_t, T*, T*, std::ptrdiff_t, int, int, int);
+using ChromaPairKernel = ZelStatus (*)(const ZelInterpolateBlockParams*, const T*, const T*, std::ptrdiff_t);
 
 template <class T>
 inline constexpr auto kChromaPairKernels = KernelTable<8>([]<int I> {

@@ -64,10 +64,7 @@ template <class T>
   for (int c = 0; c < 2; ++c)
     ReplicateEdges<T>(Plane<const T>::Samples(static_cast<const T*>(p->pSrc[c]), p->srcStep), frameWidth, frameHeight,
                       area, Plane<T>::Samples(scratch[c], kRow));
-  kChromaPairKernels<T>[ChromaKernelIndex(width)](scratch[0], scratch[1], kRow * sizeof(T), static_cast<T*>(p->pDst[0]),
-                                                  static_cast<T*>(p->pDst[1]), p->dstStep * std::ptrdiff_t(sizeof(T)),
-                                                  height, p->mv.x & 7, p->mv.y & 7);
-  return StatusOk;
+  return kChromaPairKernels<T>[ChromaKernelIndex(width)](p, scratch[0], scratch[1], kRow * sizeof(T));
 }
 
 // The U and V blocks from whole planes.
@@ -83,10 +80,7 @@ ZelStatus ChromaBlock(const ZelInterpolateBlockParams* p) {
   if (!inside) return ChromaBlockAtEdge<T>(p);
   const auto u = Plane<const T>::Samples(static_cast<const T*>(p->pSrc[0]), p->srcStep);
   const auto v = Plane<const T>::Samples(static_cast<const T*>(p->pSrc[1]), p->srcStep);
-  kChromaPairKernels<T>[ChromaKernelIndex(width)](u.Row(area.y) + area.x, v.Row(area.y) + area.x, u.step,
-                                                  static_cast<T*>(p->pDst[0]), static_cast<T*>(p->pDst[1]),
-                                                  p->dstStep * std::ptrdiff_t(sizeof(T)), height, mvX & 7, mvY & 7);
-  return StatusOk;
+  return kChromaPairKernels<T>[ChromaKernelIndex(width)](p, u.Row(area.y) + area.x, v.Row(area.y) + area.x, u.step);
 }
 
 }  // namespace

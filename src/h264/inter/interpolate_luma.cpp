@@ -15,7 +15,7 @@ namespace {
 
 template <class T>
 ZelStatus RunLuma(Plane<const T> src, Plane<T> dst, int width, int height, int dx, int dy, int maxValue) {
-  return kLumaKernels<T>[LumaKernelIndex<T>(width, dx, dy, maxValue)](src, dst, height, maxValue, dx, dy);
+  return kLumaKernels<T>[LumaKernelIndex<T>(width, dx, dy, maxValue)](src, dst, {height, maxValue, dx, dy});
 }
 
 bool IsLumaSide(std::int32_t side) { return side == 4 || side == 8 || side == 16; }
@@ -51,6 +51,33 @@ void LumaAtPictureEdge(PictureEdge edge, Plane<const T> src, Plane<T> dst, int w
   RunLuma<T>(copy, dst, width, height, dx, dy, maxValue);
 }
 
+// The area the block form's filter reads, the vector split into full and quarter samples.
+inline ReferenceArea LumaBlockArea(const ZelInterpolateBlockParams* p) {
+  const auto [x, y] = p->blockPos;
+  const auto [mvX, mvY] = p->mv;
+  return AreaOf(x, y, mvX >> 2, mvY >> 2, p->blockSize.width, p->blockSize.height, mvX & 3, mvY & 3, 2, 3);
+}
+
+// The block form where the area read leaves the plane: it is replicated into a scratch first. Out of line and
+// reached by a jump, so that the blocks inside keep no frame for the scratch.
+template <class T>
+[[gnu::noinline]] ZelStatus LumaBlockAtEdge(const ZelInterpolateBlockParams* p, int maxValue) {
+  const auto [frameWidth, frameHeight] = p->frameSize;
+  if (frameWidth < 1 || frameHeight < 1) return StatusBadSize;
+  const auto [width, height] = p->blockSize;
+  const int dx = p->mv.x & 3, dy = p->mv.y & 3;
+  const int lead = dx ? 2 : 0, top = dy ? 2 : 0;
+  // 21 rows (16 and the filter's reach) of kSlackRow samples, with kSlackRow to spare beside each.
+  constexpr int kRow = 2 * kSlackRow;
+  alignas(64) T scratch[21 * kRow + kSlackRow];
+  const auto copy = Plane<T>::Samples(scratch + kSlackRow, kRow);
+  ReplicateEdgesWithSlack<T>(Plane<const T>::Samples(static_cast<const T*>(p->pSrc[0]), p->srcStep), frameWidth,
+                             frameHeight, LumaBlockArea(p), copy);
+  RunLuma<T>(copy.At(lead, top), Plane<T>::Samples(static_cast<T*>(p->pDst[0]), p->dstStep), width, height, dx, dy,
+             maxValue);
+  return StatusOk;
+}
+
 // The block form: the vector splits into a full-sample part and a quarter-sample fraction; where the area
 // the filter reads leaves the plane, it is replicated into a scratch first.
 template <class T>
@@ -67,21 +94,10 @@ ZelStatus LumaBlock(const ZelInterpolateBlockParams* p, int maxValue) {
     return StatusOk;
   }
   const int dx = mvX & 3, dy = mvY & 3;
-  const ReferenceArea area = AreaOf(x, y, mvX >> 2, mvY >> 2, width, height, dx, dy, 2, 3);
-  const auto [frameWidth, frameHeight] = p->frameSize;
+  const ReferenceArea area = LumaBlockArea(p);
   const int lead = dx ? 2 : 0, top = dy ? 2 : 0;
-  if (!EdgeMask(area, frameWidth, frameHeight)) {
-    RunLuma<T>(plane.At(area.x + lead, area.y + top), dst, width, height, dx, dy, maxValue);
-    return StatusOk;
-  }
-  if (frameWidth < 1 || frameHeight < 1) return StatusBadSize;
-  // 21 rows (16 and the filter's reach) of kSlackRow samples, with kSlackRow to spare beside each.
-  constexpr int kRow = 2 * kSlackRow;
-  alignas(64) T scratch[21 * kRow + kSlackRow];
-  const auto copy = Plane<T>::Samples(scratch + kSlackRow, kRow);
-  ReplicateEdgesWithSlack<T>(plane, frameWidth, frameHeight, area, copy);
-  RunLuma<T>(copy.At(lead, top), dst, width, height, dx, dy, maxValue);
-  return StatusOk;
+  if (EdgeMask(area, p->frameSize.width, p->frameSize.height)) return LumaBlockAtEdge<T>(p, maxValue);
+  return RunLuma<T>(plane.At(area.x + lead, area.y + top), dst, width, height, dx, dy, maxValue);
 }
 
 }  // namespace

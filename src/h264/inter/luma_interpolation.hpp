@@ -87,17 +87,19 @@ auto CentreSample(const std::array<V, 6>& s, V max) {
   }
 }
 
-// Rows a vector holds: for 8-bit samples in 4-wide strips, and in 8-wide ones where a register holds two
-// such rows of 16-bit sums (32 bytes), rows y and y + 1 share one, a row in each half, so that the filters'
+// Rows a vector of W lanes holds: in 16-bit lanes for 4-wide strips, and for 8-wide ones where a register
+// holds two such rows (32 bytes), rows y and y + 1 share one, a row in each half, so that the filters'
 // arithmetic, which stays within the halves, covers both.
-template <class T, int N>
-inline constexpr int kRowsPerVector = sizeof(T) == 1 && (N == 4 || (N == 8 && kRegisterBytes == 32)) ? 2 : 1;
+template <class W, int N>
+inline constexpr int kRowsPerVector = sizeof(W) == 2 && (N == 4 || (N == 8 && kRegisterBytes == 32)) ? 2 : 1;
 
 // Rows first and second of a strip of N samples, one in each half of the vector where Rows is 2.
 template <class T, class W, int N, int Rows>
 auto SamplesOfRows(const T* first, [[maybe_unused]] const T* second) {
   if constexpr (Rows == 1)
     return Samples<T, N, W>(first);
+  else if constexpr (sizeof(W) == sizeof(T))
+    return BitCast<W>(Combine(Load<N>(first), Load<N>(second)));
   else
     return Widen<W>(Combine(Load<N>(first), Load<N>(second)));
 }
@@ -180,7 +182,7 @@ struct Window {
 template <class T, class W, int N, int Dx, int Dy>
 [[gnu::always_inline]] inline void Strip(Plane<const T> src, Plane<T> dst, int height, int maxValue, int right,
                                          int down) {
-  constexpr int kRows = kRowsPerVector<T, N>;
+  constexpr int kRows = kRowsPerVector<W, N>;
   using V = Vec<W, N * kRows>;
   const V max = Splat<V>(W(maxValue));
   const auto nearest = src.At(right, down);
@@ -259,19 +261,26 @@ using LanesOf = std::conditional_t<sizeof(T) == 1 || (Dx == 0 && Dy == 0) || (Na
 
 }  // namespace luma
 
-// A Width x height block (height 1..16, even for 8-bit samples, whose strips may go two rows at a time) at
+// The scalar arguments of a luma kernel, in 16 bytes, which travel in two registers: with the two planes every
+// argument does, so that a caller can end in the jump to the kernel.
+struct LumaShape {
+  int height, maxValue, dx, dy;
+};
+
+// A Width x height block (an even height up to 16, as strips in 16-bit lanes may go two rows at a time) at
 // quarter-sample position (dx, dy), clamped to 0..maxValue (8-bit: to 0..255, maxValue unused); Dx, Dy are
 // the kinds of dx, dy (0 full, 1 quarter, 2 half sample). src is the reference sample of the block's first
 // output; the source and destination must not overlap. Narrow: samples are at most luma::kNarrowMax.
 // Returns StatusOk, so that an export can end in the call.
 template <class T, int Width, int Dx, int Dy, bool Narrow = false>
-[[gnu::flatten]] ZelStatus InterpolateLuma(Plane<const T> src, Plane<T> dst, int height, int maxValue, int dx, int dy) {
+[[gnu::flatten]] ZelStatus InterpolateLuma(Plane<const T> src, Plane<T> dst, LumaShape shape) {
+  const auto [height, maxValue, dx, dy] = shape;
   luma::Strips<T, luma::LanesOf<T, Narrow, Dx, Dy>, Width, Dx, Dy>(src, dst, height, maxValue, dx == 3, dy == 3);
   return StatusOk;
 }
 
 template <class T>
-using LumaKernel = ZelStatus (*)(Plane<const T>, Plane<T>, int, int, int, int);
+using LumaKernel = ZelStatus (*)(Plane<const T>, Plane<T>, LumaShape);
 
 // Indexed by LumaKernelIndex: 4 widths x 3 x 3 kinds, and for 16-bit samples as many again for samples of at
 // most 10 bits (which share the wide-lane kernel where the lanes are the same).
