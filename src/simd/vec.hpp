@@ -969,6 +969,29 @@ Vec<int16_t, 2 * N> SaturateToInt16(Vec<int32_t, N> a, Vec<int32_t, N> b) {
 #endif
 }
 
+// The lanes of a and b clamped to the signed 16-bit range, each 16-byte block holding the lanes of a's block,
+// then those of b's: the order of the pack instructions, which keep to their blocks. For whole registers.
+template <int N>
+Vec<int16_t, 2 * N> SaturateToInt16PerBlock(Vec<int32_t, N> a, Vec<int32_t, N> b) {
+  using R = Vec<int16_t, 2 * N>;
+  static_assert(Vec<int32_t, N>::kBytes == Vec<int32_t, N>::kRawBytes, "whole registers");
+#if defined(ZELVC_SIMD_X86)
+  if constexpr (R::kRawBytes == 32)
+    return detail::FromReg<R>(_mm256_packs_epi32(detail::Reg(a), detail::Reg(b)));
+  else
+    return detail::FromReg<R>(_mm_packs_epi32(detail::Reg(a), detail::Reg(b)));
+#else
+  using V = Vec<int32_t, N>;
+  const auto x = Clamp(a, Splat<V>(-32768), Splat<V>(32767)), y = Clamp(b, Splat<V>(-32768), Splat<V>(32767));
+  // Lane i of the result is the low half of 32-bit lane i % 8 of its block (of 4) in a or, from 4 on, in b.
+  const auto pick = [](std::size_t i) {
+    const int lane = int(i / 8 * 4 + i % 4);
+    return i % 8 < 4 ? 2 * lane : 2 * lane + R::kRawLanes;
+  };
+  return detail::Permute(BitCast<int16_t>(x), BitCast<int16_t>(y), pick);
+#endif
+}
+
 // The upper 16 bits of each 32-bit lane, of a, then of b, for whole registers: a >> 16 and b >> 16 narrowed,
 // which always fit.
 template <int N>
@@ -1280,6 +1303,27 @@ inline Vec<uint8_t, 16> LookupBytes(Vec<uint8_t, 16> table, Vec<uint8_t, 16> ind
 #endif
 }
 
+// LookupBytes within each 16-byte block: lane i is lane index[i] & 15 of the table's block holding lane i, or 0
+// where index[i] has its top bit set.
+template <int N>
+Vec<uint8_t, N> LookupBytesPerBlock(Vec<uint8_t, N> table, Vec<uint8_t, N> index) {
+  static_assert(N % 16 == 0, "whole blocks");
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  if constexpr (N == 32)
+    return detail::FromReg<Vec<uint8_t, N>>(_mm256_shuffle_epi8(detail::Reg(table), detail::Reg(index)));
+  else
+    return LookupBytes(table, index);
+#else
+  if constexpr (N == 16) {
+    return LookupBytes(table, index);
+  } else {
+    Vec<uint8_t, N> r;
+    for (int i = 0; i < N; ++i) r.raw[i] = index[i] & 0x80 ? 0 : table[i / 16 * 16 + (index[i] & 15)];
+    return r;
+  }
+#endif
+}
+
 // Rows become columns: a square of N vectors of N lanes.
 template <class T, int N, std::size_t M>
 [[gnu::always_inline]] inline void Transpose(std::array<Vec<T, N>, M>& rows) {
@@ -1507,52 +1551,6 @@ bool NoCommonBits(Vec<T, N> a, Vec<T, N> b) {
     return _mm_testz_si128(detail::Reg(a), detail::Reg(b)) != 0;
 #else
   return AllZero(a & b);
-#endif
-}
-
-// ---- Added for warp2 ----
-
-// The lanes of a and b clamped to the signed 16-bit range, each 16-byte block holding the lanes of a's block,
-// then those of b's: the order of the pack instructions, which keep to their blocks. For whole registers.
-template <int N>
-Vec<int16_t, 2 * N> SaturateToInt16PerBlock(Vec<int32_t, N> a, Vec<int32_t, N> b) {
-  using R = Vec<int16_t, 2 * N>;
-  static_assert(Vec<int32_t, N>::kBytes == Vec<int32_t, N>::kRawBytes, "whole registers");
-#if defined(ZELVC_SIMD_X86)
-  if constexpr (R::kRawBytes == 32)
-    return detail::FromReg<R>(_mm256_packs_epi32(detail::Reg(a), detail::Reg(b)));
-  else
-    return detail::FromReg<R>(_mm_packs_epi32(detail::Reg(a), detail::Reg(b)));
-#else
-  using V = Vec<int32_t, N>;
-  const auto x = Clamp(a, Splat<V>(-32768), Splat<V>(32767)), y = Clamp(b, Splat<V>(-32768), Splat<V>(32767));
-  // Lane i of the result is the low half of 32-bit lane i % 8 of its block (of 4) in a or, from 4 on, in b.
-  const auto pick = [](std::size_t i) {
-    const int lane = int(i / 8 * 4 + i % 4);
-    return i % 8 < 4 ? 2 * lane : 2 * lane + R::kRawLanes;
-  };
-  return detail::Permute(BitCast<int16_t>(x), BitCast<int16_t>(y), pick);
-#endif
-}
-
-// LookupBytes within each 16-byte block: lane i is lane index[i] & 15 of the table's block holding lane i, or 0
-// where index[i] has its top bit set.
-template <int N>
-Vec<uint8_t, N> LookupBytesPerBlock(Vec<uint8_t, N> table, Vec<uint8_t, N> index) {
-  static_assert(N % 16 == 0, "whole blocks");
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  if constexpr (N == 32)
-    return detail::FromReg<Vec<uint8_t, N>>(_mm256_shuffle_epi8(detail::Reg(table), detail::Reg(index)));
-  else
-    return LookupBytes(table, index);
-#else
-  if constexpr (N == 16) {
-    return LookupBytes(table, index);
-  } else {
-    Vec<uint8_t, N> r;
-    for (int i = 0; i < N; ++i) r.raw[i] = index[i] & 0x80 ? 0 : table[i / 16 * 16 + (index[i] & 15)];
-    return r;
-  }
 #endif
 }
 

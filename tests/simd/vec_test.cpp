@@ -786,8 +786,6 @@ TEST(Vec, LoadTwiceInBlocksReadsEightBytesIntoEachBlock) {
   ExpectTwiceInBlocks<kRegisterBytes, std::uint16_t>();
 }
 
-// ---- Added for warp2 ----
-
 template <int N>
 void ExpectPerBlockPack(zt::Rng& rng) {
   const auto a = Random<int32_t, N>(rng) >> 14, b = Random<int32_t, N>(rng) >> 14;  // some beyond 16 bits
