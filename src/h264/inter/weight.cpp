@@ -193,6 +193,18 @@ template <class Pairs>
   return StatusOk;
 }
 
+// Both in-place exports in line: one reaching the other would take a jump through the symbol table.
+[[gnu::always_inline]] inline ZelStatus Unidirectional(std::uint8_t* srcDst, std::int32_t step, std::int32_t logWD,
+                                                       std::int32_t weight, std::int32_t offset, std::int32_t width,
+                                                       std::int32_t height) {
+  const auto pairs =
+      InLine(srcDst, step, step, width, height, [=] { return UnidirectionalPairs(logWD, weight, offset); });
+  if (pairs.shift == 0) return UnidirectionalChecked(srcDst, step, logWD, weight, offset, width, height);
+  const auto block = In(srcDst, step);
+  WeighBytePairs<true>(block, block, Out(srcDst, step), 16, height, pairs);
+  return StatusOk;
+}
+
 }  // namespace
 }  // namespace zel::h264
 
@@ -268,24 +280,6 @@ ZelStatus zeliBidir_H264_16u_P2P1R(const ZelBidirParams_16u* pParams) {
                                     p->width, p->height, 65535, [](auto x, auto y) { return (x + y + 1) >> 1; });
   return StatusOk;
 }
-
-namespace zel::h264 {
-namespace {
-
-// Both in-place exports in line: one reaching the other would take a jump through the symbol table.
-[[gnu::always_inline]] inline ZelStatus Unidirectional(std::uint8_t* srcDst, std::int32_t step, std::int32_t logWD,
-                                                       std::int32_t weight, std::int32_t offset, std::int32_t width,
-                                                       std::int32_t height) {
-  const auto pairs =
-      InLine(srcDst, step, step, width, height, [=] { return UnidirectionalPairs(logWD, weight, offset); });
-  if (pairs.shift == 0) return UnidirectionalChecked(srcDst, step, logWD, weight, offset, width, height);
-  const auto block = In(srcDst, step);
-  WeighBytePairs<true>(block, block, Out(srcDst, step), 16, height, pairs);
-  return StatusOk;
-}
-
-}  // namespace
-}  // namespace zel::h264
 
 ZelStatus zeliUniDirWeightBlock_H264_8u_C1R(uint8_t* pSrcDst, int32_t srcDstStep, int32_t logWD, int32_t weight,
                                             int32_t offset, int32_t width, int32_t height) {
