@@ -70,6 +70,8 @@ std::int32_t SumSquaredErrors(Plane<const std::uint8_t> cur, Plane<const std::ui
   for (int x = 0; x < Width; x += n) {
     HalfSampleRows<n, Kind> predicted(ref.At(x, 0));
     Plane<const std::uint8_t> block = cur.At(x, 0);
+    // Eight rows a loop pass: unrolled whole, a 16-row block keeps more sums than there are registers.
+#pragma GCC unroll 8
     for (int y = 0; y < Height; ++y, block = block.At(0, 1))
       sums += SquaredErrors(simd::Load<n>(block.Row(0)), predicted.Next());
   }

@@ -52,13 +52,14 @@ SumAndSquares SumsOf(Plane<const std::uint8_t> block) {
       }
     }
   }
-  // The sum's lanes (0..2 x 16 x 255) added in pairs as the unsigned halves of 32-bit lanes,
-  // and put beside the squares' lanes, so that one tree of additions reduces both.
+  // The sum's lanes (0..2 x 16 x 255) added in pairs into the lower halves of 32-bit lanes, and put beside the
+  // squares' lanes, so that one tree of additions reduces both. The upper halves keep the odd lanes, at most
+  // 128 x 255 in all, so the total stays below 2^31 and its lower 16 bits are the sum (at most 256 x 255).
   const auto halves = simd::BitCast<std::uint32_t>(sum);
-  const auto pairs = simd::BitCast<std::int32_t>((halves & 0xFFFFu) + (halves >> 16));
+  const auto pairs = simd::BitCast<std::int32_t>(halves + (halves >> 16));
   const auto both = simd::InterleaveLowerPerBlock(pairs, squares) + simd::InterleaveUpperPerBlock(pairs, squares);
   const auto reduced = ReducePairs(both);
-  return {reduced[0], reduced[1]};
+  return {std::uint16_t(reduced[0]), reduced[1]};
 }
 
 // Signed 16-bit values of an 8x8 block.

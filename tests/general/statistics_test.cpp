@@ -86,6 +86,13 @@ TEST(Statistics, HandWorkedBlocks) {
   ASSERT_EQ(zeliVarSum8x8_8u32s_C1R(bits, 8, &v, &s), StatusOk);
   EXPECT_EQ(v, 0);
   EXPECT_EQ(s, 32);
+  // The largest sums, 256 x 255 and 64 x 255.
+  const std::vector<uint8_t> full(256, 255);
+  ASSERT_EQ(zeliVariance16x16_8u32s(full.data(), 16, &v), StatusOk);
+  EXPECT_EQ(v, 0);
+  ASSERT_EQ(zeliVarSum8x8_8u32s_C1R(full.data(), 8, &v, &s), StatusOk);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(s, 64 * 255);
 }
 
 using VarMeanDiff = ZelStatus (*)(const uint8_t*, int32_t, const uint8_t*, int32_t, const int32_t*, int32_t*, int32_t*,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "support/guarded.hpp"
@@ -231,6 +232,27 @@ TEST(Weight, StatusesInOrder) {
   p.pSrc2 = nullptr;
   EXPECT_EQ(zeliBidirWeightImplicit_H264_16u_P2P1R(&p, 32, 32), StatusNullPointer);
   EXPECT_EQ(zeliBidir_H264_16u_P2P1R(nullptr), StatusNullPointer);
+}
+
+// 16-wide blocks at weights the byte pairs serve, which the exports test at once before the checks in order.
+TEST(Weight, StatusesOfWideBlocks) {
+  uint8_t b[16 * 16] = {};
+  const struct {
+    ZelStatus status, expected;
+  } cases[] = {
+      {zeliBiDirWeightBlockImplicit_H264_8u_P2P1R(nullptr, b, b, 16, 16, 32, 32, 16, 16), StatusNullPointer},
+      {zeliBiDirWeightBlockImplicit_H264_8u_P2P1R(b, b, b, 16, 15, 32, 32, 16, 16), StatusBadStep},
+      {zeliBiDirWeightBlockImplicit_H264_8u_P2P1R(b, b, b, 16, 16, 32, 32, 16, 3), StatusBadSize},
+      {zeliBiDirWeightBlockImplicit_H264_8u_P2P1R(b, b, b, 16, 16, 32, 32, 16, 16), StatusOk},
+      {zeliBiDirWeightBlock_H264_8u_P2P1R(b, b, nullptr, 16, 16, 1, 1, 0, 1, 0, 16, 16), StatusNullPointer},
+      {zeliBiDirWeightBlock_H264_8u_P2P1R(b, b, b, 15, 16, 1, 1, 0, 1, 0, 16, 16), StatusBadStep},
+      {zeliBiDirWeightBlock_H264_8u_P2P1R(b, b, b, 16, 16, 1, 1, 0, 1, 0, 16, 12), StatusBadSize},
+      {zeliUniDirWeightBlock_H264_8u_C1IR(nullptr, 16, 1, 1, 0, 16, 16), StatusNullPointer},
+      {zeliUniDirWeightBlock_H264_8u_C1IR(b, 15, 1, 1, 0, 16, 16), StatusBadStep},
+      {zeliUniDirWeightBlock_H264_8u_C1IR(b, 16, 1, 1, 0, 16, 0), StatusBadSize},
+      {zeliUniDirWeightBlock_H264_8u_C1IR(b + 16 * 15, -16, 1, 1, 0, 16, 16), StatusOk},  // unsigned: passes
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].status, cases[i].expected) << i;
 }
 
 // The rounded average: every size 2..16, exact areas, nothing written beside the block. Widths 8 and 16 have

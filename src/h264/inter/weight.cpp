@@ -57,33 +57,60 @@ template <class T>
   });
 }
 
-// (a w1 + b w2 + 32) >> 6, the form above with logWD 5. The weights H.264 derives (8.4.2.3.1) sum to 64: then
-// each within -63..127 is a signed byte, and no sum leaves 16 bits (255 * 127 + 32 < 2^15), so byte pairs serve
-// without the general test.
+// The byte-pair weights of (a w1 + b w2 + 32) >> 6, or a shift of 0 where they do not serve. The weights H.264
+// derives (8.4.2.3.1) sum to 64: then each within -63..127 is a signed byte, and no sum leaves 16 bits
+// (255 * 127 + 32 < 2^15), so byte pairs serve without the general test.
+inline BytePairWeights ImplicitPairs(std::int32_t w1, std::int32_t w2) {
+  if (std::uint32_t(w1) + std::uint32_t(w2) == 64 && std::uint32_t(w1 + 63) <= 190) return {w1, w2, 6, 0};
+  return {};
+}
+
+// (a w1 + b w2 + 32) >> 6, the form above with logWD 5.
 template <class T>
 [[gnu::always_inline]] inline void Implicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
                                             std::int32_t w1, std::int32_t w2, int maxValue) {
   if constexpr (sizeof(T) == 1) {
-    if (std::uint32_t(w1) + std::uint32_t(w2) == 64 && std::uint32_t(w1 + 63) <= 190)
-      return WeighBytePairs(a, b, dst, width, height, {w1, w2, 6, 0});
+    const BytePairWeights pairs = ImplicitPairs(w1, w2);
+    if (pairs.shift > 0) return WeighBytePairs(a, b, dst, width, height, pairs);
   }
   WeighAny<T>({a, b, dst, width, height, 5, w1, w2, 0, maxValue});
 }
 
-// ((a w1 + b w2 + 2^logWD) >> (logWD + 1)) + ((o1 + o2 + 1) >> 1), logWD taken as 0..30. With logWD 0..7 (the
-// H.264 range) and weights -64..63 no sum leaves 16 bits (255 * 126 + 2^7 < 2^15), and an offset within +-2^14
-// keeps the shifted sums within 16 bits: byte pairs serve without the general test.
+// The byte-pair weights of ((a w1 + b w2 + 2^logWD) >> (logWD + 1)) + offset, or a shift of 0 where they do
+// not serve. With logWD 0..7 (the H.264 range) and weights -64..63 no sum leaves 16 bits
+// (255 * 126 + 2^7 < 2^15), and an offset within +-2^14 keeps the shifted sums within 16 bits: byte pairs serve
+// without the general test.
+inline BytePairWeights ExplicitPairs(std::int32_t logWD, std::int32_t w1, std::int32_t w2, std::int32_t offset) {
+  if (((std::uint32_t(w1) + 64) | (std::uint32_t(w2) + 64)) < 128 && std::uint32_t(logWD) < 8 &&
+      std::uint32_t(offset) + 16384 < 32768)
+    return {w1, w2, logWD + 1, offset};
+  return {};
+}
+
+// The offset of the two-block explicit form.
+inline std::int32_t ExplicitOffset(std::int32_t o1, std::int32_t o2) { return (o1 + o2 + 1) >> 1; }
+
+// ((a w1 + b w2 + 2^logWD) >> (logWD + 1)) + ((o1 + o2 + 1) >> 1), logWD taken as 0..30.
 template <class T>
 [[gnu::always_inline]] inline void Explicit(Plane<const T> a, Plane<const T> b, Plane<T> dst, int width, int height,
                                             std::int32_t logWD, std::int32_t w1, std::int32_t o1, std::int32_t w2,
                                             std::int32_t o2, int maxValue) {
-  const std::int32_t offset = (o1 + o2 + 1) >> 1;
+  const std::int32_t offset = ExplicitOffset(o1, o2);
   if constexpr (sizeof(T) == 1) {
-    if (((std::uint32_t(w1) + 64) | (std::uint32_t(w2) + 64)) < 128 && std::uint32_t(logWD) < 8 &&
-        std::uint32_t(offset) + 16384 < 32768)
-      return WeighBytePairs(a, b, dst, width, height, {w1, w2, logWD + 1, offset});
+    const BytePairWeights pairs = ExplicitPairs(logWD, w1, w2, offset);
+    if (pairs.shift > 0) return WeighBytePairs(a, b, dst, width, height, pairs);
   }
   WeighAny<T>({a, b, dst, width, height, logWD, w1, w2, offset, maxValue});
+}
+
+// The byte-pair weights of the unidirectional form, or a shift of 0 where they do not serve. logWD 1..7 with a
+// weight -128..127 and an offset within +-2^14 keep every sum within 16 bits (255 * 127 + 2^6 < 2^15): byte
+// pairs serve without the general test. This is stricter than that test; what it leaves out (logWD 0 among
+// it) takes the general path, with the same results.
+inline BytePairWeights UnidirectionalPairs(std::int32_t logWD, std::int32_t w, std::int32_t offset) {
+  if (std::uint32_t(logWD) - 1 < 7 && std::uint32_t(w) + 128 < 256 && std::uint32_t(offset) + 16384 < 32768)
+    return {w, 0, logWD, offset};
+  return {};
 }
 
 // ((a w1 + b w2 + r) >> shift) + offset, r half of 1 << shift (0 for a shift of 0), shift taken as 0..31.
@@ -93,11 +120,8 @@ template <bool OneSource, class T>
                                             std::int32_t shiftBits, std::int32_t w1, std::int32_t w2,
                                             std::int32_t offset, int maxValue) {
   if constexpr (OneSource && sizeof(T) == 1) {
-    // logWD 1..7 with a weight -128..127 and an offset within +-2^14 keep every sum within 16 bits
-    // (255 * 127 + 2^6 < 2^15): byte pairs serve without the general test. This is stricter than that test;
-    // what it leaves out (logWD 0 among it) takes the general path, with the same results.
-    if (std::uint32_t(shiftBits) - 1 < 7 && std::uint32_t(w1) + 128 < 256 && std::uint32_t(offset) + 16384 < 32768)
-      return WeighBytePairs<true>(a, b, dst, width, height, {w1, 0, shiftBits, offset});
+    const BytePairWeights pairs = UnidirectionalPairs(shiftBits, w1, offset);
+    if (pairs.shift > 0) return WeighBytePairs<true>(a, b, dst, width, height, pairs);
   }
   const int shift = ShiftCount(shiftBits);
   const std::int32_t round = shift ? std::int32_t(1) << (shift - 1) : 0;
@@ -124,10 +148,68 @@ ZelStatus CheckBidir16u(const ZelBidirParams_16u* p) {
   return StatusOk;
 }
 
+// The 8-bit exports of one step test at once whether a call takes the byte-pair form in line: a 16-wide block
+// of an H.264 height, its pointers set, its steps long enough and its weights such that pairs() gives byte-pair
+// weights, which this returns (else a shift of 0). Every other call, every error among them, goes to the
+// export's checked form, out of line and reached by a jump with the export's own arguments: a call that
+// returned to the export made it save five registers and realign its stack.
+template <class Pairs>
+[[gnu::always_inline]] inline BytePairWeights InLine(bool pointersSet, std::int32_t srcStep, std::int32_t dstStep,
+                                                     std::int32_t width, std::int32_t height, Pairs pairs) {
+  if (!pointersSet || width != 16 || ShortStep(srcStep, 16) || ShortStep(dstStep, 16) || !IsWeightSide(height))
+    return {};
+  return pairs();
+}
+
+[[gnu::noinline]] ZelStatus ImplicitChecked(const std::uint8_t* src1, const std::uint8_t* src2, std::uint8_t* dst,
+                                            std::int32_t srcStep, std::int32_t dstStep, std::int32_t w1,
+                                            std::int32_t w2, std::int32_t width, std::int32_t height) {
+  if (!src1 || !src2 || !dst) return StatusNullPointer;
+  if (ShortStep(srcStep, width) || ShortStep(dstStep, width)) return StatusBadStep;
+  if (!IsWeightSide(height) || !IsWeightSide(width)) return StatusBadSize;
+  Implicit(In(src1, srcStep), In(src2, srcStep), Out(dst, dstStep), width, height, w1, w2, 255);
+  return StatusOk;
+}
+
+[[gnu::noinline]] ZelStatus ExplicitChecked(const std::uint8_t* src1, const std::uint8_t* src2, std::uint8_t* dst,
+                                            std::int32_t srcStep, std::int32_t dstStep, std::int32_t logWD,
+                                            std::int32_t w1, std::int32_t o1, std::int32_t w2, std::int32_t o2,
+                                            std::int32_t width, std::int32_t height) {
+  if (!src1 || !src2 || !dst) return StatusNullPointer;
+  if (ShortStep(srcStep, width) || ShortStep(dstStep, width)) return StatusBadStep;
+  if (!IsWeightSide(height) || !IsWeightSide(width)) return StatusBadSize;
+  Explicit(In(src1, srcStep), In(src2, srcStep), Out(dst, dstStep), width, height, logWD, w1, o1, w2, o2, 255);
+  return StatusOk;
+}
+
+[[gnu::noinline]] ZelStatus UnidirectionalChecked(std::uint8_t* srcDst, std::int32_t step, std::int32_t logWD,
+                                                  std::int32_t weight, std::int32_t offset, std::int32_t width,
+                                                  std::int32_t height) {
+  if (!srcDst) return StatusNullPointer;
+  if (ShortStep(step, width)) return StatusBadStep;
+  if (!IsWeightSide(height) || !IsWeightSide(width)) return StatusBadSize;
+  const auto block = In(srcDst, step);
+  Weighted<true>(block, block, Out(srcDst, step), width, height, logWD, weight, 0, offset, 255);
+  return StatusOk;
+}
+
+// Both in-place exports in line: one reaching the other would take a jump through the symbol table.
+[[gnu::always_inline]] inline ZelStatus Unidirectional(std::uint8_t* srcDst, std::int32_t step, std::int32_t logWD,
+                                                       std::int32_t weight, std::int32_t offset, std::int32_t width,
+                                                       std::int32_t height) {
+  const auto pairs =
+      InLine(srcDst, step, step, width, height, [=] { return UnidirectionalPairs(logWD, weight, offset); });
+  if (pairs.shift == 0) return UnidirectionalChecked(srcDst, step, logWD, weight, offset, width, height);
+  const auto block = In(srcDst, step);
+  WeighBytePairs<true>(block, block, Out(srcDst, step), 16, height, pairs);
+  return StatusOk;
+}
+
 }  // namespace
 }  // namespace zel::h264
 
 using zel::h264::In;
+using zel::h264::InLine;
 using zel::h264::IsWeightSide;
 using zel::h264::Out;
 using zel::h264::ShortStep;
@@ -135,10 +217,10 @@ using zel::h264::ShortStep;
 ZelStatus zeliBiDirWeightBlockImplicit_H264_8u_P2P1R(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst,
                                                      int32_t srcStep, int32_t dstStep, int32_t w1, int32_t w2,
                                                      int32_t width, int32_t height) {
-  if (!pSrc1 || !pSrc2 || !pDst) return StatusNullPointer;
-  if (ShortStep(srcStep, width) || ShortStep(dstStep, width)) return StatusBadStep;
-  if (!IsWeightSide(height) || !IsWeightSide(width)) return StatusBadSize;
-  zel::h264::Implicit(In(pSrc1, srcStep), In(pSrc2, srcStep), Out(pDst, dstStep), width, height, w1, w2, 255);
+  const auto pairs =
+      InLine(pSrc1 && pSrc2 && pDst, srcStep, dstStep, width, height, [=] { return zel::h264::ImplicitPairs(w1, w2); });
+  if (pairs.shift == 0) return zel::h264::ImplicitChecked(pSrc1, pSrc2, pDst, srcStep, dstStep, w1, w2, width, height);
+  zel::h264::WeighBytePairs(In(pSrc1, srcStep), In(pSrc2, srcStep), Out(pDst, dstStep), 16, height, pairs);
   return StatusOk;
 }
 
@@ -153,11 +235,11 @@ ZelStatus zeliBiDirWeightBlockImplicit_H264_8u_P3P1R(const uint8_t* pSrc1, const
 ZelStatus zeliBiDirWeightBlock_H264_8u_P2P1R(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int32_t srcStep,
                                              int32_t dstStep, int32_t logWD, int32_t w1, int32_t o1, int32_t w2,
                                              int32_t o2, int32_t width, int32_t height) {
-  if (!pSrc1 || !pSrc2 || !pDst) return StatusNullPointer;
-  if (ShortStep(srcStep, width) || ShortStep(dstStep, width)) return StatusBadStep;
-  if (!IsWeightSide(height) || !IsWeightSide(width)) return StatusBadSize;
-  zel::h264::Explicit(In(pSrc1, srcStep), In(pSrc2, srcStep), Out(pDst, dstStep), width, height, logWD, w1, o1, w2, o2,
-                      255);
+  const auto pairs = InLine(pSrc1 && pSrc2 && pDst, srcStep, dstStep, width, height,
+                            [=] { return zel::h264::ExplicitPairs(logWD, w1, w2, zel::h264::ExplicitOffset(o1, o2)); });
+  if (pairs.shift == 0)
+    return zel::h264::ExplicitChecked(pSrc1, pSrc2, pDst, srcStep, dstStep, logWD, w1, o1, w2, o2, width, height);
+  zel::h264::WeighBytePairs(In(pSrc1, srcStep), In(pSrc2, srcStep), Out(pDst, dstStep), 16, height, pairs);
   return StatusOk;
 }
 
@@ -201,17 +283,12 @@ ZelStatus zeliBidir_H264_16u_P2P1R(const ZelBidirParams_16u* pParams) {
 
 ZelStatus zeliUniDirWeightBlock_H264_8u_C1R(uint8_t* pSrcDst, int32_t srcDstStep, int32_t logWD, int32_t weight,
                                             int32_t offset, int32_t width, int32_t height) {
-  if (!pSrcDst) return StatusNullPointer;
-  if (ShortStep(srcDstStep, width)) return StatusBadStep;
-  if (!IsWeightSide(height) || !IsWeightSide(width)) return StatusBadSize;
-  const auto block = In(pSrcDst, srcDstStep);
-  zel::h264::Weighted<true>(block, block, Out(pSrcDst, srcDstStep), width, height, logWD, weight, 0, offset, 255);
-  return StatusOk;
+  return zel::h264::Unidirectional(pSrcDst, srcDstStep, logWD, weight, offset, width, height);
 }
 
 ZelStatus zeliUniDirWeightBlock_H264_8u_C1IR(uint8_t* pSrcDst, int32_t srcDstStep, int32_t logWD, int32_t weight,
                                              int32_t offset, int32_t width, int32_t height) {
-  return zeliUniDirWeightBlock_H264_8u_C1R(pSrcDst, srcDstStep, logWD, weight, offset, width, height);
+  return zel::h264::Unidirectional(pSrcDst, srcDstStep, logWD, weight, offset, width, height);
 }
 
 ZelStatus zeliUnidirWeight_H264_16u_IP2P1R(uint16_t* pSrcDst, int32_t srcDstStep, int32_t logWD, int32_t weight,
