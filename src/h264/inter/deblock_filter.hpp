@@ -92,7 +92,10 @@ inline constexpr bool kClampByMinimum = kSignInstruction;
 template <bool HighClamp, class Tc, class V>
 [[gnu::always_inline]] inline void ApplyDelta(V& p0, V& q0, V p1, V q1, V tc, V on, const Control<V>& c) {
   using W = typename V::Lane;
-  const V step = (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3;
+  // (4 (q0 - p0) + (p1 - q1) + 4) >> 3 is (x + 1) >> 1 with x = ((p1 - q1) >> 2) + (q0 - p0), and that is
+  // x - (x >> 1): no rounding constant, which takes three instructions to make on 32-byte registers.
+  const V x = ((p1 - q1) >> 2) + (q0 - p0);
+  const V step = x - (x >> 1);
   V delta;
   if constexpr (kClampByMinimum)
     delta = ApplySign(BitCast<W>(Min(BitCast<Tc>(Abs(step)), BitCast<Tc>(tc))), step) & on;
