@@ -773,6 +773,29 @@ Vec<T, 32 / sizeof(T)> LoadTwiceInBlocks(const T* low, const T* high) {
 #endif
 }
 
+// The lanes of v (at most 16 bytes) in each 16-byte block of a 32-byte vector, repeated to fill the block;
+// for targets whose registers hold 32 bytes. With AVX2 one broadcast, which takes a load as its operand,
+// where the repeat written as a shuffle went through a lane-crossing permute.
+template <class T, int N>
+Vec<T, 32 / sizeof(T)> InEachBlock(Vec<T, N> v) {
+  using R = Vec<T, 32 / sizeof(T)>;
+  constexpr int kBytes = Vec<T, N>::kBytes;
+  static_assert(kBytes <= 16);
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  const __m128i x = detail::Reg(v);
+  if constexpr (kBytes == 16) return detail::FromReg<R>(_mm256_broadcastsi128_si256(x));
+  if constexpr (kBytes == 8) return detail::FromReg<R>(_mm256_broadcastq_epi64(x));
+  if constexpr (kBytes == 4) return detail::FromReg<R>(_mm256_broadcastd_epi32(x));
+  if constexpr (kBytes == 2) return detail::FromReg<R>(_mm256_broadcastw_epi16(x));
+  if constexpr (kBytes == 1) return detail::FromReg<R>(_mm256_broadcastb_epi8(x));
+#else
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return R{typename R::Raw(__builtin_shufflevector(v.raw, v.raw, int(I % N)...))};
+  }
+  (std::make_index_sequence<R::kRawLanes>{});
+#endif
+}
+
 // The low half of each lane: wrapping narrowing to the half-width type U.
 template <class U, class T, int N>
 Vec<U, N> Truncate(Vec<T, N> v) {

@@ -817,4 +817,27 @@ TEST(Vec, PerBlockPackAndLookupKeepToTheirBlocks) {
   }
 }
 
+// Where a register holds 32 bytes (the only targets with the operation): v of N lanes in each 16-byte block,
+// repeated to fill it, for every width up to a block.
+template <int RegisterBytes, class T, int N>
+void ExpectInEachBlock() {
+  if constexpr (RegisterBytes == 32) {
+    std::array<T, N> values;
+    for (int i = 0; i < N; ++i) values[std::size_t(i)] = T(0x51 + 7 * i);
+    const auto got = Lanes(InEachBlock(Load<N>(values.data())));
+    for (int i = 0; i < 32 / int(sizeof(T)); ++i)
+      ASSERT_EQ(got[std::size_t(i)], values[std::size_t(i % N)]) << "lane " << i;
+  }
+}
+
+TEST(Vec, InEachBlockRepeatsTheLanesInEveryBlock) {
+  ExpectInEachBlock<kRegisterBytes, std::uint8_t, 1>();
+  ExpectInEachBlock<kRegisterBytes, std::uint8_t, 4>();
+  ExpectInEachBlock<kRegisterBytes, std::uint8_t, 16>();
+  ExpectInEachBlock<kRegisterBytes, std::uint16_t, 1>();
+  ExpectInEachBlock<kRegisterBytes, std::uint16_t, 2>();
+  ExpectInEachBlock<kRegisterBytes, std::uint16_t, 4>();
+  ExpectInEachBlock<kRegisterBytes, std::uint16_t, 8>();
+}
+
 }  // namespace

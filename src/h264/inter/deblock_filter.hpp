@@ -92,7 +92,10 @@ inline constexpr bool kClampByMinimum = kSignInstruction;
 template <bool HighClamp, class Tc, class V>
 [[gnu::always_inline]] inline void ApplyDelta(V& p0, V& q0, V p1, V q1, V tc, V on, const Control<V>& c) {
   using W = typename V::Lane;
-  const V step = (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3;
+  // (4 (q0 - p0) + (p1 - q1) + 4) >> 3 is (x + 1) >> 1 with x = ((p1 - q1) >> 2) + (q0 - p0), and that is
+  // x - (x >> 1): no rounding constant, which takes three instructions to make on 32-byte registers.
+  const V x = ((p1 - q1) >> 2) + (q0 - p0);
+  const V step = x - (x >> 1);
   V delta;
   if constexpr (kClampByMinimum)
     delta = ApplySign(BitCast<W>(Min(BitCast<Tc>(Abs(step)), BitCast<Tc>(tc))), step) & on;
@@ -202,6 +205,28 @@ template <class T, class W, int N>
 // measured faster on 16-byte ones.
 inline constexpr bool kByteMasks = kRegisterBytes == 32;
 
+// Lane i / K of s in lane i, read within the 16-byte block of lane i: each block of s holds at lane j the
+// value of every j that its own lanes read, as InEachBlock leaves it. One byte shuffle, where a repeat
+// across the whole register crosses blocks first.
+template <int K, class T, int N>
+[[gnu::always_inline]] inline Vec<T, N> SpreadInBlocks(Vec<T, N> s) {
+  static_assert(Vec<T, N>::kBytes == 32);
+  return Rearrange(s, [](std::size_t i) {
+    constexpr int kBlock = 16 / int(sizeof(T));
+    return int(i) / kBlock * kBlock + int(i) / K;
+  });
+}
+
+// Each lane of a mask of groups repeated K times: held in each 16-byte block and spread there where that
+// fills 32 bytes, else stretched.
+template <int K, class Q, int N>
+[[gnu::always_inline]] inline auto SpreadGroups(Vec<Q, N> m) {
+  if constexpr (Vec<Q, N>::kBytes == 32)
+    return SpreadInBlocks<K>(m);
+  else
+    return Stretch<K>(m);
+}
+
 // The controls of lines first .. first + L - 1 (L the lanes of V) of E edges of PerEdge lines each, a
 // quarter of an edge's lines to each of its groups. `bound`: a threshold beyond any step between samples.
 template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Level>
@@ -240,45 +265,64 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
   // The masks, made on a lane of Q to each group, then each lane repeated to fill the lanes of its group:
   // masks of all ones or zeros need no widening.
   using Q = std::conditional_t<kByteMasks, std::uint8_t, std::uint16_t>;
-  using GQ = Vec<Q, kGroups>;
+  // Two edges in a 32-byte register, one to each 16-byte block: the values of the groups are held in each
+  // block and spread within it. (For the groups of one luma edge the same measured slower.)
+  constexpr bool kBlocks = V::kBytes == 32 && kGroups == 8;
+  using GQ = Vec<Q, kBlocks ? 32 / int(sizeof(Q)) : kGroups>;
   const auto flag = [&](bool Edge<Threshold, Level>::*field) {
-    return ofEdge(GQ{}, [&](const Edge<Threshold, Level>& e) { return e.*field ? Q(~0) : Q(0); });
+    return ofEdge(Vec<Q, kGroups>{}, [&](const Edge<Threshold, Level>& e) { return e.*field ? Q(~0) : Q(0); });
   };
-  GQ bs;
-  if constexpr (sizeof(Q) == 1)
-    bs = values(B{}, &Edge<Threshold, Level>::bs);
-  else
-    bs = Widen<Q>(values(B{}, &Edge<Threshold, Level>::bs));
-  const GQ strong = ((bs == Splat<GQ>(4)) & flag(&Edge<Threshold, Level>::strongOnBs4)) |
-                    flag(&Edge<Threshold, Level>::strongEverywhere);
+  GQ bs, onBs4, everywhere;
+  if constexpr (kBlocks) {
+    bs = InEachBlock(values(B{}, &Edge<Threshold, Level>::bs));
+    // The flags as one splat of 64 bits, which folds where they are known: bytes 0..3 the first edge's,
+    // 4..7 the second's, repeated, so each block holds its own edge's groups where it reads them.
+    const auto both = [&](bool Edge<Threshold, Level>::*field) {
+      const std::uint64_t bits =
+          (edges[0].*field ? 0xFFFFFFFFu : 0u) | (edges[1].*field ? std::uint64_t(0xFFFFFFFFu) << 32 : 0u);
+      return BitCast<Q>(Splat<Vec<std::uint64_t, V::kBytes / 8>>(bits));
+    };
+    onBs4 = both(&Edge<Threshold, Level>::strongOnBs4), everywhere = both(&Edge<Threshold, Level>::strongEverywhere);
+  } else {
+    if constexpr (sizeof(Q) == 1)
+      bs = values(B{}, &Edge<Threshold, Level>::bs);
+    else
+      bs = Widen<Q>(values(B{}, &Edge<Threshold, Level>::bs));
+    onBs4 = flag(&Edge<Threshold, Level>::strongOnBs4), everywhere = flag(&Edge<Threshold, Level>::strongEverywhere);
+  }
+  const GQ strong = ((bs == Splat<GQ>(4)) & onBs4) | everywhere;
   // The lines with no bS-below-4 filter; their complement is taken in the lanes, where it joins the
   // filters' masks as one and-not.
   const GQ other = (bs == Zero<GQ>()) | strong;
-  const auto mask = [](GQ m) { return BitCast<W>(Stretch<kRepeat* int(sizeof(W) / sizeof(Q))>(m)); };
+  const auto mask = [](GQ m) { return BitCast<W>(SpreadGroups<kRepeat* int(sizeof(W) / sizeof(Q))>(m)); };
   // tc0 + TcOffset, formed and wrapped in the width of the tc0 values, then unsigned in the lanes.
+  Vec<std::uint16_t, kL> tc;
+  if constexpr (sizeof(Threshold) == 1)
+    tc = Widen<std::uint16_t>(Stretch<kRepeat>(values(B{}, &Edge<Threshold, Level>::tc0) + Splat<B>(TcOffset)));
+  else if constexpr (kBlocks)
+    tc =
+        SpreadInBlocks<kRepeat>(InEachBlock(values(G{}, &Edge<Threshold, Level>::tc0)) + Splat<decltype(tc)>(TcOffset));
+  else
+    tc = Stretch<kRepeat>(values(G{}, &Edge<Threshold, Level>::tc0) + Splat<G>(TcOffset));
   const auto amount = [&] {
-    Vec<std::uint16_t, kL> lanes;
-    if constexpr (sizeof(Threshold) == 1)
-      lanes = Widen<std::uint16_t>(Stretch<kRepeat>(values(B{}, &Edge<Threshold, Level>::tc0) + Splat<B>(TcOffset)));
-    else
-      lanes = Stretch<kRepeat>(values(G{}, &Edge<Threshold, Level>::tc0) + Splat<G>(TcOffset));
     if constexpr (sizeof(W) == 2)
-      return BitCast<W>(lanes);
+      return BitCast<W>(tc);
     else
-      return BitCast<W>(Widen<std::uint32_t>(lanes));
+      return BitCast<W>(Widen<std::uint32_t>(tc));
   };
   const auto threshold = [&](auto value, const Level* Edge<Threshold, Level>::*field) {
     if constexpr (kGroups == 8 && sizeof(W) == 2 && sizeof(Level) <= 2) {
       // The two edges' values next to each other, as the callers give them but for the 4:2:2 edges after
       // the first: one load of both, bounded together.
       if (field && edges[1].*field == edges[0].*field + 1) {
-        using U = Vec<std::uint16_t, 2>;
+        using U = Vec<std::uint16_t, kL>;
         U both;
         if constexpr (sizeof(Level) == 2)
-          both = Min(Load<2>(reinterpret_cast<const std::uint16_t*>(edges[0].*field)), Splat<U>(std::uint16_t(bound)));
+          both = Min(InEachBlock(Load<2>(reinterpret_cast<const std::uint16_t*>(edges[0].*field))),
+                     Splat<U>(std::uint16_t(bound)));
         else
-          both = Widen<std::uint16_t>(Load<2>(reinterpret_cast<const std::uint8_t*>(edges[0].*field)));
-        return BitCast<W>(Stretch<kL / 2>(both));
+          both = InEachBlock(Widen<std::uint16_t>(Load<2>(reinterpret_cast<const std::uint8_t*>(edges[0].*field))));
+        return BitCast<W>(SpreadInBlocks<kL / 2>(both));
       }
     }
     if constexpr (sizeof(W) == 2 && sizeof(Threshold) == 2) {
