@@ -15,17 +15,42 @@ namespace {
 
 using namespace simd;
 
+constexpr int kMaxArea = 16 + 5;  // a block and the filter's reach: 2 before, 3 after
+
 // The unrounded sums around one strip of N samples of a row: P, and H, V and J, the horizontal, vertical and
-// centre half samples times 8, 8 and 64. Every one fits 16 bits for 8-bit samples.
+// centre half samples times 8, 8 and 64. Every one fits 16 bits for 8-bit samples. V and J filter down rows
+// of P and H that are made once per strip (`Fill`), for the rows -2..height + 2 the filters reach: V from
+// columns 0 and 1 of P, J from columns -1..1 of H.
 template <int N>
 struct Sums {
   using V16 = Vec<std::int16_t, N>;
-  Plane<const std::uint8_t> src;  // at the strip's first sample of the row
+  using Column = std::array<V16, kMaxArea>;  // row y at y + 2
+  Plane<const std::uint8_t> src;             // at the strip's first sample of the block's first row
+  int row = 0;                               // of the block, to which the y of the sums are relative
+  std::array<Column, 2> p;
+  std::array<Column, 3> h;
 
-  V16 P(int x, int y) const { return Widen<std::int16_t>(Load<N>(src.Row(y) + x)); }
+  V16 P(int x, int y) const { return Widen<std::int16_t>(Load<N>(src.Row(row + y) + x)); }
   V16 H(int x, int y) const { return (P(x, y) + P(x + 1, y)) * 5 - P(x - 1, y) - P(x + 2, y); }
-  V16 V(int x, int y) const { return (P(x, y) + P(x, y + 1)) * 5 - P(x, y - 1) - P(x, y + 2); }
-  V16 J(int x, int y) const { return (V(x, y) + V(x + 1, y)) * 5 - V(x - 1, y) - V(x + 2, y); }
+  V16 Half(const Column& c, int y) const {
+    const int i = row + y + 2;
+    return (c[i] + c[i + 1]) * 5 - c[i - 1] - c[i + 2];
+  }
+  // P(0, y) and H(0, y) from the rows Fill made.
+  V16 FilledP(int y) const { return p[0][row + y + 2]; }
+  V16 FilledH(int y) const { return h[1][row + y + 2]; }
+  V16 V(int x, int y) const { return Half(p[x], y); }
+  V16 J(int x, int y) const { return Half(h[x + 1], y); }
+
+  void Fill(bool v0, bool v1, bool jLeft, bool j0, bool jRight, int height) {
+    for (int y = -2; y < height + 3; ++y) {
+      if (v0) p[0][y + 2] = P(0, y);
+      if (v1) p[1][y + 2] = P(1, y);
+      if (jLeft) h[0][y + 2] = H(-1, y);
+      if (j0) h[1][y + 2] = H(0, y);
+      if (jRight) h[2][y + 2] = H(1, y);
+    }
+  }
 };
 
 // (a wa + b wb + c wc + d wd + round) >> shift in 32 bits, clamped to bytes: the quarter-sample sums leave the
@@ -40,11 +65,11 @@ Vec<std::uint8_t, N> Weighted(Vec<std::int16_t, N> a, Vec<std::int16_t, N> b, Ve
   const V16 second =
       Load<N>(std::array<std::int16_t, 16>{wc, wd, wc, wd, wc, wd, wc, wd, wc, wd, wc, wd, wc, wd, wc, wd}.data());
   const auto half = [&](V16 ab, V16 cd) {
-    return SaturateToInt16((MulAddPairs(ab, first) + MulAddPairs(cd, second) + kRound) >> kShift);
+    return (MulAddPairs(ab, first) + MulAddPairs(cd, second) + kRound) >> kShift;
   };
-  const auto low = half(InterleaveLower(a, b), InterleaveLower(c, d));
-  const auto high = half(InterleaveUpper(a, b), InterleaveUpper(c, d));
-  return ClampToBytes(Combine(low, high));
+  const auto low = half(InterleaveLowerPerBlock(a, b), InterleaveLowerPerBlock(c, d));
+  const auto high = half(InterleaveUpperPerBlock(a, b), InterleaveUpperPerBlock(c, d));
+  return ClampToBytes(SaturateToInt16PerBlock(low, high));
 }
 
 template <int kRound, int kShift, int N>
@@ -54,9 +79,9 @@ Vec<std::uint8_t, N> Rounded(Vec<std::int16_t, N> sum) {
 
 // One output strip of the block row at `s` for the quarter position (Dx, Dy).
 template <int Dx, int Dy, int N>
-Vec<std::uint8_t, N> Predict(const Sums<N>& s) {
+[[gnu::always_inline]] inline Vec<std::uint8_t, N> Predict(const Sums<N>& s) {
   if constexpr (Dx == 0 && Dy == 0)
-    return Load<N>(s.src.Row(0));
+    return Load<N>(s.src.Row(s.row));
   else if constexpr (Dx == 2 && Dy == 0)
     return Rounded<4, 3>(s.H(0, 0));
   else if constexpr (Dx == 0 && Dy == 2)
@@ -68,13 +93,13 @@ Vec<std::uint8_t, N> Predict(const Sums<N>& s) {
   else if constexpr (Dx == 3 && Dy == 0)
     return Weighted<64, 7>(s.P(0, 0), s.H(0, 0), s.P(1, 0), s.H(1, 0), 8, 7, 56, 1);
   else if constexpr (Dx == 0 && Dy == 1)
-    return Weighted<64, 7>(s.V(0, -1), s.P(0, 0), s.V(0, 0), s.P(0, 1), 1, 56, 7, 8);
+    return Weighted<64, 7>(s.V(0, -1), s.FilledP(0), s.V(0, 0), s.FilledP(1), 1, 56, 7, 8);
   else if constexpr (Dx == 0 && Dy == 3)
-    return Weighted<64, 7>(s.P(0, 0), s.V(0, 0), s.P(0, 1), s.V(0, 1), 8, 7, 56, 1);
+    return Weighted<64, 7>(s.FilledP(0), s.V(0, 0), s.FilledP(1), s.V(0, 1), 8, 7, 56, 1);
   else if constexpr (Dx == 2 && Dy == 1)
-    return Weighted<512, 10>(s.J(0, -1), s.H(0, 0), s.J(0, 0), s.H(0, 1), 1, 56, 7, 8);
+    return Weighted<512, 10>(s.J(0, -1), s.FilledH(0), s.J(0, 0), s.FilledH(1), 1, 56, 7, 8);
   else if constexpr (Dx == 2 && Dy == 3)
-    return Weighted<512, 10>(s.H(0, 0), s.J(0, 0), s.H(0, 1), s.J(0, 1), 8, 7, 56, 1);
+    return Weighted<512, 10>(s.FilledH(0), s.J(0, 0), s.FilledH(1), s.J(0, 1), 8, 7, 56, 1);
   else if constexpr (Dx == 1 && Dy == 2)
     return Weighted<512, 10>(s.J(-1, 0), s.V(0, 0), s.J(0, 0), s.V(1, 0), 1, 56, 7, 8);
   else if constexpr (Dx == 3 && Dy == 2)
@@ -87,8 +112,18 @@ Vec<std::uint8_t, N> Predict(const Sums<N>& s) {
 template <int Dx, int Dy, int Width>
 [[gnu::flatten]] void Interpolate(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int height) {
   constexpr int n = Width < kLanes<std::int16_t> ? Width : kLanes<std::int16_t>;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < Width; x += n) Store(dst.Row(y) + x, Predict<Dx, Dy, n>(Sums<n>{src.At(x, y)}));
+  for (int x = 0; x < Width; x += n) {
+    Sums<n> s;  // the columns only where Fill makes them
+    s.src = src.At(x, 0);
+    if constexpr (Dy != 0) {
+      constexpr bool odd = Dx % 2, centre = Dx != 0;
+      s.Fill(Dx == 0 || Dy == 2, odd && Dy == 2, Dx == 1 && Dy == 2, centre, Dx == 3 && Dy == 2, height);
+    }
+    for (int y = 0; y < height; ++y) {
+      s.row = y;
+      Store(dst.Row(y) + x, Predict<Dx, Dy, n>(s));
+    }
+  }
 }
 
 using Kernel = void (*)(Plane<const std::uint8_t>, Plane<std::uint8_t>, int);
@@ -97,7 +132,6 @@ using Kernel = void (*)(Plane<const std::uint8_t>, Plane<std::uint8_t>, int);
 template <int Width>
 constexpr auto kKernels = KernelTable<16>([]<int I> { return Kernel(&Interpolate<I % 4, I / 4, Width>); });
 
-constexpr int kMaxArea = 16 + 5;  // a block and the filter's reach: 2 before, 3 after
 constexpr int kScratchStep = 32;  // the widest area, rounded up to 16
 
 // The kernel on a copy of the reference area with the picture's edges replicated. Out of line, so that

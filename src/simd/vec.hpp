@@ -1502,4 +1502,32 @@ bool NoCommonBits(Vec<T, N> a, Vec<T, N> b) {
 #endif
 }
 
+// ---- Added for avsdv2 ----
+
+// Signed 32-bit lanes clamped to the signed 16-bit range: within each 16-byte block, the block of a, then the
+// block of b. It undoes MulAddPairs of InterleaveLowerPerBlock and InterleaveUpperPerBlock pairs, given the
+// lower as a; up to 16 bytes, the lanes of a, then of b. For whole registers.
+template <int N>
+Vec<int16_t, 2 * N> SaturateToInt16PerBlock(Vec<int32_t, N> a, Vec<int32_t, N> b) {
+  using V = Vec<int32_t, N>;
+  using R = Vec<int16_t, 2 * N>;
+  static_assert(V::kBytes == V::kRawBytes, "whole registers");
+  if constexpr (V::kBytes <= 16) {
+    return SaturateToInt16(a, b);
+  } else {
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+    return detail::FromReg<R>(_mm256_packs_epi32(detail::Reg(a), detail::Reg(b)));
+#else
+    const auto x = BitCast<int16_t>(Clamp(a, Splat<V>(-32768), Splat<V>(32767)));
+    const auto y = BitCast<int16_t>(Clamp(b, Splat<V>(-32768), Splat<V>(32767)));
+    // Lane i: block i / 8, the even 16-bit lanes (each 32-bit lane's lower half) of a's block, then of b's.
+    const auto pick = [](std::size_t i) {
+      const int start = int(i) / 8 * 8, j = int(i) % 8;
+      return start + 2 * (j % 4) + (j < 4 ? 0 : R::kRawLanes);
+    };
+    return detail::Permute(x, y, pick);
+#endif
+  }
+}
+
 }  // namespace zel::simd

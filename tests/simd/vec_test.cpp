@@ -786,4 +786,28 @@ TEST(Vec, LoadTwiceInBlocksReadsEightBytesIntoEachBlock) {
   ExpectTwiceInBlocks<kRegisterBytes, std::uint16_t>();
 }
 
+// ---- Added for avsdv2 ----
+
+template <int N>
+void ExpectSaturatedPerBlock() {
+  zt::Rng rng(N + 11);
+  constexpr int kBlock = N < 4 ? N : 4;  // 32-bit lanes a block
+  for (int trial = 0; trial < 100; ++trial) {
+    // Shifted down now and then, so that lanes inside the range come up as often as clamped ones.
+    const int shift = int(rng.Uniform(0, 1)) * 16;
+    const auto a = Random<int32_t, N>(rng) >> shift, b = Random<int32_t, N>(rng) >> shift;
+    const auto got = Lanes(SaturateToInt16PerBlock(a, b));
+    for (int i = 0; i < 2 * N; ++i) {
+      const int start = i / (2 * kBlock) * kBlock, j = i % (2 * kBlock);
+      const int32_t v = j < kBlock ? a[start + j] : b[start + j - kBlock];
+      ASSERT_EQ(got[std::size_t(i)], std::clamp<int32_t>(v, -32768, 32767)) << "lane " << i;
+    }
+  }
+}
+
+TEST(Vec, SaturateToInt16PerBlockKeepsBlocksApart) {
+  ExpectSaturatedPerBlock<kLanes<int32_t>>();
+  ExpectSaturatedPerBlock<4>();
+}
+
 }  // namespace
