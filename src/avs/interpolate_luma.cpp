@@ -17,21 +17,36 @@ using namespace simd;
 
 constexpr int kMaxArea = 16 + 5;  // a block and the filter's reach: 2 before, 3 after
 
-// The unrounded sums around one strip of N samples of a row: P, and H, V and J, the horizontal, vertical and
-// centre half samples times 8, 8 and 64. Every one fits 16 bits for 8-bit samples. V and J filter down rows
-// of P and H that are made once per strip (`Fill`), for the rows -2..height + 2 the filters reach: V from
-// columns 0 and 1 of P, J from columns -1..1 of H.
-template <int N>
+// The unrounded sums around one strip of a row, or of two rows where a register holds two strips (R rows of
+// N / R samples, the lower block of each vector the first row): P, and H, V and J, the horizontal, vertical
+// and centre half samples times 8, 8 and 64. Every one fits 16 bits for 8-bit samples. V and J filter down
+// rows of P and H that are made once per strip (`Fill`), for the rows -2..height + 2 the filters reach: V
+// from columns 0 and 1 of P, J from columns -1..1 of H.
+template <int N, int R>
 struct Sums {
   using V16 = Vec<std::int16_t, N>;
-  using Column = std::array<V16, kMaxArea>;  // row y at y + 2
+  using Column = std::array<V16, kMaxArea>;  // rows y.. at y + 2
   Plane<const std::uint8_t> src;             // at the strip's first sample of the block's first row
   int row = 0;                               // of the block, to which the y of the sums are relative
   std::array<Column, 2> p;
   std::array<Column, 3> h;
 
-  V16 P(int x, int y) const { return Widen<std::int16_t>(Load<N>(src.Row(row + y) + x)); }
-  V16 H(int x, int y) const { return (P(x, y) + P(x + 1, y)) * 5 - P(x - 1, y) - P(x + 2, y); }
+  // (-1, 5, 5, -1) along a row of P(x, ·).
+  template <class Samples>
+  [[gnu::always_inline]] static auto Half(Samples p, int x) {
+    return (p(x) + p(x + 1)) * 5 - p(x - 1) - p(x + 2);
+  }
+  Vec<std::uint8_t, N> Samples(int x, int y) const {
+    const std::uint8_t* first = src.Row(row + y) + x;
+    if constexpr (R == 1)
+      return Load<N>(first);
+    else
+      return Combine(Load<N / 2>(first), Load<N / 2>(src.Row(row + y + 1) + x));
+  }
+  V16 P(int x, int y) const { return Widen<std::int16_t>(Samples(x, y)); }
+  V16 H(int x, int y) const {
+    return Half([&](int i) { return P(i, y); }, x);
+  }
   V16 Half(const Column& c, int y) const {
     const int i = row + y + 2;
     return (c[i] + c[i + 1]) * 5 - c[i - 1] - c[i + 2];
@@ -42,13 +57,25 @@ struct Sums {
   V16 V(int x, int y) const { return Half(p[x], y); }
   V16 J(int x, int y) const { return Half(h[x + 1], y); }
 
+  // Rows are made one at a time; two rows a vector join each row with the one before.
   void Fill(bool v0, bool v1, bool jLeft, bool j0, bool jRight, int height) {
+    using Line = Vec<std::int16_t, N / R>;
+    const std::array<bool, 5> made = {v0, v1, jLeft, j0, jRight};
+    const auto table = [&](int k) -> Column& { return k < 2 ? p[std::size_t(k)] : h[std::size_t(k - 2)]; };
+    std::array<Line, 5> previous{};
     for (int y = -2; y < height + 3; ++y) {
-      if (v0) p[0][y + 2] = P(0, y);
-      if (v1) p[1][y + 2] = P(1, y);
-      if (jLeft) h[0][y + 2] = H(-1, y);
-      if (j0) h[1][y + 2] = H(0, y);
-      if (jRight) h[2][y + 2] = H(1, y);
+      const auto pAt = [&](int x) { return Widen<std::int16_t>(Load<N / R>(src.Row(y) + x)); };
+      const std::array<Line, 5> line = {made[0] ? pAt(0) : Line{}, made[1] ? pAt(1) : Line{},
+                                        made[2] ? Half(pAt, -1) : Line{}, made[3] ? Half(pAt, 0) : Line{},
+                                        made[4] ? Half(pAt, 1) : Line{}};
+      for (int k = 0; k < 5; ++k) {
+        if (!made[std::size_t(k)]) continue;
+        if constexpr (R == 1)
+          table(k)[std::size_t(y + 2)] = line[std::size_t(k)];
+        else if (y > -2)
+          table(k)[std::size_t(y + 1)] = Combine(previous[std::size_t(k)], line[std::size_t(k)]);
+      }
+      previous = line;
     }
   }
 };
@@ -78,10 +105,10 @@ Vec<std::uint8_t, N> Rounded(Vec<std::int16_t, N> sum) {
 }
 
 // One output strip of the block row at `s` for the quarter position (Dx, Dy).
-template <int Dx, int Dy, int N>
-[[gnu::always_inline]] inline Vec<std::uint8_t, N> Predict(const Sums<N>& s) {
+template <int Dx, int Dy, int N, int R>
+[[gnu::always_inline]] inline Vec<std::uint8_t, N> Predict(const Sums<N, R>& s) {
   if constexpr (Dx == 0 && Dy == 0)
-    return Load<N>(s.src.Row(s.row));
+    return s.Samples(0, 0);
   else if constexpr (Dx == 2 && Dy == 0)
     return Rounded<4, 3>(s.H(0, 0));
   else if constexpr (Dx == 0 && Dy == 2)
@@ -111,17 +138,22 @@ template <int Dx, int Dy, int N>
 // The kernel of one quarter position: `src` is the reference sample P(x, y) of the block's top-left.
 template <int Dx, int Dy, int Width>
 [[gnu::flatten]] void Interpolate(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int height) {
-  constexpr int n = Width < kLanes<std::int16_t> ? Width : kLanes<std::int16_t>;
+  constexpr int n = Width < kLanes<std::int16_t> ? Width : kLanes<std::int16_t>;  // samples of a row
+  constexpr int rows = kLanes<std::int16_t> >= 2 * Width ? 2 : 1;                 // a vector
   for (int x = 0; x < Width; x += n) {
-    Sums<n> s;  // the columns only where Fill makes them
+    Sums<n * rows, rows> s;  // the columns only where Fill makes them
     s.src = src.At(x, 0);
     if constexpr (Dy != 0) {
       constexpr bool odd = Dx % 2, centre = Dx != 0;
       s.Fill(Dx == 0 || Dy == 2, odd && Dy == 2, Dx == 1 && Dy == 2, centre, Dx == 3 && Dy == 2, height);
     }
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height; y += rows) {
       s.row = y;
-      Store(dst.Row(y) + x, Predict<Dx, Dy, n>(s));
+      const auto out = Predict<Dx, Dy, n * rows>(s);
+      if constexpr (rows == 1)
+        Store(dst.Row(y) + x, out);
+      else
+        StoreHalves(dst.Row(y) + x, dst.Row(y + 1) + x, out);
     }
   }
 }
