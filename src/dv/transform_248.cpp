@@ -47,6 +47,31 @@ template <class Stage, int Parts = 8 / kWide>
   return out;
 }
 
+// Where a row's 32-bit lanes fill a register, the block stays in them from stage to stage, each stage's
+// results wrapped to 16 bits within their lanes: the same values as narrowing, without the narrowing and
+// widening around each transpose.
+template <int W>
+using WideRows = std::array<Vec<int32_t, W>, 8>;
+
+template <int W>
+[[gnu::always_inline]] inline WideRows<W> LoadWide(const int16_t* p) {
+  WideRows<W> x;
+  for (int r = 0; r < 8; ++r) x[r] = Widen<int32_t>(Load<8>(p + 8 * r));
+  return x;
+}
+
+// The 16-bit wrap of each lane, sign-extended.
+template <int W>
+[[gnu::always_inline]] inline Vec<int32_t, W> Wrapped(Vec<int32_t, W> v) {
+  return v << 16 >> 16;
+}
+
+// Rows 2k and 2k + 1 narrowed with the wrap to one vector each.
+template <int W>
+[[gnu::always_inline]] inline void StoreWrapped(int16_t* p, const WideRows<W>& x) {
+  for (int r = 0; r < 8; r += 2) Store(p + 8 * r, Truncate<std::int16_t>(x[r], x[r + 1]));
+}
+
 // Lanes of even rows take `even`, of odd rows `odd`.
 Wide Alternating(int32_t even, int32_t odd) {
   Wide v;
@@ -100,12 +125,22 @@ WideBlock ForwardHorizontal(const WideBlock& c) {
   return out;
 }
 
+template <int W = kWide>
 [[gnu::flatten]] void Forward(int16_t* p) {
-  Block b = Lanewise(LoadBlock(p), ForwardVertical);
-  Transpose(b);
-  b = Lanewise(b, ForwardHorizontal);
-  Transpose(b);
-  for (int r = 0; r < 8; ++r) Store(p + 8 * r, b[r]);
+  if constexpr (W == 8) {
+    WideRows<W> x = ForwardVertical(LoadWide<W>(p));
+    for (auto& v : x) v = Wrapped(v);
+    Transpose(x);
+    x = ForwardHorizontal(x);
+    Transpose(x);
+    StoreWrapped(p, x);
+  } else {
+    Block b = Lanewise(LoadBlock(p), ForwardVertical);
+    Transpose(b);
+    b = Lanewise(b, ForwardHorizontal);
+    Transpose(b);
+    for (int r = 0; r < 8; ++r) Store(p + 8 * r, b[r]);
+  }
 }
 
 // ---- Inverse ----
@@ -147,8 +182,34 @@ WideBlock InverseVertical(const WideBlock& x) {
   return z;
 }
 
+// The lines of the inverse transform in 32-bit lanes, as yet unwrapped.
+template <int W>
+[[gnu::always_inline]] inline WideRows<W> InverseWide(const int16_t* p) {
+  WideRows<W> x = LoadWide<W>(p);
+  Transpose(x);
+  x = InverseHorizontal(x);
+  for (auto& v : x) v = Wrapped(v);
+  Transpose(x);
+  x = InverseVertical(x);
+  // The vertical results and the lines are wrapped at the end: the 16-bit sums and differences are those of
+  // the 32-bit ones, wrapped.
+  WideRows<W> lines;
+  for (int k = 0; k < 4; ++k) {
+    lines[2 * k] = x[k] + x[4 + k];
+    lines[2 * k + 1] = x[k] - x[4 + k];
+  }
+  return lines;
+}
+
 // The lines of the inverse transform.
+template <int W = kWide>
 [[gnu::always_inline]] inline Block Inverse(const int16_t* p) {
+  if constexpr (W == 8) {
+    const WideRows<W> x = InverseWide<W>(p);
+    Block lines;
+    for (int r = 0; r < 8; ++r) lines[r] = Truncate<std::int16_t>(x[r]);
+    return lines;
+  }
   Block b = LoadBlock(p);
   Transpose(b);
   b = Lanewise(b, InverseHorizontal);
@@ -162,9 +223,14 @@ WideBlock InverseVertical(const WideBlock& x) {
   return lines;
 }
 
+template <int W = kWide>
 [[gnu::flatten]] void InverseInPlace(int16_t* p) {
-  const Block lines = Inverse(p);
-  for (int r = 0; r < 8; ++r) Store(p + 8 * r, lines[r]);
+  if constexpr (W == 8) {
+    StoreWrapped<W>(p, InverseWide<W>(p));
+  } else {
+    const Block lines = Inverse(p);
+    for (int r = 0; r < 8; ++r) Store(p + 8 * r, lines[r]);
+  }
 }
 
 // The inverse's rows 2..7 in place and the means of its 2x2 cells in elements 0..15.
