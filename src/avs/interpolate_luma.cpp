@@ -80,8 +80,8 @@ struct Sums {
   }
 };
 
-// (a wa + b wb + c wc + d wd + round) >> shift in 32 bits, clamped to bytes: the quarter-sample sums leave the
-// 16-bit range on bright areas.
+// (a wa + b wb + c wc + d wd + round) >> shift in 32 bits, clamped to bytes: the quarter samples between
+// half samples weigh sums times 64, which span more than 16 bits.
 template <int kRound, int kShift, int N>
 Vec<std::uint8_t, N> Weighted(Vec<std::int16_t, N> a, Vec<std::int16_t, N> b, Vec<std::int16_t, N> c,
                               Vec<std::int16_t, N> d, std::int16_t wa, std::int16_t wb, std::int16_t wc,
@@ -97,6 +97,15 @@ Vec<std::uint8_t, N> Weighted(Vec<std::int16_t, N> a, Vec<std::int16_t, N> b, Ve
   const auto low = half(InterleaveLowerPerBlock(a, b), InterleaveLowerPerBlock(c, d));
   const auto high = half(InterleaveUpperPerBlock(a, b), InterleaveUpperPerBlock(c, d));
   return ClampToBytes(SaturateToInt16PerBlock(low, high));
+}
+
+// (s + 64) >> 7 clamped to bytes, for sums that lie in -10304..55231 and so are known from their 16 bits:
+// offset by 80 * 128 they are unsigned, and the offset adds a whole 80 to the shifted value.
+template <int N>
+Vec<std::uint8_t, N> RoundedQuarter(Vec<std::int16_t, N> s) {
+  constexpr std::int16_t kUp = 80;
+  const auto shifted = BitCast<std::uint16_t>(s + std::int16_t(64 + kUp * 128)) >> 7;
+  return ClampToBytes(BitCast<std::int16_t>(shifted) - kUp);
 }
 
 template <int kRound, int kShift, int N>
@@ -116,13 +125,13 @@ template <int Dx, int Dy, int N, int R>
   else if constexpr (Dx == 2 && Dy == 2)
     return Rounded<32, 6>(s.J(0, 0));
   else if constexpr (Dx == 1 && Dy == 0)
-    return Weighted<64, 7>(s.H(-1, 0), s.P(0, 0), s.H(0, 0), s.P(1, 0), 1, 56, 7, 8);
+    return RoundedQuarter(s.H(-1, 0) + s.P(0, 0) * 56 + s.H(0, 0) * 7 + s.P(1, 0) * 8);
   else if constexpr (Dx == 3 && Dy == 0)
-    return Weighted<64, 7>(s.P(0, 0), s.H(0, 0), s.P(1, 0), s.H(1, 0), 8, 7, 56, 1);
+    return RoundedQuarter(s.P(0, 0) * 8 + s.H(0, 0) * 7 + s.P(1, 0) * 56 + s.H(1, 0));
   else if constexpr (Dx == 0 && Dy == 1)
-    return Weighted<64, 7>(s.V(0, -1), s.FilledP(0), s.V(0, 0), s.FilledP(1), 1, 56, 7, 8);
+    return RoundedQuarter(s.V(0, -1) + s.FilledP(0) * 56 + s.V(0, 0) * 7 + s.FilledP(1) * 8);
   else if constexpr (Dx == 0 && Dy == 3)
-    return Weighted<64, 7>(s.FilledP(0), s.V(0, 0), s.FilledP(1), s.V(0, 1), 8, 7, 56, 1);
+    return RoundedQuarter(s.FilledP(0) * 8 + s.V(0, 0) * 7 + s.FilledP(1) * 56 + s.V(0, 1));
   else if constexpr (Dx == 2 && Dy == 1)
     return Weighted<512, 10>(s.J(0, -1), s.FilledH(0), s.J(0, 0), s.FilledH(1), 1, 56, 7, 8);
   else if constexpr (Dx == 2 && Dy == 3)
@@ -132,7 +141,7 @@ template <int Dx, int Dy, int N, int R>
   else if constexpr (Dx == 3 && Dy == 2)
     return Weighted<512, 10>(s.V(0, 0), s.J(0, 0), s.V(1, 0), s.J(1, 0), 8, 7, 56, 1);
   else
-    return Weighted<64, 7>(s.P(Dx / 2, Dy / 2), s.J(0, 0), s.J(0, 0), s.J(0, 0), 64, 1, 0, 0);
+    return RoundedQuarter(s.P(Dx / 2, Dy / 2) * 64 + s.J(0, 0));
 }
 
 // The kernel of one quarter position: `src` is the reference sample P(x, y) of the block's top-left.
