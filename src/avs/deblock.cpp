@@ -110,7 +110,7 @@ template <bool kLuma, int N>
 // six lines' columns of either edge, lane i of a block the i-th of its rows. The edges' areas (columns -3..2
 // and 5..10) do not overlap, so the inner edge sees the outer one's results by filtering them side by side.
 template <int G>
-[[gnu::flatten]] void FilterBothColumnEdges(Plane<std::uint8_t> mb, std::array<Vec<std::int16_t, 8 * G>, 2> strength,
+[[gnu::flatten]] void FilterBothColumnEdges(Plane<std::uint8_t> mb, std::array<std::uint8_t, 4> bs, int half,
                                             std::array<Thresholds, 2> t) {
   using Bytes = Vec<std::uint8_t, 16 * G>;
   using Words = Vec<std::uint16_t, 8 * G>;
@@ -152,7 +152,8 @@ template <int G>
     linePair(5 * e, l.p[2], l.p[1]);
     linePair(5 * e + 1, l.p[0], l.q[0]);
     linePair(5 * e + 2, l.q[1], l.q[2]);
-    Filter<true>(l, strength[e], t[e]);
+    // Rows 8 half.. from the blocks at the left (e = 0) or inside (e = 1), the rows 8 below from those below.
+    Filter<true>(l, Strengths<8 * G>(bs[e + 2 * half], bs[e + 2 * (half + G - 1)], 8), t[e]);
     // Back to rows: p1 p0 q0 q1, the four bytes from column 8 e - 2 of each row.
     const auto p1q0 = ClampToBytesPerBlock(l.p[1], l.q[0]), p0q1 = ClampToBytesPerBlock(l.p[0], l.q[1]);
     const auto before = BitCast<std::uint16_t>(InterleaveLowerPerBlock(p1q0, p0q1));
@@ -202,10 +203,8 @@ ZelStatus zeliFilterDeblockingLuma_VerEdge_AVS_8u_C1IR(ZelDeblockParamsAvs* pPar
   // The left edge (blocks 0 and 2) and the inner edge at column 8 (blocks 1 and 3), 8 G rows at a time.
   constexpr int g = kWide / 8;
   for (int half = 0; half < 2; half += g)
-    FilterBothColumnEdges<g>(
-        mb.At(0, 8 * half),
-        {Strengths<kWide>(bs[2 * half], bs[2 * g - 2], 8), Strengths<kWide>(bs[1 + 2 * half], bs[2 * g - 1], 8)},
-        {EdgeThresholds(*pParams, 0), EdgeThresholds(*pParams, 1)});
+    FilterBothColumnEdges<g>(mb.At(0, 8 * half), {bs[0], bs[1], bs[2], bs[3]}, half,
+                             {EdgeThresholds(*pParams, 0), EdgeThresholds(*pParams, 1)});
   return StatusOk;
 }
 
