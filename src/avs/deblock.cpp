@@ -108,7 +108,7 @@ template <bool kLuma, int N>
 // Both vertical luma edges of 8 G rows from `mb` (the macroblock's top-left sample). Each row's columns -3..4
 // and 3..10 fill a 16-byte block, G rows 8 apart a vector; transposed within blocks, the positions give the
 // six lines' columns of either edge, lane i of a block the i-th of its rows. The edges' areas (columns -3..2
-// and 5..10) do not overlap, so the inner edge sees the outer one's results by filtering them side by side.
+// and 5..10) do not overlap, so filtering them side by side gives what filtering the outer edge first does.
 template <int G>
 [[gnu::flatten]] void FilterBothColumnEdges(Plane<std::uint8_t> mb, std::array<std::uint8_t, 4> bs, int half,
                                             std::array<Thresholds, 2> t) {
