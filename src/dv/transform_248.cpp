@@ -72,13 +72,24 @@ template <int W>
   for (int r = 0; r < 8; r += 2) Store(p + 8 * r, Truncate<std::int16_t>(x[r], x[r + 1]));
 }
 
-// Two lanes in the 16-bit range paired, the pairs that MulAddPairs takes.
-using Pairs = Vec<int16_t, 2 * kWide>;
-[[gnu::always_inline]] inline Pairs PairOf(Wide x, Wide y) { return SaturateToInt16Interleaved(x, y); }
+// wx x + wy y for lanes x and y in the 16-bit range: one pair multiply-add where the target has one.
+[[gnu::always_inline]] inline Wide Dot(Wide x, Wide y, Wide wx, Wide wy) {
+  if constexpr (kPairMultiplyAdd)
+    return MulAddPairs(SaturateToInt16Interleaved(x, y), BitCast<int16_t>((wx & 0xFFFF) | (wy << 16)));
+  else
+    return x * wx + y * wy;
+}
 
-// wx x + wy y of each pair (x, y).
-[[gnu::always_inline]] inline Wide Dot(Pairs p, int16_t wx, int16_t wy) {
-  return MulAddPairs(p, BitCast<int16_t>(Splat<Wide>(int32_t(uint16_t(wx)) | int32_t(uint32_t(uint16_t(wy)) << 16))));
+[[gnu::always_inline]] inline Wide Dot(Wide x, Wide y, int32_t wx, int32_t wy) {
+  return Dot(x, y, Splat<Wide>(wx), Splat<Wide>(wy));
+}
+
+// w (x - y) for lanes x and y in the 16-bit range.
+[[gnu::always_inline]] inline Wide TimesDifference(Wide w, Wide x, Wide y) {
+  if constexpr (kPairMultiplyAdd)
+    return Dot(x, y, w, -w);
+  else
+    return w * (x - y);
 }
 
 // Lanes of even rows take `even`, of odd rows `odd`.
@@ -113,27 +124,13 @@ WideBlock ForwardVertical(const WideBlock& x) {
 // frequency, odd rows by those of a difference's.
 WideBlock ForwardHorizontal(const WideBlock& c) {
   const Wide g = Alternating(8192, 10703);
+  const Wide o1 = Alternating(11363, 14846), o3 = Alternating(9633, 12586), o5 = Alternating(6436, 8410),
+             o7 = Alternating(2260, 2953);
   const Wide e1 = Alternating(10703, 13985), e2 = Alternating(4433, 5793);
-  // The odd outputs weigh the differences a_k = c_k - c_(7-k): w a_k is one multiply-add of the pair
-  // (c_k, c_(7-k)) by (w, -w), which the 16-bit range of c allows.
   Wide b[4];
-  Pairs pairs[4];
-  for (int k = 0; k < 4; ++k) {
-    b[k] = c[k] + c[7 - k];
-    pairs[k] = PairOf(c[k], c[7 - k]);
-  }
-  struct Odd {
-    int16_t even, odd;
-  };
-  constexpr Odd o1{11363, 14846}, o3{9633, 12586}, o5{6436, 8410}, o7{2260, 2953};
-  const auto a = [&](Odd w, int k) {
-    Wide weights;
-    for (int i = 0; i < kWide; ++i) {
-      const int16_t v = i % 2 ? w.odd : w.even;
-      weights.raw[i] = int32_t(uint16_t(v)) | int32_t(uint32_t(uint16_t(-v)) << 16);
-    }
-    return MulAddPairs(pairs[k], BitCast<int16_t>(weights));
-  };
+  for (int k = 0; k < 4; ++k) b[k] = c[k] + c[7 - k];
+  // w a_k, a_k = c_k - c_(7-k).
+  const auto a = [&](Wide w, int k) { return TimesDifference(w, c[k], c[7 - k]); };
   const auto round = [](Wide v) { return (v + 32768) >> 16; };
   WideBlock out;
   out[0] = round(g * (b[0] + b[1] + b[2] + b[3]));
@@ -169,15 +166,14 @@ template <int W = kWide>
 
 // On columns of the coefficient block (lanes are rows), 2^14 fixed point.
 WideBlock InverseHorizontal(const WideBlock& x) {
-  const Pairs x17 = PairOf(x[1], x[7]), x35 = PairOf(x[3], x[5]), x26 = PairOf(x[2], x[6]);
-  const Wide a = Dot(x17, 22725, 4520), b = Dot(x17, 4520, -22725);
-  const Wide c = Dot(x35, 19265, 12872), d = Dot(x35, -12872, 19265);
+  const Wide a = Dot(x[1], x[7], 22725, 4520), b = Dot(x[1], x[7], 4520, -22725);
+  const Wide c = Dot(x[3], x[5], 19265, 12872), d = Dot(x[3], x[5], -12872, 19265);
   Wide o[4];
   o[0] = a + c;
   o[3] = b + d;
   o[1] = (((a + b - c - d + 1024) >> 11) * 11585) >> 3;
   o[2] = (((a - b - c + d + 1024) >> 11) * 11585) >> 3;
-  const Wide f = Dot(x26, 21406, 8866), g = Dot(x26, 8866, -21406);
+  const Wide f = Dot(x[2], x[6], 21406, 8866), g = Dot(x[2], x[6], 8866, -21406);
   const Wide sum = (x[0] + x[4]) * 16384, difference = (x[0] - x[4]) * 16384;
   const Wide e[4] = {sum + f, difference + g, difference - g, sum - f};
   WideBlock y;
@@ -190,8 +186,7 @@ WideBlock InverseHorizontal(const WideBlock& x) {
 
 [[gnu::always_inline]] inline void Inverse4(const Wide* x, Wide* z) {
   const Wide p = x[0] * 16384, q = x[2] * 16384;
-  const Pairs x13 = PairOf(x[1], x[3]);
-  const Wide f = Dot(x13, 21406, 8866), g = Dot(x13, 8866, -21406);
+  const Wide f = Dot(x[1], x[3], 21406, 8866), g = Dot(x[1], x[3], 8866, -21406);
   z[0] = (p + q + f + 65536) >> 17;
   z[1] = (p - q + g + 65536) >> 17;
   z[2] = (p - q - g + 65536) >> 17;

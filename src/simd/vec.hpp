@@ -1504,6 +1504,14 @@ bool NoCommonBits(Vec<T, N> a, Vec<T, N> b) {
 
 // ---- Added for avsdv2 ----
 
+// Whether MulAddPairs is one instruction on this target, as on every x86 one. Its generic form takes several
+// operations, where kernels may prefer the two products it sums.
+#if defined(ZELVC_SIMD_X86)
+inline constexpr bool kPairMultiplyAdd = true;
+#else
+inline constexpr bool kPairMultiplyAdd = false;
+#endif
+
 // Signed 32-bit lanes clamped to the signed 16-bit range: within each 16-byte block, the block of a, then the
 // block of b. It undoes MulAddPairs of InterleaveLowerPerBlock and InterleaveUpperPerBlock pairs, given the
 // lower as a; up to 16 bytes, the lanes of a, then of b. For whole registers.
