@@ -82,58 +82,92 @@ template <bool kLuma, int N>
   }
 }
 
-// A vertical edge, N rows from `edge` (the first column right of it): the six bytes around the edge of each
-// row are transposed into lines, filtered, and the columns the filter may change interleaved back into rows.
-template <bool kLuma, int N>
-[[gnu::flatten]] void FilterAcrossColumns(Plane<std::uint8_t> edge, Vec<std::int16_t, N> strength, Thresholds t) {
+// The vertical chroma edge, 8 rows from `edge` (the first column right of it): the six bytes around the edge
+// of each row are transposed into lines, filtered, and p0 q0 interleaved back into rows.
+[[gnu::flatten]] void FilterChromaAcrossColumns(Plane<std::uint8_t> edge, Vec<std::int16_t, 8> strength, Thresholds t) {
   using Bytes = Vec<std::uint8_t, 8>;
-  // Per group of eight rows, lane k of m[k] is row k: p2 p1 p0 q0 from the four bytes before column 1, then
-  // p0 q0 q1 q2 from the four from column -1; the overlap keeps every read inside the six bytes.
-  std::array<std::array<Bytes, 8>, N / 8> m;
-  for (int g = 0; g < N / 8; ++g) {
-    for (int y = 0; y < 8; ++y) {
-      std::array<std::uint32_t, 2> row;
-      std::memcpy(&row[0], edge.Row(8 * g + y) - 3, 4);
-      std::memcpy(&row[1], edge.Row(8 * g + y) - 1, 4);
-      m[g][y] = BitCast<std::uint8_t>(Load<2>(row.data()));
-    }
-    Transpose(m[g]);
+  // Lane k of m[k] is row k: p2 p1 p0 q0 from the four bytes before column 1, then p0 q0 q1 q2 from the four
+  // from column -1; the overlap keeps every read inside the six bytes.
+  std::array<Bytes, 8> m;
+  for (int y = 0; y < 8; ++y) {
+    std::array<std::uint32_t, 2> row;
+    std::memcpy(&row[0], edge.Row(y) - 3, 4);
+    std::memcpy(&row[1], edge.Row(y) - 1, 4);
+    m[y] = BitCast<std::uint8_t>(Load<2>(row.data()));
   }
-  const auto line = [&](int k) {
-    if constexpr (N == 8) {
-      return Widen<std::int16_t>(m[0][k]);
+  Transpose(m);
+  Lines<8> l;
+  for (int i = 0; i < 3; ++i) l.p[i] = Widen<std::int16_t>(m[2 - i]), l.q[i] = Widen<std::int16_t>(m[5 + i]);
+  Filter<false>(l, strength, t);
+  const auto p0 = ClampToBytes(l.p[0]), q0 = ClampToBytes(l.q[0]);
+  std::array<std::uint16_t, 8> rows;
+  Store(rows.data(), BitCast<std::uint16_t>(InterleaveLower(Combine(p0, p0), Combine(q0, q0))));
+  for (int y = 0; y < 8; ++y) std::memcpy(edge.Row(y) - 1, &rows[y], 2);
+}
+
+// Both vertical luma edges of 8 G rows from `mb` (the macroblock's top-left sample). Each row's columns -3..4
+// and 3..10 fill a 16-byte block, G rows 8 apart a vector; transposed within blocks, the positions give the
+// six lines' columns of either edge, lane i of a block the i-th of its rows. The edges' areas (columns -3..2
+// and 5..10) do not overlap, so filtering them side by side gives what filtering the outer edge first does.
+template <int G>
+[[gnu::flatten]] void FilterBothColumnEdges(Plane<std::uint8_t> mb, std::array<std::uint8_t, 4> bs, int half,
+                                            std::array<Thresholds, 2> t) {
+  using Bytes = Vec<std::uint8_t, 16 * G>;
+  using Words = Vec<std::uint16_t, 8 * G>;
+  using Dwords = Vec<std::uint32_t, 4 * G>;
+  using Line = Vec<std::int16_t, 8 * G>;
+  const auto block = [&](int y) { return Combine(Load<8>(mb.Row(y) - 3), Load<8>(mb.Row(y) + 3)); };
+  std::array<Bytes, 8> r;
+  for (int y = 0; y < 8; ++y) {
+    if constexpr (G == 1) {
+      r[y] = block(y);
     } else {
-      return Widen<std::int16_t>(Combine(m[0][k], m[1][k]));
+      r[y] = Combine(block(y), block(y + 8));
     }
+  }
+  // Rows 2k and 2k + 1 by bytes, positions 0..7 and 8..15; then rows 4h..4h+3 by pairs, positions 4m..4m+3.
+  std::array<Words, 4> lowPairs, highPairs;
+  for (int k = 0; k < 4; ++k) {
+    lowPairs[k] = BitCast<std::uint16_t>(InterleaveLowerPerBlock(r[2 * k], r[2 * k + 1]));
+    highPairs[k] = BitCast<std::uint16_t>(InterleaveUpperPerBlock(r[2 * k], r[2 * k + 1]));
+  }
+  // quads[m][h]: positions 4m..4m+3 of rows 4h..4h+3.
+  std::array<std::array<Dwords, 2>, 4> quads;
+  for (int h = 0; h < 2; ++h) {
+    quads[0][h] = BitCast<std::uint32_t>(InterleaveLowerPerBlock(lowPairs[2 * h], lowPairs[2 * h + 1]));
+    quads[1][h] = BitCast<std::uint32_t>(InterleaveUpperPerBlock(lowPairs[2 * h], lowPairs[2 * h + 1]));
+    quads[2][h] = BitCast<std::uint32_t>(InterleaveLowerPerBlock(highPairs[2 * h], highPairs[2 * h + 1]));
+    quads[3][h] = BitCast<std::uint32_t>(InterleaveUpperPerBlock(highPairs[2 * h], highPairs[2 * h + 1]));
+  }
+  // Positions 2j and 2j + 1 of the eight rows, widened to lines.
+  const auto linePair = [&](int j, Line& even, Line& odd) {
+    const auto a = quads[j / 2][0], b = quads[j / 2][1];
+    const auto both = BitCast<std::uint8_t>(j % 2 ? InterleaveUpperPerBlock(a, b) : InterleaveLowerPerBlock(a, b));
+    even = BitCast<std::int16_t>(InterleaveLowerPerBlock(both, Zero<Bytes>()));
+    odd = BitCast<std::int16_t>(InterleaveUpperPerBlock(both, Zero<Bytes>()));
   };
-  Lines<N> l;
-  for (int i = 0; i < 3; ++i) l.p[i] = line(2 - i), l.q[i] = line(5 + i);
-  Filter<kLuma>(l, strength, t);
-  // Back to rows: p1 p0 q0 q1 in four bytes of each row.
-  const auto bytes = [](Vec<std::int16_t, N> v) {
-    if constexpr (N == 8) {
-      const auto b = ClampToBytes(v);
-      return Combine(b, b);
-    } else {
-      return ClampToBytes(v);
-    }
+  const auto filterEdge = [&](int e) {
+    // Column x is at position x + 3 in the first eight, x + 5 in the second: column 8 e - 3 starts pair 5 e.
+    Lines<8 * G> l;
+    linePair(5 * e, l.p[2], l.p[1]);
+    linePair(5 * e + 1, l.p[0], l.q[0]);
+    linePair(5 * e + 2, l.q[1], l.q[2]);
+    // Rows 8 half.. from the blocks at the left (e = 0) or inside (e = 1), the rows 8 below from those below.
+    Filter<true>(l, Strengths<8 * G>(bs[e + 2 * half], bs[e + 2 * (half + G - 1)], 8), t[e]);
+    // Back to rows: p1 p0 q0 q1, the four bytes from column 8 e - 2 of each row.
+    const auto p1q0 = ClampToBytesPerBlock(l.p[1], l.q[0]), p0q1 = ClampToBytesPerBlock(l.p[0], l.q[1]);
+    const auto before = BitCast<std::uint16_t>(InterleaveLowerPerBlock(p1q0, p0q1));
+    const auto after = BitCast<std::uint16_t>(InterleaveUpperPerBlock(p1q0, p0q1));
+    // rows[h][4 g + i]: row 8 g + 4 h + i.
+    std::array<std::array<std::uint32_t, 4 * G>, 2> rows;
+    Store(rows[0].data(), BitCast<std::uint32_t>(InterleaveLowerPerBlock(before, after)));
+    Store(rows[1].data(), BitCast<std::uint32_t>(InterleaveUpperPerBlock(before, after)));
+    for (int g = 0; g < G; ++g)
+      for (int h = 0; h < 2; ++h)
+        for (int i = 0; i < 4; ++i) std::memcpy(mb.Row(8 * g + 4 * h + i) + 8 * e - 2, &rows[h][4 * g + i], 4);
   };
-  const auto p1 = bytes(l.p[1]), p0 = bytes(l.p[0]), q0 = bytes(l.q[0]), q1 = bytes(l.q[1]);
-  std::array<std::uint32_t, N> rows;
-  for (int g = 0; g < N / 8; ++g) {
-    const auto before = BitCast<std::uint16_t>(g ? InterleaveUpper(p1, p0) : InterleaveLower(p1, p0));
-    const auto after = BitCast<std::uint16_t>(g ? InterleaveUpper(q0, q1) : InterleaveLower(q0, q1));
-    Store(rows.data() + 8 * g, BitCast<std::uint32_t>(InterleaveLower(before, after)));
-    Store(rows.data() + 8 * g + 4, BitCast<std::uint32_t>(InterleaveUpper(before, after)));
-  }
-  for (int y = 0; y < N; ++y) {
-    if constexpr (kLuma) {
-      std::memcpy(edge.Row(y) - 2, &rows[y], 4);
-    } else {
-      const auto middle = std::uint16_t(rows[y] >> 8);
-      std::memcpy(edge.Row(y) - 1, &middle, 2);
-    }
-  }
+  filterEdge(0);
+  filterEdge(1);
 }
 
 Thresholds EdgeThresholds(const ZelDeblockParamsAvs& p, int edge) {
@@ -166,12 +200,11 @@ ZelStatus zeliFilterDeblockingLuma_VerEdge_AVS_8u_C1IR(ZelDeblockParamsAvs* pPar
   if (!Valid(pParams)) return StatusNullPointer;
   const auto mb = zel::Plane<uint8_t>::Bytes(pParams->plane, pParams->step);
   const uint8_t* bs = pParams->pStrengths;
-  // The left edge (blocks 0 and 2), then the inner edge at column 8 (blocks 1 and 3).
-  for (int edge = 0; edge < 2; ++edge)
-    for (int half = 0; half < 2; half += kWide / 8)
-      FilterAcrossColumns<true>(mb.At(8 * edge, 8 * half),
-                                Strengths<kWide>(bs[edge + 2 * half], bs[edge + (kWide == 16 ? 2 : 0)], 8),
-                                EdgeThresholds(*pParams, edge));
+  // The left edge (blocks 0 and 2) and the inner edge at column 8 (blocks 1 and 3), 8 G rows at a time.
+  constexpr int g = kWide / 8;
+  for (int half = 0; half < 2; half += g)
+    FilterBothColumnEdges<g>(mb.At(0, 8 * half), {bs[0], bs[1], bs[2], bs[3]}, half,
+                             {EdgeThresholds(*pParams, 0), EdgeThresholds(*pParams, 1)});
   return StatusOk;
 }
 
@@ -188,7 +221,7 @@ ZelStatus zeliFilterDeblockingChroma_VerEdge_AVS_8u_C1IR(ZelDeblockParamsAvs* pP
   if (!Valid(pParams)) return StatusNullPointer;
   const uint8_t* bs = pParams->pStrengths;
   const auto edge = zel::Plane<uint8_t>::Bytes(pParams->plane, pParams->step);
-  FilterAcrossColumns<false>(edge, Strengths<8>(bs[0], bs[2], 4), EdgeThresholds(*pParams, 0));
+  FilterChromaAcrossColumns(edge, Strengths<8>(bs[0], bs[2], 4), EdgeThresholds(*pParams, 0));
   pParams->plane = edge.Row(8);
   return StatusOk;
 }

@@ -15,21 +15,73 @@ namespace {
 
 using namespace simd;
 
-// The unrounded sums around one strip of N samples of a row: P, and H, V and J, the horizontal, vertical and
-// centre half samples times 8, 8 and 64. Every one fits 16 bits for 8-bit samples.
-template <int N>
+constexpr int kMaxArea = 16 + 5;  // a block and the filter's reach: 2 before, 3 after
+
+// The unrounded sums around one strip of a row, or of two rows where a register holds two strips (R rows of
+// N / R samples, the lower block of each vector the first row): P, and H, V and J, the horizontal, vertical
+// and centre half samples times 8, 8 and 64. Every one fits 16 bits for 8-bit samples. V and J filter down
+// rows of P and H that are made once per strip (`Fill`), for the rows -2..height + 2 the filters reach: V
+// from columns 0 and 1 of P, J from columns -1..1 of H.
+template <int N, int R>
 struct Sums {
   using V16 = Vec<std::int16_t, N>;
-  Plane<const std::uint8_t> src;  // at the strip's first sample of the row
+  using Column = std::array<V16, kMaxArea>;  // rows y.. at y + 2
+  Plane<const std::uint8_t> src;             // at the strip's first sample of the block's first row
+  int row = 0;                               // of the block, to which the y of the sums are relative
+  std::array<Column, 2> p;
+  std::array<Column, 3> h;
 
-  V16 P(int x, int y) const { return Widen<std::int16_t>(Load<N>(src.Row(y) + x)); }
-  V16 H(int x, int y) const { return (P(x, y) + P(x + 1, y)) * 5 - P(x - 1, y) - P(x + 2, y); }
-  V16 V(int x, int y) const { return (P(x, y) + P(x, y + 1)) * 5 - P(x, y - 1) - P(x, y + 2); }
-  V16 J(int x, int y) const { return (V(x, y) + V(x + 1, y)) * 5 - V(x - 1, y) - V(x + 2, y); }
+  // (-1, 5, 5, -1) along a row of P(x, ·).
+  template <class Samples>
+  [[gnu::always_inline]] static auto Half(Samples p, int x) {
+    return (p(x) + p(x + 1)) * 5 - p(x - 1) - p(x + 2);
+  }
+  Vec<std::uint8_t, N> Samples(int x, int y) const {
+    const std::uint8_t* first = src.Row(row + y) + x;
+    if constexpr (R == 1)
+      return Load<N>(first);
+    else
+      return Combine(Load<N / 2>(first), Load<N / 2>(src.Row(row + y + 1) + x));
+  }
+  V16 P(int x, int y) const { return Widen<std::int16_t>(Samples(x, y)); }
+  V16 H(int x, int y) const {
+    return Half([&](int i) { return P(i, y); }, x);
+  }
+  V16 Half(const Column& c, int y) const {
+    const int i = row + y + 2;
+    return (c[i] + c[i + 1]) * 5 - c[i - 1] - c[i + 2];
+  }
+  // P(0, y) and H(0, y) from the rows Fill made.
+  V16 FilledP(int y) const { return p[0][row + y + 2]; }
+  V16 FilledH(int y) const { return h[1][row + y + 2]; }
+  V16 V(int x, int y) const { return Half(p[x], y); }
+  V16 J(int x, int y) const { return Half(h[x + 1], y); }
+
+  // Rows are made one at a time; two rows a vector join each row with the one before.
+  void Fill(bool v0, bool v1, bool jLeft, bool j0, bool jRight, int height) {
+    using Line = Vec<std::int16_t, N / R>;
+    const std::array<bool, 5> made = {v0, v1, jLeft, j0, jRight};
+    const auto table = [&](int k) -> Column& { return k < 2 ? p[std::size_t(k)] : h[std::size_t(k - 2)]; };
+    std::array<Line, 5> previous{};
+    for (int y = -2; y < height + 3; ++y) {
+      const auto pAt = [&](int x) { return Widen<std::int16_t>(Load<N / R>(src.Row(y) + x)); };
+      const std::array<Line, 5> line = {made[0] ? pAt(0) : Line{}, made[1] ? pAt(1) : Line{},
+                                        made[2] ? Half(pAt, -1) : Line{}, made[3] ? Half(pAt, 0) : Line{},
+                                        made[4] ? Half(pAt, 1) : Line{}};
+      for (int k = 0; k < 5; ++k) {
+        if (!made[std::size_t(k)]) continue;
+        if constexpr (R == 1)
+          table(k)[std::size_t(y + 2)] = line[std::size_t(k)];
+        else if (y > -2)
+          table(k)[std::size_t(y + 1)] = Combine(previous[std::size_t(k)], line[std::size_t(k)]);
+      }
+      previous = line;
+    }
+  }
 };
 
-// (a wa + b wb + c wc + d wd + round) >> shift in 32 bits, clamped to bytes: the quarter-sample sums leave the
-// 16-bit range on bright areas.
+// (a wa + b wb + c wc + d wd + round) >> shift in 32 bits, clamped to bytes: the quarter samples between
+// half samples weigh sums times 64, which span more than 16 bits.
 template <int kRound, int kShift, int N>
 Vec<std::uint8_t, N> Weighted(Vec<std::int16_t, N> a, Vec<std::int16_t, N> b, Vec<std::int16_t, N> c,
                               Vec<std::int16_t, N> d, std::int16_t wa, std::int16_t wb, std::int16_t wc,
@@ -40,11 +92,20 @@ Vec<std::uint8_t, N> Weighted(Vec<std::int16_t, N> a, Vec<std::int16_t, N> b, Ve
   const V16 second =
       Load<N>(std::array<std::int16_t, 16>{wc, wd, wc, wd, wc, wd, wc, wd, wc, wd, wc, wd, wc, wd, wc, wd}.data());
   const auto half = [&](V16 ab, V16 cd) {
-    return SaturateToInt16((MulAddPairs(ab, first) + MulAddPairs(cd, second) + kRound) >> kShift);
+    return (MulAddPairs(ab, first) + MulAddPairs(cd, second) + kRound) >> kShift;
   };
-  const auto low = half(InterleaveLower(a, b), InterleaveLower(c, d));
-  const auto high = half(InterleaveUpper(a, b), InterleaveUpper(c, d));
-  return ClampToBytes(Combine(low, high));
+  const auto low = half(InterleaveLowerPerBlock(a, b), InterleaveLowerPerBlock(c, d));
+  const auto high = half(InterleaveUpperPerBlock(a, b), InterleaveUpperPerBlock(c, d));
+  return ClampToBytes(SaturateToInt16PerBlock(low, high));
+}
+
+// (s + 64) >> 7 clamped to bytes, for sums that lie in -10304..55231 and so are known from their 16 bits:
+// offset by 80 * 128 they are unsigned, and the offset adds a whole 80 to the shifted value.
+template <int N>
+Vec<std::uint8_t, N> RoundedQuarter(Vec<std::int16_t, N> s) {
+  constexpr std::int16_t kUp = 80;
+  const auto shifted = BitCast<std::uint16_t>(s + std::int16_t(64 + kUp * 128)) >> 7;
+  return ClampToBytes(BitCast<std::int16_t>(shifted) - kUp);
 }
 
 template <int kRound, int kShift, int N>
@@ -53,10 +114,10 @@ Vec<std::uint8_t, N> Rounded(Vec<std::int16_t, N> sum) {
 }
 
 // One output strip of the block row at `s` for the quarter position (Dx, Dy).
-template <int Dx, int Dy, int N>
-Vec<std::uint8_t, N> Predict(const Sums<N>& s) {
+template <int Dx, int Dy, int N, int R>
+[[gnu::always_inline]] inline Vec<std::uint8_t, N> Predict(const Sums<N, R>& s) {
   if constexpr (Dx == 0 && Dy == 0)
-    return Load<N>(s.src.Row(0));
+    return s.Samples(0, 0);
   else if constexpr (Dx == 2 && Dy == 0)
     return Rounded<4, 3>(s.H(0, 0));
   else if constexpr (Dx == 0 && Dy == 2)
@@ -64,31 +125,46 @@ Vec<std::uint8_t, N> Predict(const Sums<N>& s) {
   else if constexpr (Dx == 2 && Dy == 2)
     return Rounded<32, 6>(s.J(0, 0));
   else if constexpr (Dx == 1 && Dy == 0)
-    return Weighted<64, 7>(s.H(-1, 0), s.P(0, 0), s.H(0, 0), s.P(1, 0), 1, 56, 7, 8);
+    return RoundedQuarter(s.H(-1, 0) + s.P(0, 0) * 56 + s.H(0, 0) * 7 + s.P(1, 0) * 8);
   else if constexpr (Dx == 3 && Dy == 0)
-    return Weighted<64, 7>(s.P(0, 0), s.H(0, 0), s.P(1, 0), s.H(1, 0), 8, 7, 56, 1);
+    return RoundedQuarter(s.P(0, 0) * 8 + s.H(0, 0) * 7 + s.P(1, 0) * 56 + s.H(1, 0));
   else if constexpr (Dx == 0 && Dy == 1)
-    return Weighted<64, 7>(s.V(0, -1), s.P(0, 0), s.V(0, 0), s.P(0, 1), 1, 56, 7, 8);
+    return RoundedQuarter(s.V(0, -1) + s.FilledP(0) * 56 + s.V(0, 0) * 7 + s.FilledP(1) * 8);
   else if constexpr (Dx == 0 && Dy == 3)
-    return Weighted<64, 7>(s.P(0, 0), s.V(0, 0), s.P(0, 1), s.V(0, 1), 8, 7, 56, 1);
+    return RoundedQuarter(s.FilledP(0) * 8 + s.V(0, 0) * 7 + s.FilledP(1) * 56 + s.V(0, 1));
   else if constexpr (Dx == 2 && Dy == 1)
-    return Weighted<512, 10>(s.J(0, -1), s.H(0, 0), s.J(0, 0), s.H(0, 1), 1, 56, 7, 8);
+    return Weighted<512, 10>(s.J(0, -1), s.FilledH(0), s.J(0, 0), s.FilledH(1), 1, 56, 7, 8);
   else if constexpr (Dx == 2 && Dy == 3)
-    return Weighted<512, 10>(s.H(0, 0), s.J(0, 0), s.H(0, 1), s.J(0, 1), 8, 7, 56, 1);
+    return Weighted<512, 10>(s.FilledH(0), s.J(0, 0), s.FilledH(1), s.J(0, 1), 8, 7, 56, 1);
   else if constexpr (Dx == 1 && Dy == 2)
     return Weighted<512, 10>(s.J(-1, 0), s.V(0, 0), s.J(0, 0), s.V(1, 0), 1, 56, 7, 8);
   else if constexpr (Dx == 3 && Dy == 2)
     return Weighted<512, 10>(s.V(0, 0), s.J(0, 0), s.V(1, 0), s.J(1, 0), 8, 7, 56, 1);
   else
-    return Weighted<64, 7>(s.P(Dx / 2, Dy / 2), s.J(0, 0), s.J(0, 0), s.J(0, 0), 64, 1, 0, 0);
+    return RoundedQuarter(s.P(Dx / 2, Dy / 2) * 64 + s.J(0, 0));
 }
 
 // The kernel of one quarter position: `src` is the reference sample P(x, y) of the block's top-left.
 template <int Dx, int Dy, int Width>
 [[gnu::flatten]] void Interpolate(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int height) {
-  constexpr int n = Width < kLanes<std::int16_t> ? Width : kLanes<std::int16_t>;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < Width; x += n) Store(dst.Row(y) + x, Predict<Dx, Dy, n>(Sums<n>{src.At(x, y)}));
+  constexpr int n = Width < kLanes<std::int16_t> ? Width : kLanes<std::int16_t>;  // samples of a row
+  constexpr int rows = kLanes<std::int16_t> >= 2 * Width ? 2 : 1;                 // a vector
+  for (int x = 0; x < Width; x += n) {
+    Sums<n * rows, rows> s;  // the columns only where Fill makes them
+    s.src = src.At(x, 0);
+    if constexpr (Dy != 0) {
+      constexpr bool odd = Dx % 2, centre = Dx != 0;
+      s.Fill(Dx == 0 || Dy == 2, odd && Dy == 2, Dx == 1 && Dy == 2, centre, Dx == 3 && Dy == 2, height);
+    }
+    for (int y = 0; y < height; y += rows) {
+      s.row = y;
+      const auto out = Predict<Dx, Dy, n * rows>(s);
+      if constexpr (rows == 1)
+        Store(dst.Row(y) + x, out);
+      else
+        StoreHalves(dst.Row(y) + x, dst.Row(y + 1) + x, out);
+    }
+  }
 }
 
 using Kernel = void (*)(Plane<const std::uint8_t>, Plane<std::uint8_t>, int);
@@ -97,7 +173,6 @@ using Kernel = void (*)(Plane<const std::uint8_t>, Plane<std::uint8_t>, int);
 template <int Width>
 constexpr auto kKernels = KernelTable<16>([]<int I> { return Kernel(&Interpolate<I % 4, I / 4, Width>); });
 
-constexpr int kMaxArea = 16 + 5;  // a block and the filter's reach: 2 before, 3 after
 constexpr int kScratchStep = 32;  // the widest area, rounded up to 16
 
 // The kernel on a copy of the reference area with the picture's edges replicated. Out of line, so that

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "avs/inverse_transform.hpp"
 #include "frame/plane.hpp"
@@ -160,8 +161,12 @@ ZelStatus zeliReconstructLumaInter_AVS_16s8u_C1R(int16_t** ppCoeffs, uint8_t* pD
   if (uint32_t(QP) > 63) return StatusOutOfRange;
   const auto mb = zel::Plane<uint8_t>::Bytes(pDest, destStep);
   int16_t* coeffs = *ppCoeffs;
-  for (int k = 0; k < 4; ++k)
-    if (cbp >> k & 1) AddResidual(coeffs, LumaBlock(mb, k), pCoeffCounts[k], kDequant[QP]);
+  // Over the coded blocks only, in order: one branch a coded block, where a test of each bit of a random
+  // pattern mispredicts half the time.
+  for (uint32_t left = cbp & 15; left; left &= left - 1) {
+    const int k = std::countr_zero(left);
+    AddResidual(coeffs, LumaBlock(mb, k), pCoeffCounts[k], kDequant[QP]);
+  }
   if (AnyCoded(cbp, 15)) *ppCoeffs = coeffs;
   return StatusOk;
 }
@@ -176,8 +181,10 @@ ZelStatus zeliReconstructChromaInter_AVS_16s8u_C1R(int16_t** ppCoeffs, uint8_t* 
       zel::Plane<uint8_t>::Bytes(pDestU, destStep), zel::Plane<uint8_t>::Bytes(pDestV, destStep),
       zel::Plane<uint8_t>::Bytes(pDestU, destStep).At(0, 8), zel::Plane<uint8_t>::Bytes(pDestV, destStep).At(0, 8)};
   int16_t* coeffs = *ppCoeffs;
-  for (int k = 0; k < 4; ++k)
-    if (cbp >> k & 1) AddResidual(coeffs, blocks[k], pCoeffCounts[k], kDequant[chromaQP]);
+  for (uint32_t left = cbp & 15; left; left &= left - 1) {
+    const int k = std::countr_zero(left);
+    AddResidual(coeffs, blocks[k], pCoeffCounts[k], kDequant[chromaQP]);
+  }
   if (AnyCoded(cbp, 15)) *ppCoeffs = coeffs;
   return StatusOk;
 }

@@ -104,6 +104,15 @@ template <int N>
   return Combine(LevelShift(InterleaveLower(luma, chroma)), LevelShift(InterleaveUpper(luma, chroma)));
 }
 
+// The same bytes where each 16-byte block of the vectors holds the luma and chroma of N / 4 pairs of its own
+// (the lower block the first pairs): two blocks a register, packed as they stand.
+template <int N>
+[[gnu::always_inline]] inline Vec<uint8_t, 2 * N> PackPairsPerBlock(Vec<int16_t, N> luma, Vec<int16_t, N> chroma) {
+  const auto shift = Splat<Vec<int16_t, N>>(128);
+  return ClampToBytesPerBlock(AddSaturated(InterleaveLowerPerBlock(luma, chroma), shift),
+                              AddSaturated(InterleaveUpperPerBlock(luma, chroma), shift));
+}
+
 // Pixel pairs per packing step: 4, or all of a narrower row.
 template <const Layout& L>
 inline constexpr int kChunk = L.pairs < 4 ? L.pairs : 4;
@@ -168,6 +177,17 @@ template <const Layout& L>
   constexpr int blocksPerChunk = 2 * chunk > perBlock ? 2 * chunk / perBlock : 1;
   const int down = y / rowsPerBlock, row = y % rowsPerBlock * luma.cell;
   const auto cb = ChromaRow<L>(blocks + 64 * L.chroma.cb, y), cr = ChromaRow<L>(blocks + 64 * L.chroma.cr, y);
+  if constexpr (chunk == 4 && L.pairs % 8 == 0 && kLanes<int16_t> >= 16) {
+    // Eight pairs a store, four in each block of a register.
+    for (int k = 0; k < L.pairs / chunk; k += 2) {
+      const auto lumaValues = Combine(LumaRun<L, blocksPerChunk>(blocks, down, row, 2 * chunk * k / perBlock),
+                                      LumaRun<L, blocksPerChunk>(blocks, down, row, 2 * chunk * (k + 1) / perBlock));
+      const int part = k / 2;
+      const auto chroma = Combine(InterleaveLower(cb[part], cr[part]), InterleaveUpper(cb[part], cr[part]));
+      Store(out + 16 * k, PackPairsPerBlock(lumaValues, chroma));
+    }
+    return;
+  }
   for (int k = 0; k < L.pairs / chunk; ++k) {
     const auto lumaValues = LumaRun<L, blocksPerChunk>(blocks, down, row, 2 * chunk * k / perBlock);
     if constexpr (chunk == 4 && L.pairs >= 8) {

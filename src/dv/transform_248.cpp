@@ -47,6 +47,51 @@ template <class Stage, int Parts = 8 / kWide>
   return out;
 }
 
+// Where a row's 32-bit lanes fill a register, the block stays in them from stage to stage, each stage's
+// results wrapped to 16 bits within their lanes: the same values as narrowing, without the narrowing and
+// widening around each transpose.
+template <int W>
+using WideRows = std::array<Vec<int32_t, W>, 8>;
+
+template <int W>
+[[gnu::always_inline]] inline WideRows<W> LoadWide(const int16_t* p) {
+  WideRows<W> x;
+  for (int r = 0; r < 8; ++r) x[r] = Widen<int32_t>(Load<8>(p + 8 * r));
+  return x;
+}
+
+// The 16-bit wrap of each lane, sign-extended.
+template <int W>
+[[gnu::always_inline]] inline Vec<int32_t, W> Wrapped(Vec<int32_t, W> v) {
+  return v << 16 >> 16;
+}
+
+// Rows 2k and 2k + 1 narrowed with the wrap to one vector each.
+template <int W>
+[[gnu::always_inline]] inline void StoreWrapped(int16_t* p, const WideRows<W>& x) {
+  for (int r = 0; r < 8; r += 2) Store(p + 8 * r, Truncate<std::int16_t>(x[r], x[r + 1]));
+}
+
+// wx x + wy y for lanes x and y in the 16-bit range: one pair multiply-add where the target has one.
+[[gnu::always_inline]] inline Wide Dot(Wide x, Wide y, Wide wx, Wide wy) {
+  if constexpr (kPairMultiplyAdd)
+    return MulAddPairs(SaturateToInt16Interleaved(x, y), BitCast<int16_t>((wx & 0xFFFF) | (wy << 16)));
+  else
+    return x * wx + y * wy;
+}
+
+[[gnu::always_inline]] inline Wide Dot(Wide x, Wide y, int32_t wx, int32_t wy) {
+  return Dot(x, y, Splat<Wide>(wx), Splat<Wide>(wy));
+}
+
+// w (x - y) for lanes x and y in the 16-bit range.
+[[gnu::always_inline]] inline Wide TimesDifference(Wide w, Wide x, Wide y) {
+  if constexpr (kPairMultiplyAdd)
+    return Dot(x, y, w, -w);
+  else
+    return w * (x - y);
+}
+
 // Lanes of even rows take `even`, of odd rows `odd`.
 Wide Alternating(int32_t even, int32_t odd) {
   Wide v;
@@ -82,44 +127,53 @@ WideBlock ForwardHorizontal(const WideBlock& c) {
   const Wide o1 = Alternating(11363, 14846), o3 = Alternating(9633, 12586), o5 = Alternating(6436, 8410),
              o7 = Alternating(2260, 2953);
   const Wide e1 = Alternating(10703, 13985), e2 = Alternating(4433, 5793);
-  Wide b[4], a[4];
-  for (int k = 0; k < 4; ++k) {
-    b[k] = c[k] + c[7 - k];
-    a[k] = c[k] - c[7 - k];
-  }
+  Wide b[4];
+  for (int k = 0; k < 4; ++k) b[k] = c[k] + c[7 - k];
+  // w a_k, a_k = c_k - c_(7-k).
+  const auto a = [&](Wide w, int k) { return TimesDifference(w, c[k], c[7 - k]); };
   const auto round = [](Wide v) { return (v + 32768) >> 16; };
   WideBlock out;
   out[0] = round(g * (b[0] + b[1] + b[2] + b[3]));
-  out[1] = round(o1 * a[0] + o3 * a[1] + o5 * a[2] + o7 * a[3]);
+  out[1] = round(a(o1, 0) + a(o3, 1) + a(o5, 2) + a(o7, 3));
   out[2] = round(e1 * (b[0] - b[3]) + e2 * (b[1] - b[2]));
-  out[3] = round(o3 * a[0] - o7 * a[1] - o1 * a[2] - o5 * a[3]);
+  out[3] = round(a(o3, 0) - a(o7, 1) - a(o1, 2) - a(o5, 3));
   out[4] = round(g * (b[0] - b[1] - b[2] + b[3]));
-  out[5] = round(o5 * a[0] - o1 * a[1] + o7 * a[2] + o3 * a[3]);
+  out[5] = round(a(o5, 0) - a(o1, 1) + a(o7, 2) + a(o3, 3));
   out[6] = round(e2 * (b[0] - b[3]) - e1 * (b[1] - b[2]));
-  out[7] = round(o7 * a[0] - o5 * a[1] + o3 * a[2] - o1 * a[3]);
+  out[7] = round(a(o7, 0) - a(o5, 1) + a(o3, 2) - a(o1, 3));
   return out;
 }
 
+template <int W = kWide>
 [[gnu::flatten]] void Forward(int16_t* p) {
-  Block b = Lanewise(LoadBlock(p), ForwardVertical);
-  Transpose(b);
-  b = Lanewise(b, ForwardHorizontal);
-  Transpose(b);
-  for (int r = 0; r < 8; ++r) Store(p + 8 * r, b[r]);
+  if constexpr (W == 8) {
+    WideRows<W> x = ForwardVertical(LoadWide<W>(p));
+    for (auto& v : x) v = Wrapped(v);
+    Transpose(x);
+    x = ForwardHorizontal(x);
+    Transpose(x);
+    StoreWrapped(p, x);
+  } else {
+    Block b = Lanewise(LoadBlock(p), ForwardVertical);
+    Transpose(b);
+    b = Lanewise(b, ForwardHorizontal);
+    Transpose(b);
+    for (int r = 0; r < 8; ++r) Store(p + 8 * r, b[r]);
+  }
 }
 
 // ---- Inverse ----
 
 // On columns of the coefficient block (lanes are rows), 2^14 fixed point.
 WideBlock InverseHorizontal(const WideBlock& x) {
-  const Wide a = x[1] * 22725 + x[7] * 4520, b = x[1] * 4520 - x[7] * 22725;
-  const Wide c = x[3] * 19265 + x[5] * 12872, d = x[5] * 19265 - x[3] * 12872;
+  const Wide a = Dot(x[1], x[7], 22725, 4520), b = Dot(x[1], x[7], 4520, -22725);
+  const Wide c = Dot(x[3], x[5], 19265, 12872), d = Dot(x[3], x[5], -12872, 19265);
   Wide o[4];
   o[0] = a + c;
   o[3] = b + d;
   o[1] = (((a + b - c - d + 1024) >> 11) * 11585) >> 3;
   o[2] = (((a - b - c + d + 1024) >> 11) * 11585) >> 3;
-  const Wide f = x[2] * 21406 + x[6] * 8866, g = x[2] * 8866 - x[6] * 21406;
+  const Wide f = Dot(x[2], x[6], 21406, 8866), g = Dot(x[2], x[6], 8866, -21406);
   const Wide sum = (x[0] + x[4]) * 16384, difference = (x[0] - x[4]) * 16384;
   const Wide e[4] = {sum + f, difference + g, difference - g, sum - f};
   WideBlock y;
@@ -132,7 +186,7 @@ WideBlock InverseHorizontal(const WideBlock& x) {
 
 [[gnu::always_inline]] inline void Inverse4(const Wide* x, Wide* z) {
   const Wide p = x[0] * 16384, q = x[2] * 16384;
-  const Wide f = x[1] * 21406 + x[3] * 8866, g = x[1] * 8866 - x[3] * 21406;
+  const Wide f = Dot(x[1], x[3], 21406, 8866), g = Dot(x[1], x[3], 8866, -21406);
   z[0] = (p + q + f + 65536) >> 17;
   z[1] = (p - q + g + 65536) >> 17;
   z[2] = (p - q - g + 65536) >> 17;
@@ -147,8 +201,34 @@ WideBlock InverseVertical(const WideBlock& x) {
   return z;
 }
 
+// The lines of the inverse transform in 32-bit lanes, as yet unwrapped.
+template <int W>
+[[gnu::always_inline]] inline WideRows<W> InverseWide(const int16_t* p) {
+  WideRows<W> x = LoadWide<W>(p);
+  Transpose(x);
+  x = InverseHorizontal(x);
+  for (auto& v : x) v = Wrapped(v);
+  Transpose(x);
+  x = InverseVertical(x);
+  // The vertical results and the lines are wrapped at the end: the 16-bit sums and differences are those of
+  // the 32-bit ones, wrapped.
+  WideRows<W> lines;
+  for (int k = 0; k < 4; ++k) {
+    lines[2 * k] = x[k] + x[4 + k];
+    lines[2 * k + 1] = x[k] - x[4 + k];
+  }
+  return lines;
+}
+
 // The lines of the inverse transform.
+template <int W = kWide>
 [[gnu::always_inline]] inline Block Inverse(const int16_t* p) {
+  if constexpr (W == 8) {
+    const WideRows<W> x = InverseWide<W>(p);
+    Block lines;
+    for (int r = 0; r < 8; ++r) lines[r] = Truncate<std::int16_t>(x[r]);
+    return lines;
+  }
   Block b = LoadBlock(p);
   Transpose(b);
   b = Lanewise(b, InverseHorizontal);
@@ -162,9 +242,14 @@ WideBlock InverseVertical(const WideBlock& x) {
   return lines;
 }
 
+template <int W = kWide>
 [[gnu::flatten]] void InverseInPlace(int16_t* p) {
-  const Block lines = Inverse(p);
-  for (int r = 0; r < 8; ++r) Store(p + 8 * r, lines[r]);
+  if constexpr (W == 8) {
+    StoreWrapped<W>(p, InverseWide<W>(p));
+  } else {
+    const Block lines = Inverse(p);
+    for (int r = 0; r < 8; ++r) Store(p + 8 * r, lines[r]);
+  }
 }
 
 // The inverse's rows 2..7 in place and the means of its 2x2 cells in elements 0..15.

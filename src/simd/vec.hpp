@@ -569,6 +569,14 @@ Vec<T, N> DivideByPowerOfTwo(Vec<T, N> x, int n) {
   return (x + ((x >> (bits - 1)) & T((std::uint64_t(1) << n) - 1))) >> n;
 }
 
+// Whether MulAddPairs is one instruction on this target, as on every x86 one. Its generic form takes several
+// operations, where kernels may prefer the two products it sums.
+#if defined(ZELVC_SIMD_X86)
+inline constexpr bool kPairMultiplyAdd = true;
+#else
+inline constexpr bool kPairMultiplyAdd = false;
+#endif
+
 // Pairs of signed 16-bit products summed into 32-bit lanes: lane i is a[2i] b[2i] + a[2i+1] b[2i+1].
 template <int N>
 Vec<int32_t, N / 2> MulAddPairs(Vec<int16_t, N> a, Vec<int16_t, N> b) {
