@@ -498,11 +498,20 @@ template <int N>
   }
 }
 
-// The 8-bit residual r of N / 8 blocks side by side added from `left` on.
+// The 8-bit residual r of N / 8 blocks side by side added to the blocks at p, which may lie anywhere: row i of
+// each through one register.
 template <int N>
-[[gnu::always_inline]] inline void AddResidual8x8(Plane<std::uint8_t> left, const Blocks16<N>& r) {
+[[gnu::always_inline]] inline void AddResidual8x8(const std::array<Plane<std::uint8_t>, N / 8>& p,
+                                                  const Blocks16<N>& r) {
   using namespace simd;
-  for (int i = 0; i < 8; ++i) Store(left.Row(i), AddClamped(Load<N>(left.Row(i)), r[i]));
+  for (int i = 0; i < 8; ++i) {
+    if constexpr (N == 8) {
+      Store(p[0].Row(i), AddClamped(Load<8>(p[0].Row(i)), r[i]));
+    } else {
+      const Vec<std::uint8_t, 16> rows = Combine(Load<8>(p[0].Row(i)), Load<8>(p[1].Row(i)));
+      StoreHalves(p[0].Row(i), p[1].Row(i), AddClamped(rows, r[i]));
+    }
+  }
 }
 
 // Dequantises (64 positions), transforms and adds a coded 8x8 block; the residual replaces the values. With
@@ -526,7 +535,7 @@ void AddScaled8x8(Plane<T> block, typename Depth<T>::Coef* c, const LevelScale8x
     }
     if (InverseTransform8x8Narrow<true>(d, b)) {
       StoreResidual8x8<8>({c}, d);
-      AddResidual8x8(block, d);
+      AddResidual8x8<8>({block}, d);
       return;
     }
   } else {
@@ -595,23 +604,27 @@ template <int Size, class T, class Scale>
       AddScaled8x8(mb.At(8 * (bit & 1), 8 * (bit >> 1)), c, scale, false, depth);
   };
   if constexpr (Size == 8 && kPairs8x8<T>) {
-    // Blocks 0|1 and 2|3 lie side by side: row i of a pair is row i of 16 macroblock samples.
+    // The coded blocks two at a time in decoding order, wherever they lie: the count of passes, not the
+    // pattern, decides the branches.
     if (!scale.bypass) {
-      for (int k = 0; k < 4; k += 2) {
-        if ((cbp >> k & 3) != 3) {
-          if (cbp >> k & 1) single(k);
-          if (cbp >> (k + 1) & 1) single(k + 1);
-          continue;
+      const auto at = [&mb](int k) { return mb.At(8 * (k & 1), 8 * (k >> 1)); };
+      for (std::uint32_t left = cbp & 0xF; left;) {
+        const int first = __builtin_ctz(left);
+        left &= left - 1;
+        if (!left) {
+          single(first);
+          break;
         }
+        const int second = __builtin_ctz(left);
+        left &= left - 1;
         std::int16_t* const c0 = stream.Take(64);
         std::int16_t* const c1 = stream.Take(64);
         stream.Store();
-        const Plane<T> pair = mb.At(0, 4 * k);
         if (Blocks16<simd::kLanes<std::int16_t>> r; ScaledResidualPair8x8(c0, c1, scale, r)) {
-          AddResidual8x8(pair, r);
+          AddResidual8x8<16>({at(first), at(second)}, r);
         } else {
-          AddScaled8x8(pair, c0, scale, false, depth);
-          AddScaled8x8(pair.At(8, 0), c1, scale, false, depth);
+          AddScaled8x8(at(first), c0, scale, false, depth);
+          AddScaled8x8(at(second), c1, scale, false, depth);
         }
       }
       return;
