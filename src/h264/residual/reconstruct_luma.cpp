@@ -65,14 +65,7 @@ ZelStatus zeliReconstructLumaInterMB_H264_16s8u_C1R(int16_t** ppCoeffs, uint8_t*
   if (!ppCoeffs || !pPlane || !*ppCoeffs) return StatusNullPointer;
   if (QpAbove(qp, 51)) return StatusOutOfRange;
   if (!(cbp & kLuma4x4Bits)) return StatusOk;
-  const Luma mb = Luma::Bytes(pPlane, step);
-  i16* at = *ppCoeffs;
-  for (std::uint32_t left = cbp & kLuma4x4Bits; left; left &= left - 1) {
-    const int n = __builtin_ctz(left) - 1;
-    const Luma block = mb.At(BlockX(n), BlockY(n));
-    FlatAdd4x4(block, block, at, nullptr, qp, true, true);
-    *ppCoeffs = at += 16;
-  }
+  FlatInterResidual4x4(Luma::Bytes(pPlane, step), cbp & kLuma4x4Bits, ppCoeffs, qp);
   return StatusOk;
 }
 

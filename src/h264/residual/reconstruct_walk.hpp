@@ -212,7 +212,7 @@ std::int32_t DcOnlyResidual(C dc) {
   AddBlock4x4(pred, dst, r);
 }
 
-// The residual of FlatAdd4x4 for two horizontally adjacent coded blocks at once, each with its dc, where a
+// The residual of FlatAdd4x4 for two coded blocks at once, each with its dc or (both null) none, where a
 // register holds 16 coefficients: rows (0|1, 2|3) of the left block in the lower half, of the right one in the
 // upper.
 template <int N = simd::kLanes<std::int16_t>>
@@ -226,12 +226,33 @@ template <int N = simd::kLanes<std::int16_t>>
   const std::int16_t* scale = kFlatDequant4x4[qp].data();
   const auto both = [](const std::int16_t* a, const std::int16_t* b) { return Combine(Load<8>(a), Load<8>(b)); };
   r01 = both(left, right) * both(scale, scale), r23 = both(left + 8, right + 8) * both(scale + 8, scale + 8);
-  P keep = Splat<P>(std::int16_t(-1)), dc = Zero<P>();
-  keep.raw[0] = keep.raw[8] = 0;
-  dc.raw[0] = *dcLeft;
-  dc.raw[8] = *dcRight;
-  r01 = (r01 & keep) | dc;
+  if (dcLeft) {
+    P keep = Splat<P>(std::int16_t(-1)), dc = Zero<P>();
+    keep.raw[0] = keep.raw[8] = 0;
+    dc.raw[0] = *dcLeft;
+    dc.raw[8] = *dcRight;
+    r01 = (r01 & keep) | dc;
+  }
   InverseTransformSaturating(r01, r23);
+}
+
+// The residual of two 4x4 blocks at a and b, which may lie anywhere, added in place: rows (0|1, 2|3) of a in the
+// lower 16 bytes of r01 and r23 and of b in the upper, four rows of 4 bytes through one register.
+template <int N>
+[[gnu::always_inline]] inline void AddBlocks4x4(Plane<std::uint8_t> a, Plane<std::uint8_t> b,
+                                                simd::Vec<std::int16_t, N> r01, simd::Vec<std::int16_t, N> r23) {
+  using namespace simd;
+  using Words = Vec<std::uint32_t, 4>;
+  static_assert(N == 16);
+  const auto rows = [&](int i, Vec<std::int16_t, N> residual) {
+    std::uint8_t* const at[4] = {a.Row(i), a.Row(i + 1), b.Row(i), b.Row(i + 1)};
+    Words p;
+    for (int k = 0; k < 4; ++k) std::memcpy(&p.raw[k], at[k], 4);
+    const Words out = BitCast<std::uint32_t>(AddClamped(BitCast<std::uint8_t>(p), residual));
+    for (int k = 0; k < 4; ++k) std::memcpy(at[k], &out.raw[k], 4);
+  };
+  rows(0, r01);
+  rows(2, r23);
 }
 
 // FlatAdd4x4 of two horizontally adjacent coded blocks at once (FlatPairResidual4x4).
@@ -277,6 +298,38 @@ template <int N = simd::kLanes<std::int16_t>>
                           Splat<Half>(std::int16_t(-std::int16_t(codedRight))));
   AddBlockPair4x4(Plane<const std::uint8_t>(left), left, Select(coded, r01, dcOnly), Select(coded, r23, dcOnly));
   return at;
+}
+
+// The flat inter residual of the coded blocks in `coded` (cbp bits 1..16) added in place, their residuals over
+// their levels from *ppCoeffs, which is stored as the blocks are taken. Where a register holds 16 coefficients the
+// blocks go two at a time in decoding order, wherever they lie: the count of passes, not the pattern, decides the
+// branches.
+template <int N = simd::kLanes<std::int16_t>>
+void FlatInterResidual4x4(Plane<std::uint8_t> mb, std::uint32_t coded, std::int16_t** ppCoeffs, int qp) {
+  using namespace simd;
+  const auto at = [&mb](int bit) { return mb.At(BlockX(bit - 1), BlockY(bit - 1)); };
+  std::int16_t* c = *ppCoeffs;
+  if constexpr (N >= 16) {
+    while (coded & (coded - 1)) {
+      const Plane<std::uint8_t> first = at(__builtin_ctz(coded));
+      coded &= coded - 1;
+      const Plane<std::uint8_t> second = at(__builtin_ctz(coded));
+      coded &= coded - 1;
+      Vec<std::int16_t, N> r01, r23;
+      FlatPairResidual4x4<N>(c, c + 16, nullptr, nullptr, qp, r01, r23);
+      Store(c, LowerHalf(r01));
+      Store(c + 8, LowerHalf(r23));
+      Store(c + 16, UpperHalf(r01));
+      Store(c + 24, UpperHalf(r23));
+      AddBlocks4x4(first, second, r01, r23);
+      *ppCoeffs = c += 32;
+    }
+  }
+  for (; coded; coded &= coded - 1) {
+    const Plane<std::uint8_t> block = at(__builtin_ctz(coded));
+    FlatAdd4x4(block, block, c, nullptr, qp, true, true);
+    *ppCoeffs = c += 16;
+  }
 }
 
 // (dc + 32) >> 6 of two uncoded horizontally adjacent blocks, wrapping in 16 bits, added in place from `left`:
