@@ -65,7 +65,9 @@ ZelStatus zeliReconstructLumaInterMB_H264_16s8u_C1R(int16_t** ppCoeffs, uint8_t*
   if (!ppCoeffs || !pPlane || !*ppCoeffs) return StatusNullPointer;
   if (QpAbove(qp, 51)) return StatusOutOfRange;
   if (!(cbp & kLuma4x4Bits)) return StatusOk;
-  FlatInterResidual4x4(Luma::Bytes(pPlane, step), cbp & kLuma4x4Bits, ppCoeffs, qp);
+  const Luma mb = Luma::Bytes(pPlane, step);
+  FlatResidual4x4([mb](int bit) { return mb.At(BlockX(bit - 1), BlockY(bit - 1)); },
+                  [](int) { return static_cast<const i16*>(nullptr); }, cbp & kLuma4x4Bits, 0, ppCoeffs, qp);
   return StatusOk;
 }
 

@@ -300,35 +300,50 @@ template <int N = simd::kLanes<std::int16_t>>
   return at;
 }
 
-// The flat inter residual of the coded blocks in `coded` (cbp bits 1..16) added in place, their residuals over
-// their levels from *ppCoeffs, which is stored as the blocks are taken. Where a register holds 16 coefficients the
-// blocks go two at a time in decoding order, wherever they lie: the count of passes, not the pattern, decides the
+// Flat residuals added in place to 4x4 blocks, at(k) giving block k's samples and dcOf(k) its DC value or null
+// for none: each block k set in `coded`, in order, dequantised, its position 0 replaced by the DC where there is
+// one, transformed and added, its residual over its levels from *ppCoeffs (stored as the blocks are taken); each
+// block set in `uncoded` adds (dc + 32) >> 6 of its DC, wrapping in 16 bits. Where a register holds 16
+// coefficients the blocks go two at a time wherever they lie: the count of passes, not the pattern, decides the
 // branches.
-template <int N = simd::kLanes<std::int16_t>>
-void FlatInterResidual4x4(Plane<std::uint8_t> mb, std::uint32_t coded, std::int16_t** ppCoeffs, int qp) {
+template <int N = simd::kLanes<std::int16_t>, class At, class DcOf>
+[[gnu::always_inline]] inline void FlatResidual4x4(At at, DcOf dcOf, std::uint32_t coded, std::uint32_t uncoded,
+                                                   std::int16_t** ppCoeffs, int qp) {
   using namespace simd;
-  const auto at = [&mb](int bit) { return mb.At(BlockX(bit - 1), BlockY(bit - 1)); };
+  using Half = Vec<std::int16_t, 8>;
+  const auto dcOnly = [&dcOf](int k) { return Splat<Half>(std::int16_t(Wrap16(*dcOf(k) + 32) >> 6)); };
+  const auto take = [](std::uint32_t& bits) {
+    const int k = __builtin_ctz(bits);
+    bits &= bits - 1;
+    return k;
+  };
   std::int16_t* c = *ppCoeffs;
   if constexpr (N >= 16) {
     while (coded & (coded - 1)) {
-      const Plane<std::uint8_t> first = at(__builtin_ctz(coded));
-      coded &= coded - 1;
-      const Plane<std::uint8_t> second = at(__builtin_ctz(coded));
-      coded &= coded - 1;
+      const int first = take(coded), second = take(coded);
       Vec<std::int16_t, N> r01, r23;
-      FlatPairResidual4x4<N>(c, c + 16, nullptr, nullptr, qp, r01, r23);
+      FlatPairResidual4x4<N>(c, c + 16, dcOf(first), dcOf(second), qp, r01, r23);
       Store(c, LowerHalf(r01));
       Store(c + 8, LowerHalf(r23));
       Store(c + 16, UpperHalf(r01));
       Store(c + 24, UpperHalf(r23));
-      AddBlocks4x4(first, second, r01, r23);
+      AddBlocks4x4(at(first), at(second), r01, r23);
       *ppCoeffs = c += 32;
     }
+    while (uncoded & (uncoded - 1)) {
+      const int first = take(uncoded), second = take(uncoded);
+      const Vec<std::int16_t, N> r = Combine(dcOnly(first), dcOnly(second));
+      AddBlocks4x4(at(first), at(second), r, r);
+    }
   }
-  for (; coded; coded &= coded - 1) {
-    const Plane<std::uint8_t> block = at(__builtin_ctz(coded));
-    FlatAdd4x4(block, block, c, nullptr, qp, true, true);
+  while (coded) {
+    const int k = take(coded);
+    FlatAdd4x4(at(k), at(k), c, dcOf(k), qp, true, true);
     *ppCoeffs = c += 16;
+  }
+  while (uncoded) {
+    const int k = take(uncoded);
+    AddBlock4x4(at(k), Block4<Arith::Saturate16>{dcOnly(k), dcOnly(k)});
   }
 }
 
