@@ -79,7 +79,7 @@ ZelStatus zeliReconstructChromaInterMB_H264_16s8u_P2R(int16_t** ppCoeffs, uint8_
   const Chroma planes[2] = {Chroma::Bytes(pU, step), Chroma::Bytes(pV, step)};
   const std::uint32_t coded = cbp >> kBlockBitU & 0xFF;
   FlatResidual4x4([&planes](int k) { return BlockOf(planes[k >> 2], k & 3); },
-                  [&dc](int k) { return dc[k >> 2] + (k & 3); }, coded, ~coded & 0xFF, ppCoeffs, qp);
+                  [&dc](int k) { return dc[k >> 2] + (k & 3); }, coded, ~coded & 0xFF, ppCoeffs, qp, true);
   return StatusOk;
 }
 

@@ -255,60 +255,16 @@ template <int N>
   rows(2, r23);
 }
 
-// FlatAdd4x4 of two horizontally adjacent coded blocks at once (FlatPairResidual4x4).
-template <int N = simd::kLanes<std::int16_t>>
-[[gnu::always_inline]] inline void FlatAddPair4x4(Plane<std::uint8_t> dst, std::int16_t* left, std::int16_t* right,
-                                                  const std::int16_t* dcLeft, const std::int16_t* dcRight, int qp,
-                                                  bool writeBack) {
-  using namespace simd;
-  Vec<std::int16_t, N> r01, r23;
-  FlatPairResidual4x4<N>(left, right, dcLeft, dcRight, qp, r01, r23);
-  if (writeBack) {
-    Store(left, LowerHalf(r01));
-    Store(left + 8, LowerHalf(r23));
-    Store(right, UpperHalf(r01));
-    Store(right + 8, UpperHalf(r23));
-  }
-  AddBlockPair4x4(Plane<const std::uint8_t>(dst), dst, r01, r23);
-}
-
-// FlatAddRow4x4 of the flat Intra 16x16 walk where a register holds 16 coefficients, whichever of the two blocks
-// are coded, with no branch on that (the coded-block pattern is one no predictor learns): both blocks go through
-// the transform, an uncoded one on the 16 values at `any` (any readable values: its result is not used), and
-// each uncoded half then takes (dc + 32) >> 6, wrapping in 16 bits. Returns the position after the levels taken.
-template <int N = simd::kLanes<std::int16_t>>
-[[gnu::always_inline]] inline std::int16_t* FlatAddAnyPair4x4(Plane<std::uint8_t> left, bool codedLeft, bool codedRight,
-                                                              std::int16_t* at, const std::int16_t* any,
-                                                              const std::int16_t* dcLeft, const std::int16_t* dcRight,
-                                                              int qp) {
-  using namespace simd;
-  using P = Vec<std::int16_t, N>;
-  using Half = Vec<std::int16_t, 8>;
-  static_assert(N == 16);
-  const std::int16_t* const lefts[2] = {any, at};  // picked by index, which compilers keep free of branches
-  at += 16 * codedLeft;
-  const std::int16_t* const rights[2] = {any, at};
-  at += 16 * codedRight;
-  const std::int16_t *l = lefts[codedLeft], *r = rights[codedRight];
-  P r01, r23;
-  FlatPairResidual4x4<N>(l, r, dcLeft, dcRight, qp, r01, r23);
-  const auto residual = [](std::int16_t x) { return Splat<Half>(std::int16_t(Wrap16(x + 32) >> 6)); };
-  const P dcOnly = Combine(residual(*dcLeft), residual(*dcRight));
-  const P coded = Combine(Splat<Half>(std::int16_t(-std::int16_t(codedLeft))),
-                          Splat<Half>(std::int16_t(-std::int16_t(codedRight))));
-  AddBlockPair4x4(Plane<const std::uint8_t>(left), left, Select(coded, r01, dcOnly), Select(coded, r23, dcOnly));
-  return at;
-}
-
 // Flat residuals added in place to 4x4 blocks, at(k) giving block k's samples and dcOf(k) its DC value or null
 // for none: each block k set in `coded`, in order, dequantised, its position 0 replaced by the DC where there is
-// one, transformed and added, its residual over its levels from *ppCoeffs (stored as the blocks are taken); each
+// one, transformed and added, with `writeBack` its residual over its levels, from *ppCoeffs (stored as the blocks
+// are taken); each
 // block set in `uncoded` adds (dc + 32) >> 6 of its DC, wrapping in 16 bits. Where a register holds 16
 // coefficients the blocks go two at a time wherever they lie: the count of passes, not the pattern, decides the
 // branches.
 template <int N = simd::kLanes<std::int16_t>, class At, class DcOf>
 [[gnu::always_inline]] inline void FlatResidual4x4(At at, DcOf dcOf, std::uint32_t coded, std::uint32_t uncoded,
-                                                   std::int16_t** ppCoeffs, int qp) {
+                                                   std::int16_t** ppCoeffs, int qp, bool writeBack) {
   using namespace simd;
   using Half = Vec<std::int16_t, 8>;
   const auto dcOnly = [&dcOf](int k) { return Splat<Half>(std::int16_t(Wrap16(*dcOf(k) + 32) >> 6)); };
@@ -323,10 +279,12 @@ template <int N = simd::kLanes<std::int16_t>, class At, class DcOf>
       const int first = take(coded), second = take(coded);
       Vec<std::int16_t, N> r01, r23;
       FlatPairResidual4x4<N>(c, c + 16, dcOf(first), dcOf(second), qp, r01, r23);
-      Store(c, LowerHalf(r01));
-      Store(c + 8, LowerHalf(r23));
-      Store(c + 16, UpperHalf(r01));
-      Store(c + 24, UpperHalf(r23));
+      if (writeBack) {
+        Store(c, LowerHalf(r01));
+        Store(c + 8, LowerHalf(r23));
+        Store(c + 16, UpperHalf(r01));
+        Store(c + 24, UpperHalf(r23));
+      }
       AddBlocks4x4(at(first), at(second), r01, r23);
       *ppCoeffs = c += 32;
     }
@@ -338,7 +296,7 @@ template <int N = simd::kLanes<std::int16_t>, class At, class DcOf>
   }
   while (coded) {
     const int k = take(coded);
-    FlatAdd4x4(at(k), at(k), c, dcOf(k), qp, true, true);
+    FlatAdd4x4(at(k), at(k), c, dcOf(k), qp, true, writeBack);
     *ppCoeffs = c += 16;
   }
   while (uncoded) {
@@ -382,7 +340,8 @@ inline void AddDcRows16x16(Plane<std::uint8_t> mb, const std::int16_t* dc) {
 
 // FlatAdd4x4 in place on two horizontally adjacent blocks, from `left` and 4 samples right of it, each coded or
 // not, with the DC values *dcLeft and *dcRight (an uncoded block adds (dc + 32) >> 6); the levels of the coded
-// ones follow each other from `at`. Returns the position after the levels taken.
+// ones follow each other from `at`. Returns the position after the levels taken. Where a register holds 16
+// coefficients FlatResidual4x4 serves instead.
 template <int N = simd::kLanes<std::int16_t>>
 [[gnu::always_inline]] inline std::int16_t* FlatAddRow4x4(Plane<std::uint8_t> left, bool codedLeft, bool codedRight,
                                                           std::int16_t* at, const std::int16_t* dcLeft,
@@ -390,12 +349,6 @@ template <int N = simd::kLanes<std::int16_t>>
   if (!codedLeft && !codedRight) {
     AddDcPair4x4<N>(left, *dcLeft, *dcRight);
     return at;
-  }
-  if constexpr (N >= 16) {
-    if (codedLeft && codedRight) {
-      FlatAddPair4x4<N>(left, at, at + 16, dcLeft, dcRight, qp, writeBack);
-      return at + 32;
-    }
   }
   FlatAdd4x4(left, left, at, dcLeft, qp, codedLeft, writeBack);
   if (codedLeft) at += 16;
