@@ -246,10 +246,14 @@ template <int N>
   static_assert(N == 16);
   const auto rows = [&](int i, Vec<std::int16_t, N> residual) {
     std::uint8_t* const at[4] = {a.Row(i), a.Row(i + 1), b.Row(i), b.Row(i + 1)};
-    Words p;
-    for (int k = 0; k < 4; ++k) std::memcpy(&p.raw[k], at[k], 4);
-    const Words out = BitCast<std::uint32_t>(AddClamped(BitCast<std::uint8_t>(p), residual));
-    for (int k = 0; k < 4; ++k) std::memcpy(at[k], &out.raw[k], 4);
+    std::uint32_t w[4];
+    for (int k = 0; k < 4; ++k) std::memcpy(&w[k], at[k], 4);
+    const Words out =
+        BitCast<std::uint32_t>(AddClamped(BitCast<std::uint8_t>(Words{{w[0], w[1], w[2], w[3]}}), residual));
+    for (int k = 0; k < 4; ++k) {
+      const std::uint32_t x = out[k];
+      std::memcpy(at[k], &x, 4);
+    }
   };
   rows(0, r01);
   rows(2, r23);
@@ -258,10 +262,9 @@ template <int N>
 // Flat residuals added in place to 4x4 blocks, at(k) giving block k's samples and dcOf(k) its DC value or null
 // for none: each block k set in `coded`, in order, dequantised, its position 0 replaced by the DC where there is
 // one, transformed and added, with `writeBack` its residual over its levels, from *ppCoeffs (stored as the blocks
-// are taken); each
-// block set in `uncoded` adds (dc + 32) >> 6 of its DC, wrapping in 16 bits. Where a register holds 16
-// coefficients the blocks go two at a time wherever they lie: the count of passes, not the pattern, decides the
-// branches.
+// are taken); each block set in `uncoded` adds (dc + 32) >> 6 of its DC, wrapping in 16 bits. Where a register
+// holds 16 coefficients the blocks go two at a time wherever they lie: the count of passes, not the pattern,
+// decides the branches.
 template <int N = simd::kLanes<std::int16_t>, class At, class DcOf>
 [[gnu::always_inline]] inline void FlatResidual4x4(At at, DcOf dcOf, std::uint32_t coded, std::uint32_t uncoded,
                                                    std::int16_t** ppCoeffs, int qp, bool writeBack) {
@@ -438,7 +441,7 @@ template <int N>
   }
 }
 
-// Clause 8.5.12.2 with the rounding of 8.5.12 on each 4x4 block of d, 32-bit lanes wrapping.
+// Clause 8.5.12.2 with the rounding of 8.5.12 on each 4x4 block of r, 32-bit lanes wrapping.
 template <int N>
 [[gnu::always_inline]] inline Rows4<N> InverseTransformBlocks4(Rows4<N> r) {
   using V = simd::Vec<std::int32_t, N>;
