@@ -75,16 +75,11 @@ ZelStatus zeliReconstructChromaInterMB_H264_16s8u_P2R(int16_t** ppCoeffs, uint8_
     dc[p] = at;
     *ppCoeffs = at += 4;
   }
-  u8* const planes[2] = {pU, pV};
-  for (int p = 0; p < 2; ++p) {
-    const Chroma plane = Chroma::Bytes(planes[p], step);
-    for (int b = 0; b < 4; b += 2) {
-      const auto coded = [&](int k) { return (cbp >> (kBlockBitU + 4 * p + k) & 1) != 0; };
-      i16* const next =
-          FlatAddRow4x4(BlockOf(plane, b), coded(b), coded(b + 1), at, dc[p] + b, dc[p] + b + 1, qp, true);
-      if (next != at) *ppCoeffs = at = next;
-    }
-  }
+  // Blocks 0..3 of U, then of V.
+  const Chroma planes[2] = {Chroma::Bytes(pU, step), Chroma::Bytes(pV, step)};
+  const std::uint32_t coded = cbp >> kBlockBitU & 0xFF;
+  FlatResidual4x4([&planes](int k) { return BlockOf(planes[k >> 2], k & 3); },
+                  [&dc](int k) { return dc[k >> 2] + (k & 3); }, coded, ~coded & 0xFF, ppCoeffs, qp, true);
   return StatusOk;
 }
 

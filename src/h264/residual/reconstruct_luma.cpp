@@ -66,13 +66,8 @@ ZelStatus zeliReconstructLumaInterMB_H264_16s8u_C1R(int16_t** ppCoeffs, uint8_t*
   if (QpAbove(qp, 51)) return StatusOutOfRange;
   if (!(cbp & kLuma4x4Bits)) return StatusOk;
   const Luma mb = Luma::Bytes(pPlane, step);
-  i16* at = *ppCoeffs;
-  for (std::uint32_t left = cbp & kLuma4x4Bits; left; left &= left - 1) {
-    const int n = __builtin_ctz(left) - 1;
-    const Luma block = mb.At(BlockX(n), BlockY(n));
-    FlatAdd4x4(block, block, at, nullptr, qp, true, true);
-    *ppCoeffs = at += 16;
-  }
+  FlatResidual4x4([mb](int bit) { return mb.At(BlockX(bit - 1), BlockY(bit - 1)); },
+                  [](int) { return static_cast<const i16*>(nullptr); }, cbp & kLuma4x4Bits, 0, ppCoeffs, qp, true);
   return StatusOk;
 }
 
@@ -107,17 +102,19 @@ ZelStatus zeliReconstructLumaIntra16x16MB_H264_16s8u_C1R(int16_t** ppCoeffs, uin
     AddDcRows16x16(mb, dc);
     return StatusOk;
   }
+  if constexpr (simd::kLanes<i16> >= 16) {
+    const std::uint32_t coded = cbp >> 1 & 0xFFFF;
+    FlatResidual4x4([mb](int n) { return mb.At(BlockX(n), BlockY(n)); },
+                    [dc](int n) { return dc + BlockRasterIndex(n); }, coded, ~coded & 0xFFFF, ppCoeffs, qp, false);
+    return StatusOk;
+  }
   // Blocks n and n + 1 (n even) lie side by side; an uncoded block adds (dc + 32) >> 6.
   for (int n = 0; n < 16; n += 2) {
     const bool codedLeft = cbp >> (n + 1) & 1, codedRight = cbp >> (n + 2) & 1;
     const Luma pair = mb.At(BlockX(n), BlockY(n));
     const i16 *dcLeft = dc + BlockRasterIndex(n), *dcRight = dc + BlockRasterIndex(n + 1);
-    if constexpr (simd::kLanes<i16> >= 16) {
-      *ppCoeffs = at = FlatAddAnyPair4x4(pair, codedLeft, codedRight, at, dc, dcLeft, dcRight, qp);
-    } else {
-      i16* const next = FlatAddRow4x4(pair, codedLeft, codedRight, at, dcLeft, dcRight, qp, false);
-      if (next != at) *ppCoeffs = at = next;
-    }
+    i16* const next = FlatAddRow4x4(pair, codedLeft, codedRight, at, dcLeft, dcRight, qp, false);
+    if (next != at) *ppCoeffs = at = next;
   }
   return StatusOk;
 }

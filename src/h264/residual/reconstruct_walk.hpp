@@ -212,7 +212,7 @@ std::int32_t DcOnlyResidual(C dc) {
   AddBlock4x4(pred, dst, r);
 }
 
-// The residual of FlatAdd4x4 for two horizontally adjacent coded blocks at once, each with its dc, where a
+// The residual of FlatAdd4x4 for two coded blocks at once, each with its dc or (both null) none, where a
 // register holds 16 coefficients: rows (0|1, 2|3) of the left block in the lower half, of the right one in the
 // upper.
 template <int N = simd::kLanes<std::int16_t>>
@@ -226,57 +226,86 @@ template <int N = simd::kLanes<std::int16_t>>
   const std::int16_t* scale = kFlatDequant4x4[qp].data();
   const auto both = [](const std::int16_t* a, const std::int16_t* b) { return Combine(Load<8>(a), Load<8>(b)); };
   r01 = both(left, right) * both(scale, scale), r23 = both(left + 8, right + 8) * both(scale + 8, scale + 8);
-  P keep = Splat<P>(std::int16_t(-1)), dc = Zero<P>();
-  keep.raw[0] = keep.raw[8] = 0;
-  dc.raw[0] = *dcLeft;
-  dc.raw[8] = *dcRight;
-  r01 = (r01 & keep) | dc;
+  if (dcLeft) {
+    P keep = Splat<P>(std::int16_t(-1)), dc = Zero<P>();
+    keep.raw[0] = keep.raw[8] = 0;
+    dc.raw[0] = *dcLeft;
+    dc.raw[8] = *dcRight;
+    r01 = (r01 & keep) | dc;
+  }
   InverseTransformSaturating(r01, r23);
 }
 
-// FlatAdd4x4 of two horizontally adjacent coded blocks at once (FlatPairResidual4x4).
-template <int N = simd::kLanes<std::int16_t>>
-[[gnu::always_inline]] inline void FlatAddPair4x4(Plane<std::uint8_t> dst, std::int16_t* left, std::int16_t* right,
-                                                  const std::int16_t* dcLeft, const std::int16_t* dcRight, int qp,
-                                                  bool writeBack) {
+// The residual of two 4x4 blocks at a and b, which may lie anywhere, added in place: rows (0|1, 2|3) of a in the
+// lower 16 bytes of r01 and r23 and of b in the upper, four rows of 4 bytes through one register.
+template <int N>
+[[gnu::always_inline]] inline void AddBlocks4x4(Plane<std::uint8_t> a, Plane<std::uint8_t> b,
+                                                simd::Vec<std::int16_t, N> r01, simd::Vec<std::int16_t, N> r23) {
   using namespace simd;
-  Vec<std::int16_t, N> r01, r23;
-  FlatPairResidual4x4<N>(left, right, dcLeft, dcRight, qp, r01, r23);
-  if (writeBack) {
-    Store(left, LowerHalf(r01));
-    Store(left + 8, LowerHalf(r23));
-    Store(right, UpperHalf(r01));
-    Store(right + 8, UpperHalf(r23));
-  }
-  AddBlockPair4x4(Plane<const std::uint8_t>(dst), dst, r01, r23);
+  using Words = Vec<std::uint32_t, 4>;
+  static_assert(N == 16);
+  const auto rows = [&](int i, Vec<std::int16_t, N> residual) {
+    std::uint8_t* const at[4] = {a.Row(i), a.Row(i + 1), b.Row(i), b.Row(i + 1)};
+    std::uint32_t w[4];
+    for (int k = 0; k < 4; ++k) std::memcpy(&w[k], at[k], 4);
+    const Words out =
+        BitCast<std::uint32_t>(AddClamped(BitCast<std::uint8_t>(Words{{w[0], w[1], w[2], w[3]}}), residual));
+    for (int k = 0; k < 4; ++k) {
+      const std::uint32_t x = out[k];
+      std::memcpy(at[k], &x, 4);
+    }
+  };
+  rows(0, r01);
+  rows(2, r23);
 }
 
-// FlatAddRow4x4 of the flat Intra 16x16 walk where a register holds 16 coefficients, whichever of the two blocks
-// are coded, with no branch on that (the coded-block pattern is one no predictor learns): both blocks go through
-// the transform, an uncoded one on the 16 values at `any` (any readable values: its result is not used), and
-// each uncoded half then takes (dc + 32) >> 6, wrapping in 16 bits. Returns the position after the levels taken.
-template <int N = simd::kLanes<std::int16_t>>
-[[gnu::always_inline]] inline std::int16_t* FlatAddAnyPair4x4(Plane<std::uint8_t> left, bool codedLeft, bool codedRight,
-                                                              std::int16_t* at, const std::int16_t* any,
-                                                              const std::int16_t* dcLeft, const std::int16_t* dcRight,
-                                                              int qp) {
+// Flat residuals added in place to 4x4 blocks, at(k) giving block k's samples and dcOf(k) its DC value or null
+// for none: each block k set in `coded`, in order, dequantised, its position 0 replaced by the DC where there is
+// one, transformed and added, with `writeBack` its residual over its levels, from *ppCoeffs (stored as the blocks
+// are taken); each block set in `uncoded` adds (dc + 32) >> 6 of its DC, wrapping in 16 bits. Where a register
+// holds 16 coefficients the blocks go two at a time wherever they lie: the count of passes, not the pattern,
+// decides the branches.
+template <int N = simd::kLanes<std::int16_t>, class At, class DcOf>
+[[gnu::always_inline]] inline void FlatResidual4x4(At at, DcOf dcOf, std::uint32_t coded, std::uint32_t uncoded,
+                                                   std::int16_t** ppCoeffs, int qp, bool writeBack) {
   using namespace simd;
-  using P = Vec<std::int16_t, N>;
   using Half = Vec<std::int16_t, 8>;
-  static_assert(N == 16);
-  const std::int16_t* const lefts[2] = {any, at};  // picked by index, which compilers keep free of branches
-  at += 16 * codedLeft;
-  const std::int16_t* const rights[2] = {any, at};
-  at += 16 * codedRight;
-  const std::int16_t *l = lefts[codedLeft], *r = rights[codedRight];
-  P r01, r23;
-  FlatPairResidual4x4<N>(l, r, dcLeft, dcRight, qp, r01, r23);
-  const auto residual = [](std::int16_t x) { return Splat<Half>(std::int16_t(Wrap16(x + 32) >> 6)); };
-  const P dcOnly = Combine(residual(*dcLeft), residual(*dcRight));
-  const P coded = Combine(Splat<Half>(std::int16_t(-std::int16_t(codedLeft))),
-                          Splat<Half>(std::int16_t(-std::int16_t(codedRight))));
-  AddBlockPair4x4(Plane<const std::uint8_t>(left), left, Select(coded, r01, dcOnly), Select(coded, r23, dcOnly));
-  return at;
+  const auto dcOnly = [&dcOf](int k) { return Splat<Half>(std::int16_t(Wrap16(*dcOf(k) + 32) >> 6)); };
+  const auto take = [](std::uint32_t& bits) {
+    const int k = __builtin_ctz(bits);
+    bits &= bits - 1;
+    return k;
+  };
+  std::int16_t* c = *ppCoeffs;
+  if constexpr (N >= 16) {
+    while (coded & (coded - 1)) {
+      const int first = take(coded), second = take(coded);
+      Vec<std::int16_t, N> r01, r23;
+      FlatPairResidual4x4<N>(c, c + 16, dcOf(first), dcOf(second), qp, r01, r23);
+      if (writeBack) {
+        Store(c, LowerHalf(r01));
+        Store(c + 8, LowerHalf(r23));
+        Store(c + 16, UpperHalf(r01));
+        Store(c + 24, UpperHalf(r23));
+      }
+      AddBlocks4x4(at(first), at(second), r01, r23);
+      *ppCoeffs = c += 32;
+    }
+    while (uncoded & (uncoded - 1)) {
+      const int first = take(uncoded), second = take(uncoded);
+      const Vec<std::int16_t, N> r = Combine(dcOnly(first), dcOnly(second));
+      AddBlocks4x4(at(first), at(second), r, r);
+    }
+  }
+  while (coded) {
+    const int k = take(coded);
+    FlatAdd4x4(at(k), at(k), c, dcOf(k), qp, true, writeBack);
+    *ppCoeffs = c += 16;
+  }
+  while (uncoded) {
+    const int k = take(uncoded);
+    AddBlock4x4(at(k), Block4<Arith::Saturate16>{dcOnly(k), dcOnly(k)});
+  }
 }
 
 // (dc + 32) >> 6 of two uncoded horizontally adjacent blocks, wrapping in 16 bits, added in place from `left`:
@@ -314,7 +343,8 @@ inline void AddDcRows16x16(Plane<std::uint8_t> mb, const std::int16_t* dc) {
 
 // FlatAdd4x4 in place on two horizontally adjacent blocks, from `left` and 4 samples right of it, each coded or
 // not, with the DC values *dcLeft and *dcRight (an uncoded block adds (dc + 32) >> 6); the levels of the coded
-// ones follow each other from `at`. Returns the position after the levels taken.
+// ones follow each other from `at`. Returns the position after the levels taken. Where a register holds 16
+// coefficients FlatResidual4x4 serves instead.
 template <int N = simd::kLanes<std::int16_t>>
 [[gnu::always_inline]] inline std::int16_t* FlatAddRow4x4(Plane<std::uint8_t> left, bool codedLeft, bool codedRight,
                                                           std::int16_t* at, const std::int16_t* dcLeft,
@@ -322,12 +352,6 @@ template <int N = simd::kLanes<std::int16_t>>
   if (!codedLeft && !codedRight) {
     AddDcPair4x4<N>(left, *dcLeft, *dcRight);
     return at;
-  }
-  if constexpr (N >= 16) {
-    if (codedLeft && codedRight) {
-      FlatAddPair4x4<N>(left, at, at + 16, dcLeft, dcRight, qp, writeBack);
-      return at + 32;
-    }
   }
   FlatAdd4x4(left, left, at, dcLeft, qp, codedLeft, writeBack);
   if (codedLeft) at += 16;
@@ -395,6 +419,62 @@ void AddUncodedDc4x4(Plane<T> block, std::int32_t dc, bool bypass, Depth<T> dept
     depth.AddDc(block, DcOnlyResidual(typename Depth<T>::Coef(dc)));
 }
 
+// Whether two coded deep-sample 4x4 blocks go through one transform: where a register holds 8 lanes of 32 bits,
+// one block in each 16-byte half.
+template <class T>
+inline constexpr bool kPairs4x4 = sizeof(T) == 2 && simd::kLanes<std::int32_t> >= 8;
+
+// Rows of a 4x4 block of 32-bit values in each 16-byte block of the vectors.
+template <int N>
+using Rows4 = std::array<simd::Vec<std::int32_t, N>, 4>;
+
+// Each 4x4 block of the rows transposed on its own: every interleave stays within its 16-byte block.
+template <int N>
+[[gnu::always_inline]] inline void TransposeBlocks4(Rows4<N>& r) {
+  using namespace simd;
+  for (int round = 0; round < 2; ++round) {
+    const Rows4<N> x = r;
+    for (int i = 0; i < 2; ++i) {
+      r[2 * i] = InterleaveLowerPerBlock(x[i], x[i + 2]);
+      r[2 * i + 1] = InterleaveUpperPerBlock(x[i], x[i + 2]);
+    }
+  }
+}
+
+// Clause 8.5.12.2 with the rounding of 8.5.12 on each 4x4 block of r, 32-bit lanes wrapping.
+template <int N>
+[[gnu::always_inline]] inline Rows4<N> InverseTransformBlocks4(Rows4<N> r) {
+  using V = simd::Vec<std::int32_t, N>;
+  TransposeBlocks4(r);  // lanes are rows: the horizontal pass works down the vectors
+  {
+    const V e = r[0] + r[2], f = r[0] - r[2], g = (r[1] >> 1) - r[3], h = r[1] + (r[3] >> 1);
+    r = {e + h, f + g, f - g, e - h};
+  }
+  TransposeBlocks4(r);
+  const V e = r[0] + r[2] + 32, f = r[0] - r[2] + 32, g = (r[1] >> 1) - r[3], h = r[1] + (r[3] >> 1);
+  return {(e + h) >> 6, (f + g) >> 6, (f - g) >> 6, (e - h) >> 6};
+}
+
+// AddScaled4x4 of two coded deep-sample blocks anywhere in the macroblock (no bypass), their levels one after
+// the other from c: one block in each half of 8-lane registers, the rows of both added through one register.
+// `ls` holds each LevelScale row twice, widened.
+template <int N>
+[[gnu::always_inline]] inline void AddScaledPair4x4(Plane<std::uint16_t> a, Plane<std::uint16_t> b, std::int32_t* c,
+                                                    const Rows4<N>& ls, LevelScaleRule rule, std::int32_t maxSample) {
+  using namespace simd;
+  static_assert(N == 8);
+  Rows4<N> d;
+  for (int i = 0; i < 4; ++i)
+    d[i] = ApplyLevelScale(Combine(Load<4>(c + 4 * i), Load<4>(c + 16 + 4 * i)) * ls[i], rule);
+  const Rows4<N> r = InverseTransformBlocks4(d);
+  for (int i = 0; i < 4; ++i) {
+    Store(c + 4 * i, LowerHalf(r[i]));
+    Store(c + 16 + 4 * i, UpperHalf(r[i]));
+    const Vec<std::uint16_t, 8> p = Combine(Load<4>(a.Row(i)), Load<4>(b.Row(i)));
+    StoreHalves(a.Row(i), b.Row(i), AddClamped(p, r[i], maxSample));
+  }
+}
+
 // ---- 8x8 blocks with LevelScale ----
 
 struct LevelScale8x8 {
@@ -442,11 +522,20 @@ template <int N>
   }
 }
 
-// The 8-bit residual r of N / 8 blocks side by side added from `left` on.
+// The 8-bit residual r of N / 8 blocks side by side added to the blocks at p, which may lie anywhere: row i of
+// each through one register.
 template <int N>
-[[gnu::always_inline]] inline void AddResidual8x8(Plane<std::uint8_t> left, const Blocks16<N>& r) {
+[[gnu::always_inline]] inline void AddResidual8x8(const std::array<Plane<std::uint8_t>, N / 8>& p,
+                                                  const Blocks16<N>& r) {
   using namespace simd;
-  for (int i = 0; i < 8; ++i) Store(left.Row(i), AddClamped(Load<N>(left.Row(i)), r[i]));
+  for (int i = 0; i < 8; ++i) {
+    if constexpr (N == 8) {
+      Store(p[0].Row(i), AddClamped(Load<8>(p[0].Row(i)), r[i]));
+    } else {
+      const Vec<std::uint8_t, 16> rows = Combine(Load<8>(p[0].Row(i)), Load<8>(p[1].Row(i)));
+      StoreHalves(p[0].Row(i), p[1].Row(i), AddClamped(rows, r[i]));
+    }
+  }
 }
 
 // Dequantises (64 positions), transforms and adds a coded 8x8 block; the residual replaces the values. With
@@ -470,7 +559,7 @@ void AddScaled8x8(Plane<T> block, typename Depth<T>::Coef* c, const LevelScale8x
     }
     if (InverseTransform8x8Narrow<true>(d, b)) {
       StoreResidual8x8<8>({c}, d);
-      AddResidual8x8(block, d);
+      AddResidual8x8<8>({block}, d);
       return;
     }
   } else {
@@ -539,24 +628,54 @@ template <int Size, class T, class Scale>
       AddScaled8x8(mb.At(8 * (bit & 1), 8 * (bit >> 1)), c, scale, false, depth);
   };
   if constexpr (Size == 8 && kPairs8x8<T>) {
-    // Blocks 0|1 and 2|3 lie side by side: row i of a pair is row i of 16 macroblock samples.
+    // The coded blocks two at a time in decoding order, wherever they lie: the count of passes, not the
+    // pattern, decides the branches.
     if (!scale.bypass) {
-      for (int k = 0; k < 4; k += 2) {
-        if ((cbp >> k & 3) != 3) {
-          if (cbp >> k & 1) single(k);
-          if (cbp >> (k + 1) & 1) single(k + 1);
-          continue;
+      const auto at = [&mb](int k) { return mb.At(8 * (k & 1), 8 * (k >> 1)); };
+      for (std::uint32_t left = cbp & 0xF; left;) {
+        const int first = __builtin_ctz(left);
+        left &= left - 1;
+        if (!left) {
+          single(first);
+          break;
         }
+        const int second = __builtin_ctz(left);
+        left &= left - 1;
         std::int16_t* const c0 = stream.Take(64);
         std::int16_t* const c1 = stream.Take(64);
         stream.Store();
-        const Plane<T> pair = mb.At(0, 4 * k);
         if (Blocks16<simd::kLanes<std::int16_t>> r; ScaledResidualPair8x8(c0, c1, scale, r)) {
-          AddResidual8x8(pair, r);
+          AddResidual8x8<16>({at(first), at(second)}, r);
         } else {
-          AddScaled8x8(pair, c0, scale, false, depth);
-          AddScaled8x8(pair.At(8, 0), c1, scale, false, depth);
+          AddScaled8x8(at(first), c0, scale, false, depth);
+          AddScaled8x8(at(second), c1, scale, false, depth);
         }
+      }
+      return;
+    }
+  }
+  if constexpr (Size == 4 && kPairs4x4<T>) {
+    // The coded blocks two at a time in decoding order, wherever they lie: the count of passes, not the
+    // pattern, decides the branches.
+    if (!scale.bypass) {
+      constexpr int kW = simd::kLanes<typename Depth<T>::Coef>;  // two rows of four
+      Rows4<kW> ls2;
+      for (int i = 0; i < 4; ++i)
+        ls2[i] =
+            simd::Widen<std::int32_t>(simd::Combine(simd::Load<kW / 2>(ls + 4 * i), simd::Load<kW / 2>(ls + 4 * i)));
+      const auto at = [&mb](int bit) { return mb.At(BlockX(bit - 1), BlockY(bit - 1)); };
+      for (std::uint32_t left = cbp & 0x1FFFE; left;) {
+        const int first = __builtin_ctz(left);
+        left &= left - 1;
+        if (!left) {
+          single(first);
+          break;
+        }
+        const int second = __builtin_ctz(left);
+        left &= left - 1;
+        std::int32_t* const c = stream.Take(32);
+        stream.Store();
+        AddScaledPair4x4(at(first), at(second), c, ls2, scale.rule, depth.maxSample);
       }
       return;
     }
