@@ -1355,6 +1355,23 @@ Vec<uint8_t, N> LookupBytesPerBlock(Vec<uint8_t, N> table, Vec<uint8_t, N> index
 #endif
 }
 
+// Lane i of b where pick(i) holds, else lane i of a, for a pick made at compile time (a captureless lambda from a
+// lane number to a bool). One blend instruction where the target has it (see kBlendInstruction), which leaves
+// the shuffle units that interleaves need free.
+template <class Pick, class T, int N>
+Vec<T, N> Blend(Vec<T, N> a, Vec<T, N> b, Pick) {
+  using V = Vec<T, N>;
+  return detail::Permute(a, b,
+                         [](std::size_t i) { return int(i < std::size_t(N) && Pick{}(i) ? i + V::kRawLanes : i); });
+}
+
+// Whether Blend of 16-bit lanes is one instruction on this target.
+#if defined(ZELVC_SIMD_X86) && defined(__SSE4_1__)
+inline constexpr bool kBlendInstruction = true;
+#else
+inline constexpr bool kBlendInstruction = false;
+#endif
+
 // Rows become columns: a square of N vectors of N lanes.
 template <class T, int N, std::size_t M>
 [[gnu::always_inline]] inline void Transpose(std::array<Vec<T, N>, M>& rows) {
@@ -1412,6 +1429,40 @@ template <class T, int N, std::size_t M>
     }
     rows = next;
   }
+}
+
+// The columns of the 8x8 square of 16-bit values at p, row by row: the 64 values read and transposed. Where a
+// blend is one instruction, the first of the three rounds pairs rows 2i and 2i + 1 as (a0 b0 a2 b2 ..) and
+// (a1 b1 a3 b3 ..), each by blending one row with the other read one value off: loads and blends in place of
+// eight interleaves. Every read lies within the 64 values.
+template <class T>
+[[gnu::always_inline]] inline std::array<Vec<T, 8>, 8> LoadTransposed8x8(const T* p) {
+  static_assert(sizeof(T) == 2);
+  std::array<Vec<T, 8>, 8> columns;
+  if constexpr (kBlendInstruction) {
+    const auto odd = [](std::size_t i) { return i % 2 == 1; };
+    std::array<Vec<uint32_t, 4>, 8> w;  // the even columns of row pairs 0..3, then the odd columns
+    for (int i = 0; i < 4; ++i) {
+      const T* a = p + 16 * i;
+      w[std::size_t(i)] = BitCast<uint32_t>(Blend(Load<8>(a), Load<8>(a + 7), odd));
+      w[std::size_t(4 + i)] = BitCast<uint32_t>(Blend(Load<8>(a + 1), Load<8>(a + 8), odd));
+    }
+    // Rows 0..3 then 4..7 of two columns in each register, then whole columns.
+    for (int h = 0; h < 2; ++h) {
+      const auto x0 = BitCast<uint64_t>(InterleaveLower(w[4 * h], w[4 * h + 1]));
+      const auto x1 = BitCast<uint64_t>(InterleaveUpper(w[4 * h], w[4 * h + 1]));
+      const auto y0 = BitCast<uint64_t>(InterleaveLower(w[4 * h + 2], w[4 * h + 3]));
+      const auto y1 = BitCast<uint64_t>(InterleaveUpper(w[4 * h + 2], w[4 * h + 3]));
+      columns[h] = BitCast<T>(InterleaveLower(x0, y0));
+      columns[h + 2] = BitCast<T>(InterleaveUpper(x0, y0));
+      columns[h + 4] = BitCast<T>(InterleaveLower(x1, y1));
+      columns[h + 6] = BitCast<T>(InterleaveUpper(x1, y1));
+    }
+  } else {
+    for (int i = 0; i < 8; ++i) columns[std::size_t(i)] = Load<8>(p + 8 * i);
+    Transpose(columns);
+  }
+  return columns;
 }
 
 // Each 16-byte block of the eight rows transposed on its own, as eight rows of eight lanes: every interleave

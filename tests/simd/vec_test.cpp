@@ -840,4 +840,29 @@ TEST(Vec, InEachBlockRepeatsTheLanesInEveryBlock) {
   ExpectInEachBlock<kRegisterBytes, std::uint16_t, 8>();
 }
 
+template <class T, int N>
+void ExpectBlend() {
+  zt::Rng rng(N * 7 + sizeof(T));
+  const auto a = Random<T, N>(rng), b = Random<T, N>(rng);
+  const auto got = Lanes(Blend(a, b, [](std::size_t i) { return i % 3 == 1 || i == 4; }));
+  for (int i = 0; i < N; ++i) ASSERT_EQ(got[std::size_t(i)], i % 3 == 1 || i == 4 ? b[i] : a[i]) << "lane " << i;
+}
+
+TEST(Vec, BlendTakesEachLaneFromThePickedVector) {
+  ExpectBlend<int16_t, 8>();
+  ExpectBlend<int16_t, kLanes<int16_t>>();
+  ExpectBlend<uint8_t, 16>();
+  ExpectBlend<int32_t, 4>();
+}
+
+// The square fills its array exactly, so that the address sanitizer sees any read outside it.
+TEST(Vec, LoadTransposed8x8ReadsColumns) {
+  zt::Rng rng(64);
+  std::array<int16_t, 64> square;
+  rng.Fill(square.data(), 64, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
+  const auto columns = LoadTransposed8x8(square.data());
+  for (int c = 0; c < 8; ++c)
+    for (int r = 0; r < 8; ++r) ASSERT_EQ(columns[std::size_t(c)][r], square[std::size_t(8 * r + c)]) << r << ", " << c;
+}
+
 }  // namespace

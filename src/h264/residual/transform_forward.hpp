@@ -80,9 +80,9 @@ ZELVC_INLINE void ForwardButterfly8(Rows8<V>& x) {
 // 64 x 511 < 32768.
 inline constexpr int kForward8x8Narrow = 511;
 
-// The forward 8x8 transform of 16-bit rows whose values lie within +-kForward8x8Narrow, exactly, in 16 bits.
+// The forward 8x8 transform of 16-bit rows whose values lie within +-kForward8x8Narrow, exactly, in 16 bits,
+// from the columns of the rows.
 ZELVC_INLINE void ForwardTransform8x8Narrow(Rows8<simd::Vec<std::int16_t, 8>>& rows) {
-  simd::Transpose(rows);
   ForwardButterfly8(rows);
   simd::Transpose(rows);
   ForwardButterfly8(rows);
@@ -141,8 +141,7 @@ ZELVC_INLINE void ForwardTransform8x8(const std::int16_t* src, NarrowSink narrow
   for (int k = n; k < 64; k += n) reach = reach | simd::Abs(simd::Load<n>(src + k));
   static_assert(kForward8x8Narrow == 511);
   if (simd::NoCommonBits(reach, simd::Splat<decltype(reach)>(std::int16_t(~kForward8x8Narrow)))) {
-    Rows8<V16> rows;
-    for (int r = 0; r < 8; ++r) rows[r] = simd::Load<8>(src + 8 * r);
+    Rows8<V16> rows = simd::LoadTransposed8x8(src);
     ForwardTransform8x8Narrow(rows);
     for (int u = 0; u < 8; ++u) narrow(u, rows[u]);
     return;

@@ -378,11 +378,11 @@ inline bool BelowBits(Rows16 magnitudes, int bits) {
 constexpr int NarrowInputBits(bool rowsWrap16) { return rowsWrap16 ? 13 : 12; }
 constexpr int NarrowRowBits(bool rowsWrap16) { return rowsWrap16 ? 12 : 13; }
 
-// The row pass of InverseTransform8x8Narrow on each block of d, whose inputs are known to be below its bound;
-// then, where every row result of every block is below its bound too, the column pass. Returns whether it ran.
+// The row pass of InverseTransform8x8Narrow on each block, from the columns of its inputs in d, which are known
+// to be below their bound; then, where every row result of every block is below its bound too, the column pass.
+// Returns whether it ran.
 template <bool RowsWrap16, int N>
-[[gnu::always_inline]] inline bool InverseTransform8x8NarrowPasses(Blocks16<N>& d) {
-  simd::TransposePerBlock(d);
+[[gnu::always_inline]] inline bool InverseTransform8x8NarrowPassesOnColumns(Blocks16<N>& d) {
   Transform8(d);
   simd::TransposePerBlock(d);  // rows of the row-pass results, as InverseTransform8x8 keeps them
   if (!BelowBits(MagnitudeBits(d), NarrowRowBits(RowsWrap16))) return false;
@@ -390,13 +390,27 @@ template <bool RowsWrap16, int N>
   return true;
 }
 
-// The same for one block, the whole h in wide where the row results leave the bound.
+// The same from the rows of the inputs.
+template <bool RowsWrap16, int N>
+[[gnu::always_inline]] inline bool InverseTransform8x8NarrowPasses(Blocks16<N>& d) {
+  simd::TransposePerBlock(d);
+  return InverseTransform8x8NarrowPassesOnColumns<RowsWrap16>(d);
+}
+
+// The same for one block from its columns, the whole h in wide where the row results leave the bound.
 template <bool RowsWrap16>
-[[gnu::always_inline]] inline bool InverseTransform8x8NarrowPasses(Block16& d, Block8& wide) {
-  if (InverseTransform8x8NarrowPasses<RowsWrap16>(d)) return true;
+[[gnu::always_inline]] inline bool InverseTransform8x8NarrowPassesOnColumns(Block16& d, Block8& wide) {
+  if (InverseTransform8x8NarrowPassesOnColumns<RowsWrap16>(d)) return true;
   wide = WidenBlock(d);
   ColumnTransform8(wide);
   return false;
+}
+
+// The same from its rows.
+template <bool RowsWrap16>
+[[gnu::always_inline]] inline bool InverseTransform8x8NarrowPasses(Block16& d, Block8& wide) {
+  simd::TransposePerBlock(d);
+  return InverseTransform8x8NarrowPassesOnColumns<RowsWrap16>(d, wide);
 }
 
 // h of InverseTransform8x8<RowsWrap16> from 16-bit d. With inputs within 9362 every value of a pass but its
@@ -432,9 +446,9 @@ template <class F>
     const Block8 h = InverseTransform8x8<false>(LoadBlock8(c));
     for (int i = 0; i < 8; ++i) d[i] = RowToInt16(h[i], low16);
   } else {
-    for (int i = 0; i < 8; ++i) d[i] = simd::Load<8>(c + 8 * i);
+    d = simd::LoadTransposed8x8(c);
     Block8 wide;
-    if (InverseTransform8x8NarrowPasses<false>(d, wide)) [[likely]] {
+    if (InverseTransform8x8NarrowPassesOnColumns<false>(d, wide)) [[likely]] {
       finish(d);
       return;
     }
