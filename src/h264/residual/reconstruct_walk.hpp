@@ -424,49 +424,19 @@ void AddUncodedDc4x4(Plane<T> block, std::int32_t dc, bool bypass, Depth<T> dept
 template <class T>
 inline constexpr bool kPairs4x4 = sizeof(T) == 2 && simd::kLanes<std::int32_t> >= 8;
 
-// Rows of a 4x4 block of 32-bit values in each 16-byte block of the vectors.
-template <int N>
-using Rows4 = std::array<simd::Vec<std::int32_t, N>, 4>;
-
-// Each 4x4 block of the rows transposed on its own: every interleave stays within its 16-byte block.
-template <int N>
-[[gnu::always_inline]] inline void TransposeBlocks4(Rows4<N>& r) {
-  using namespace simd;
-  for (int round = 0; round < 2; ++round) {
-    const Rows4<N> x = r;
-    for (int i = 0; i < 2; ++i) {
-      r[2 * i] = InterleaveLowerPerBlock(x[i], x[i + 2]);
-      r[2 * i + 1] = InterleaveUpperPerBlock(x[i], x[i + 2]);
-    }
-  }
-}
-
-// Clause 8.5.12.2 with the rounding of 8.5.12 on each 4x4 block of r, 32-bit lanes wrapping.
-template <int N>
-[[gnu::always_inline]] inline Rows4<N> InverseTransformBlocks4(Rows4<N> r) {
-  using V = simd::Vec<std::int32_t, N>;
-  TransposeBlocks4(r);  // lanes are rows: the horizontal pass works down the vectors
-  {
-    const V e = r[0] + r[2], f = r[0] - r[2], g = (r[1] >> 1) - r[3], h = r[1] + (r[3] >> 1);
-    r = {e + h, f + g, f - g, e - h};
-  }
-  TransposeBlocks4(r);
-  const V e = r[0] + r[2] + 32, f = r[0] - r[2] + 32, g = (r[1] >> 1) - r[3], h = r[1] + (r[3] >> 1);
-  return {(e + h) >> 6, (f + g) >> 6, (f - g) >> 6, (e - h) >> 6};
-}
-
 // AddScaled4x4 of two coded deep-sample blocks anywhere in the macroblock (no bypass), their levels one after
 // the other from c: one block in each half of 8-lane registers, the rows of both added through one register.
 // `ls` holds each LevelScale row twice, widened.
 template <int N>
 [[gnu::always_inline]] inline void AddScaledPair4x4(Plane<std::uint16_t> a, Plane<std::uint16_t> b, std::int32_t* c,
-                                                    const Rows4<N>& ls, LevelScaleRule rule, std::int32_t maxSample) {
+                                                    const Blocks32<N>& ls, LevelScaleRule rule,
+                                                    std::int32_t maxSample) {
   using namespace simd;
   static_assert(N == 8);
-  Rows4<N> d;
+  Blocks32<N> d;
   for (int i = 0; i < 4; ++i)
     d[i] = ApplyLevelScale(Combine(Load<4>(c + 4 * i), Load<4>(c + 16 + 4 * i)) * ls[i], rule);
-  const Rows4<N> r = InverseTransformBlocks4(d);
+  const Blocks32<N> r = InverseTransformBlocks4(d);
   for (int i = 0; i < 4; ++i) {
     Store(c + 4 * i, LowerHalf(r[i]));
     Store(c + 16 + 4 * i, UpperHalf(r[i]));
@@ -659,7 +629,7 @@ template <int Size, class T, class Scale>
     // pattern, decides the branches.
     if (!scale.bypass) {
       constexpr int kW = simd::kLanes<typename Depth<T>::Coef>;  // two rows of four
-      Rows4<kW> ls2;
+      Blocks32<kW> ls2;
       for (int i = 0; i < 4; ++i)
         ls2[i] =
             simd::Widen<std::int32_t>(simd::Combine(simd::Load<kW / 2>(ls + 4 * i), simd::Load<kW / 2>(ls + 4 * i)));

@@ -186,21 +186,44 @@ template <int N>
   transform.template operator()<Arith::Saturate16>();
 }
 
+// Four rows of 32-bit lanes holding N / 4 4x4 blocks side by side, one to each 16-byte block of the registers:
+// register r holds row r of each.
+template <int N>
+using Blocks32 = std::array<simd::Vec<std::int32_t, N>, 4>;
+
+// Each 4x4 block of the rows transposed on its own: every interleave stays within its 16-byte block.
+template <int N>
+[[gnu::always_inline]] inline void TransposeBlocks4(Blocks32<N>& r) {
+  using namespace simd;
+  for (int round = 0; round < 2; ++round) {
+    const Blocks32<N> x = r;
+    for (int i = 0; i < 2; ++i) {
+      r[2 * i] = InterleaveLowerPerBlock(x[i], x[i + 2]);
+      r[2 * i + 1] = InterleaveUpperPerBlock(x[i], x[i + 2]);
+    }
+  }
+}
+
+// Clause 8.5.12.2 with the rounding of 8.5.12 on each 4x4 block of r, 32-bit lanes wrapping.
+template <int N>
+[[gnu::always_inline]] inline Blocks32<N> InverseTransformBlocks4(Blocks32<N> r) {
+  using V = simd::Vec<std::int32_t, N>;
+  TransposeBlocks4(r);  // lanes are rows: the horizontal pass works down the vectors
+  {
+    const V e = r[0] + r[2], f = r[0] - r[2], g = (r[1] >> 1) - r[3], h = r[1] + (r[3] >> 1);
+    r = {e + h, f + g, f - g, e - h};
+  }
+  TransposeBlocks4(r);
+  const V e = r[0] + r[2] + 32, f = r[0] - r[2] + 32, g = (r[1] >> 1) - r[3], h = r[1] + (r[3] >> 1);
+  return {(e + h) >> 6, (f + g) >> 6, (f - g) >> 6, (e - h) >> 6};
+}
+
 // Clause 8.5.12.2 with the rounding of 8.5.12, on the coefficients d; returns the residual r.
 template <Arith A>
 [[gnu::always_inline]] inline Block4<A> InverseTransform4x4(Block4<A> d) {
   using namespace simd;
   if constexpr (A == Arith::Wide32) {
-    using V = Vec<std::int32_t, 4>;
-    auto& r = d.rows;
-    Transpose(r);  // lanes are rows: the horizontal pass works down the vectors
-    {
-      const V e = r[0] + r[2], f = r[0] - r[2], g = (r[1] >> 1) - r[3], h = r[1] + (r[3] >> 1);
-      r = {e + h, f + g, f - g, e - h};
-    }
-    Transpose(r);
-    const V e = r[0] + r[2] + 32, f = r[0] - r[2] + 32, g = (r[1] >> 1) - r[3], h = r[1] + (r[3] >> 1);
-    return {{(e + h) >> 6, (f + g) >> 6, (f - g) >> 6, (e - h) >> 6}};
+    return {InverseTransformBlocks4(d.rows)};
   } else if constexpr (A == Arith::Saturate16) {
     InverseTransformSaturating(d.r01, d.r23);
     return d;
@@ -522,28 +545,6 @@ template <Arith A>
 template <Arith A>
 [[gnu::always_inline]] inline void AddBlock4x4(Plane<std::uint8_t> block, const Block4<A>& r) {
   AddBlock4x4(Plane<const std::uint8_t>(block), block, r);
-}
-
-// The residual of two horizontally adjacent 4x4 blocks, rows (0|1, 2|3) of the left block in the lower 16 bytes
-// of r01 and r23 and of the right block in the upper: the 8-byte rows of both go through one register.
-template <int N>
-[[gnu::always_inline]] inline void AddBlockPair4x4(Plane<const std::uint8_t> pred, Plane<std::uint8_t> dst,
-                                                   simd::Vec<std::int16_t, N> r01, simd::Vec<std::int16_t, N> r23) {
-  using namespace simd;
-  static_assert(N == 16);
-  // (left i, right i, left i + 1, right i + 1) of 4 bytes each, and back: the middle two exchanged.
-  const auto swapMiddle = [](Vec<std::uint8_t, 16> v) {
-    return BitCast<std::uint8_t>(Rearrange(BitCast<std::uint32_t>(v), [](std::size_t k) {
-      return k == 1 ? 2 : k == 2 ? 1 : k;
-    }));
-  };
-  const auto pair = [&](int i, Vec<std::int16_t, N> residual) {
-    const Vec<std::uint8_t, 16> p = swapMiddle(Combine(Load<8>(pred.Row(i)), Load<8>(pred.Row(i + 1))));
-    const Vec<std::uint8_t, 16> out = swapMiddle(AddClamped(p, residual));
-    StoreHalves(dst.Row(i), dst.Row(i + 1), out);
-  };
-  pair(0, r01);
-  pair(2, r23);
 }
 
 inline void AddBlock4x4(Plane<const std::uint16_t> pred, Plane<std::uint16_t> dst, const Block4<Arith::Wide32>& r,
