@@ -70,10 +70,12 @@ struct Sums {
                                         made[4] ? Half(pAt, 1) : Line{}};
       for (int k = 0; k < 5; ++k) {
         if (!made[std::size_t(k)]) continue;
+        // Row y is a column's entry y + 2; with two rows an entry, the pair ending at row y is entry y + 1.
+        const int entry = R == 1 ? y + 2 : y + 1;
         if constexpr (R == 1)
-          table(k)[std::size_t(y + 2)] = line[std::size_t(k)];
+          table(k)[std::size_t(entry)] = line[std::size_t(k)];
         else if (y > -2)
-          table(k)[std::size_t(y + 1)] = Combine(previous[std::size_t(k)], line[std::size_t(k)]);
+          table(k)[std::size_t(entry)] = Combine(previous[std::size_t(k)], line[std::size_t(k)]);
       }
       previous = line;
     }

@@ -1445,7 +1445,7 @@ template <class T>
     for (int i = 0; i < 4; ++i) {
       const T* a = p + 16 * i;
       w[std::size_t(i)] = BitCast<uint32_t>(Blend(Load<8>(a), Load<8>(a + 7), odd));
-      w[std::size_t(4 + i)] = BitCast<uint32_t>(Blend(Load<8>(a + 1), Load<8>(a + 8), odd));
+      w[std::size_t(i) + 4] = BitCast<uint32_t>(Blend(Load<8>(a + 1), Load<8>(a + 8), odd));
     }
     // Rows 0..3 then 4..7 of two columns in each register, then whole columns.
     for (int h = 0; h < 2; ++h) {

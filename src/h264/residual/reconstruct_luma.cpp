@@ -92,11 +92,10 @@ ZelStatus zeliReconstructLumaIntra16x16MB_H264_16s8u_C1R(int16_t** ppCoeffs, uin
   if (!(cbp & (kLuma4x4Bits | kLumaDcBit))) return StatusOk;
   static constexpr i16 kZeroDc[16] = {};
   const i16* dc = kZeroDc;
-  i16* at = *ppCoeffs;
   if (cbp & kLumaDcBit) {
-    FlatLumaDc(at, qp);
-    dc = at;
-    *ppCoeffs = at += 16;
+    FlatLumaDc(*ppCoeffs, qp);
+    dc = *ppCoeffs;
+    *ppCoeffs += 16;
   }
   if (!(cbp & kLuma4x4Bits)) {
     AddDcRows16x16(mb, dc);
@@ -109,6 +108,7 @@ ZelStatus zeliReconstructLumaIntra16x16MB_H264_16s8u_C1R(int16_t** ppCoeffs, uin
     return StatusOk;
   }
   // Blocks n and n + 1 (n even) lie side by side; an uncoded block adds (dc + 32) >> 6.
+  i16* at = *ppCoeffs;
   for (int n = 0; n < 16; n += 2) {
     const bool codedLeft = cbp >> (n + 1) & 1, codedRight = cbp >> (n + 2) & 1;
     const Luma pair = mb.At(BlockX(n), BlockY(n));
