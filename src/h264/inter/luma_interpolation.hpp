@@ -136,6 +136,20 @@ auto SixTapAcrossRows(const T* first, [[maybe_unused]] const T* second) {
     const auto columns = [](const T* p) { return Combine(Load<8>(p - 2), Load<8>(p + 3)); };
     const Vec<T, 32> bytes = Combine(columns(first), columns(second));
     return SixTapOfBlocks<W>(bytes, [](int, int c) { return c <= 5 ? c + 2 : c + 5; });
+  } else if constexpr (sizeof(T) == 1 && N == 4 && Rows == 2 && kByteMultiplyAdd) {
+    // A pair of 4-wide rows in byte pairs of columns c and c + 1, the first row's in the lower half: one
+    // interleave and one pair multiply per two taps, where widened samples took a widening and an add each.
+    using Pairs = Vec<T, 8>;
+    // Columns at..at + 3 of a row, each with its right neighbour, as byte pairs.
+    const auto pairs = [](const T* row, int at) {
+      const auto wide = [](Vec<T, 4> v) { return Pairs{typename Pairs::Raw(v.raw)}; };
+      return InterleaveLower(wide(Load<4>(row + at)), wide(Load<4>(row + at + 1)));
+    };
+    const auto taps = [&](int c, int low, int high) {
+      const auto weights = int16_t((low & 0xFF) | high * 256);  // the byte pair, little-endian
+      return MulAddBytePairs(Combine(pairs(first, c), pairs(second, c)), BitCast<int8_t>(Splat<Vec<W, 8>>(weights)));
+    };
+    return taps(-2, 1, -5) + taps(0, 20, 20) + taps(2, -5, 1);
   } else if constexpr (Rows == 1) {
     return SixTapAcross<T, W, N>(first);
   } else {
