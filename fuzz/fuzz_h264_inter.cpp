@@ -89,7 +89,9 @@ void Chroma(fz::Input& in) {
               (size.width != 8 || size.height % 4 == 0) && (form == 0 || size.height <= 16));
   const bool ok = sizeOk && dx >= 0 && dx <= 7 && dy >= 0 && dy <= 7;
   const Size area = ok ? size : Size{1, 1};
-  const int rw = area.width + (ok && dx ? 1 : 0), rh = area.height + (ok && dy ? 1 : 0);
+  // The 8-bit forms read the column right of the block and the row below only for a nonzero fraction, the
+  // 16-bit forms at every fraction.
+  const int rw = area.width + (ok && (dx || wide) ? 1 : 0), rh = area.height + (ok && (dy || wide) ? 1 : 0);
   if (!wide) {
     auto ref = Make<std::uint8_t>(in, rw, rh);
     auto dst = Make<std::uint8_t>(in, area.width, area.height);
