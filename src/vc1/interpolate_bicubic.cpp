@@ -170,6 +170,9 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
         return BitCast<std::int8_t>(Splat<Vec<std::int16_t, L * G>>(std::int16_t((a & 255) | b << 8)));
       };
       const auto outer = weights(kTaps[Fy][0], kTaps[Fy][1]), inner = weights(kTaps[Fy][2], kTaps[Fy][3]);
+      // With one offset a group, the vertical filter runs at offsets -1 and 2 only: offsets 0 and 1 are lanes
+      // of those two, a slide of a register in place of two more passes down the rows.
+      constexpr bool kSlid = kGroups == 4;
       // Rows y - 1, y and y, y + 1 as pairs, and row y + 1, for the next y; or rows y - 1 .. y + 2 widened.
       std::array<std::array<RowPair, 2>, kGroups> pairs;
       std::array<Row, kGroups> last;
@@ -186,6 +189,7 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
       for (int y = 0; y < Height; ++y) {
         std::array<V, kGroups> vertical;
         for (int g = 0; g < kGroups; ++g) {
+          if (kSlid && (g == 1 || g == 2)) continue;
           if constexpr (kBytePairs) {
             const Row below = row(g, y + 2);
             const RowPair next = pair(last[g], below);
@@ -197,6 +201,12 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
             w = {w[1], w[2], w[3], samples(g, y + 2)};
             vertical[g] = (Taps<Fy>(w[0], w[1], w[2], w[3]) + rounding) >> s;
           }
+        }
+        if constexpr (kSlid) {
+          // Columns x0 + L - 1 .. x0 + L + 1, the last three of offset 2, in the lowest lanes.
+          const V high = Slide<L - 3>(vertical[3], vertical[3]);
+          vertical[1] = Slide<1>(vertical[0], high);
+          vertical[2] = Slide<2>(vertical[0], high);
         }
         if constexpr (Fx == 0) {
           Store(out(y), Narrow::Clamped(vertical[0]));
