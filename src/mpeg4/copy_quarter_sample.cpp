@@ -135,6 +135,13 @@ void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, 
     // Tap rows 0 .. kVectors, covering rows 0..Height.
     V h[kVectors + 1];
     for (int j = 0; j <= kVectors; ++j) h[j] = horizontal(j);
+    // One row a register, where the target multiplies and adds byte pairs at once: the vertical taps in
+    // pairs of adjacent rows, four multiply-adds an output row, each sum within -6 * 255 .. 20 * 255.
+    constexpr bool kBytePairs = kR == 1 && kByteMultiplyAdd;
+    using Weights = decltype(BitCast<std::int8_t>(V{}));
+    const auto weights = [](int a, int b) { return BitCast<std::int8_t>(Splat<V>(std::int16_t((a & 255) | b << 8))); };
+    const Weights outer = weights(kTaps[0], kTaps[1]), inner = weights(kTaps[2], kTaps[3]);
+    const Weights innerReversed = weights(kTaps[3], kTaps[2]), outerReversed = weights(kTaps[1], kTaps[0]);
     // The nearer row of a quarter position, R or R + 1, is never mirrored.
     const V* nearRows = h + nearY;
     // Unrolled, so that every mirrored row index is a constant.
@@ -151,10 +158,22 @@ void QuarterSampleStrip(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, 
           }
         };
         const auto tap = [&]<int K>() { return rows.template operator()<Row - 3 + K>(); };
-        const V sum = (tap.template operator()<3>() + tap.template operator()<4>()) * std::int16_t(20) -
-                      (tap.template operator()<2>() + tap.template operator()<5>()) * std::int16_t(6) +
-                      (tap.template operator()<1>() + tap.template operator()<6>()) * std::int16_t(3) -
-                      (tap.template operator()<0>() + tap.template operator()<7>());
+        V sum;
+        if constexpr (kBytePairs) {
+          // Adjacent tap rows (R, R + 1) as byte pairs: every row after the horizontal pass is within 0..255,
+          // so each lane of h[R] | h[R + 1] << 8 holds the column's two samples as MulAddBytePairs takes them.
+          const auto taps = [&]<int K>(Weights w) {
+            return MulAddBytePairs(
+                BitCast<std::uint8_t>(tap.template operator()<K>() | (tap.template operator()<K + 1>() << 8)), w);
+          };
+          sum = taps.template operator()<0>(outer) + taps.template operator()<2>(inner) +
+                taps.template operator()<4>(innerReversed) + taps.template operator()<6>(outerReversed);
+        } else {
+          sum = (tap.template operator()<3>() + tap.template operator()<4>()) * std::int16_t(20) -
+                (tap.template operator()<2>() + tap.template operator()<5>()) * std::int16_t(6) +
+                (tap.template operator()<1>() + tap.template operator()<6>()) * std::int16_t(3) -
+                (tap.template operator()<0>() + tap.template operator()<7>());
+        }
         const V v = Filtered(sum, roundDown);
         if constexpr (Fy == kHalf)
           put(Row, v);

@@ -64,30 +64,11 @@ struct Lanes {
   }
 };
 
-// The L samples at each of G consecutive offsets from p, side by side.
-template <int L, int G>
-[[gnu::always_inline]] inline Vec<std::uint8_t, L * G> OffsetBytes(const std::uint8_t* p) {
-  if constexpr (G == 1)
-    return Load<L>(p);
-  else
-    return Combine(OffsetBytes<L, G / 2>(p), OffsetBytes<L, G / 2>(p + G / 2));
-}
-
-// The sum of the G parts of L lanes.
-template <int L, int G, class V>
-[[gnu::always_inline]] inline auto Fold(V v) {
-  if constexpr (G == 1)
-    return v;
-  else
-    return Fold<L, G / 2>(LowerHalf(v) + UpperHalf(v));
-}
-
-// The taps of fraction F for the offsets -1 .. 2 in groups of G, each tap over L lanes.
-template <int F, int L, int G, class Acc>
+// The taps of fraction F for the offsets -1 .. 2, each over L lanes.
+template <int F, int L, class Acc>
 constexpr auto kTapLanes = [] {
-  std::array<std::array<Acc, L * G>, 4 / G> lanes{};
-  for (int g = 0; g < 4 / G; ++g)
-    for (int i = 0; i < L * G; ++i) lanes[g][i] = Acc(kTaps[F][g * G + i / L]);
+  std::array<std::array<Acc, L>, 4> lanes{};
+  for (int g = 0; g < 4; ++g) lanes[g].fill(Acc(kTaps[F][g]));
   return lanes;
 }();
 
@@ -95,14 +76,14 @@ constexpr auto kTapLanes = [] {
 // as vectors, so they share a kernel (Fx 1) and fracX picks the taps.
 constexpr int HorizontalKind(int fracX) { return fracX == 3 ? 1 : fracX; }
 
-// A block narrower than a register filters several horizontal offsets in one vector and folds them.
+// One horizontal offset a register, also for blocks narrower than a register: offsets side by side, folded
+// after the taps, took more work than the slides of the vertical pass's results between offsets.
 template <int Width, int Height, int Fx, int Fy, class Acc>
 void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, std::int32_t roundMode) {
-  constexpr int L = std::min(Width, kLanes<Acc>), G = Fx == 0 ? 1 : std::min(4, kLanes<Acc> / L);
-  constexpr int kGroups = Fx == 0 ? 1 : 4 / G, kFirst = Fx == 0 ? 0 : -1;
-  using Wide = Lanes<Acc, L * G>;
-  using Narrow = Lanes<Acc, L>;
-  using V = typename Wide::V;
+  constexpr int L = std::min(Width, kLanes<Acc>);
+  constexpr int kGroups = Fx == 0 ? 1 : 4, kFirst = Fx == 0 ? 0 : -1;
+  using Sums = Lanes<Acc, L>;
+  using V = typename Sums::V;
   // The rounding constants, formed in 32 bits as the sums are.
   const auto constant = [roundMode](std::uint32_t base, bool add) {
     return Acc(std::int32_t(add ? base + std::uint32_t(roundMode) : base - std::uint32_t(roundMode)));
@@ -110,16 +91,16 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
 
   std::array<V, kGroups> taps;
   for (int g = 0; g < kGroups; ++g)
-    taps[g] = Load<L * G>((Fx == 1 && fracX == 3 ? kTapLanes<3, L, G, Acc> : kTapLanes<Fx, L, G, Acc>)[g].data());
+    taps[g] = Load<L>((Fx == 1 && fracX == 3 ? kTapLanes<3, L, Acc> : kTapLanes<Fx, L, Acc>)[g].data());
 
   for (int x0 = 0; x0 < Width; x0 += L) {
     const auto out = [&](int y) { return dst.Row(y) + x0; };
-    const auto bytes = [&](int g, int y) { return OffsetBytes<L, G>(src.Row(y) + x0 + kFirst + g * G); };
-    const auto samples = [&](int g, int y) { return Wide::Samples(bytes(g, y)); };
+    const auto bytes = [&](int g, int y) { return Load<L>(src.Row(y) + x0 + kFirst + g); };
+    const auto samples = [&](int g, int y) { return Sums::Samples(bytes(g, y)); };
     const auto horizontal = [&taps](const std::array<V, kGroups>& t) {
       V sum = Zero<V>();
       for (int g = 0; g < kGroups; ++g) sum += t[g] * taps[g];
-      return Fold<L, G>(sum);
+      return sum;
     };
     if constexpr (Fx == 0 && Fy == 0) {
       for (int y = 0; y < Height; ++y) Store(out(y), Load<L>(src.Row(y) + x0));
@@ -129,7 +110,7 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
       for (int y = 0; y < Height; ++y) {
         std::array<V, kGroups> t;
         for (int g = 0; g < kGroups; ++g) t[g] = samples(g, y);
-        Store(out(y), Narrow::Clamped((horizontal(t) + rounding) >> s));
+        Store(out(y), Sums::Clamped((horizontal(t) + rounding) >> s));
       }
     } else {
       constexpr int s = Fx == 0 ? kShift[Fy] : VerticalShift(Fx, Fy);
@@ -139,7 +120,7 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
       // byte, and the taps two byte multiply-adds, each sum within -7 * 255 .. 71 * 255; otherwise the rows
       // widened.
       constexpr bool kBytePairs = sizeof(Acc) == 2 && kByteMultiplyAdd;
-      using Bytes = Vec<std::uint8_t, L * G>;
+      using Bytes = Vec<std::uint8_t, L>;
       const auto interleaved = [](Bytes a, Bytes b) {
         if constexpr (Bytes::kBytes <= 8)
           return InterleaveLower(CombineWithZero(a), CombineWithZero(b));
@@ -154,8 +135,8 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
       using Row = std::conditional_t<kTwice, RowPair, Bytes>;
       const auto row = [&](int g, int y) -> Row {
         if constexpr (kTwice) {
-          const std::uint8_t* p = src.Row(y) + x0 + kFirst + g * G;
-          return LoadTwiceInBlocks(p, p + (G == 1 ? 8 : G / 2));
+          const std::uint8_t* p = src.Row(y) + x0 + kFirst + g;
+          return LoadTwiceInBlocks(p, p + 8);
         } else {
           return bytes(g, y);
         }
@@ -167,9 +148,12 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
           return interleaved(a, b);
       };
       const auto weights = [](int a, int b) {
-        return BitCast<std::int8_t>(Splat<Vec<std::int16_t, L * G>>(std::int16_t((a & 255) | b << 8)));
+        return BitCast<std::int8_t>(Splat<Vec<std::int16_t, L>>(std::int16_t((a & 255) | b << 8)));
       };
       const auto outer = weights(kTaps[Fy][0], kTaps[Fy][1]), inner = weights(kTaps[Fy][2], kTaps[Fy][3]);
+      // With one offset a group, the vertical filter runs at offsets -1 and 2 only: offsets 0 and 1 are lanes
+      // of those two, a slide of a register in place of two more passes down the rows.
+      constexpr bool kSlid = kGroups == 4;
       // Rows y - 1, y and y, y + 1 as pairs, and row y + 1, for the next y; or rows y - 1 .. y + 2 widened.
       std::array<std::array<RowPair, 2>, kGroups> pairs;
       std::array<Row, kGroups> last;
@@ -186,6 +170,7 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
       for (int y = 0; y < Height; ++y) {
         std::array<V, kGroups> vertical;
         for (int g = 0; g < kGroups; ++g) {
+          if (kSlid && (g == 1 || g == 2)) continue;
           if constexpr (kBytePairs) {
             const Row below = row(g, y + 2);
             const RowPair next = pair(last[g], below);
@@ -198,11 +183,17 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
             vertical[g] = (Taps<Fy>(w[0], w[1], w[2], w[3]) + rounding) >> s;
           }
         }
+        if constexpr (kSlid) {
+          // Columns x0 + L - 1 .. x0 + L + 1, the last three of offset 2, in the lowest lanes.
+          const V high = Slide<L - 3>(vertical[3], vertical[3]);
+          vertical[1] = Slide<1>(vertical[0], high);
+          vertical[2] = Slide<2>(vertical[0], high);
+        }
         if constexpr (Fx == 0) {
-          Store(out(y), Narrow::Clamped(vertical[0]));
+          Store(out(y), Sums::Clamped(vertical[0]));
         } else {
-          for (V& t : vertical) t = Wide::Intermediate(t);
-          Store(out(y), Narrow::Clamped(Narrow::SecondPass(horizontal(vertical), second)));
+          for (V& t : vertical) t = Sums::Intermediate(t);
+          Store(out(y), Sums::Clamped(Sums::SecondPass(horizontal(vertical), second)));
         }
       }
     }

@@ -1,5 +1,7 @@
 #include <zelvc/h264_residual.h>
 
+#include <array>
+
 #include "h264/residual/quant_forward.hpp"
 #include "h264/residual/transform_forward.hpp"
 
@@ -28,29 +30,44 @@ void TransformQuant4x4(const std::int16_t* src, Level* dst, int qp, bool intra, 
   const int shift = qp / 6 + (quantScale ? 11 : 15);
   const std::int32_t offset = RoundingThird(shift, intra);
   const std::int32_t* builtIn = kQuantFactor4x4.at[qp % 6];
-  // Strips of one or two rows, as wide as a register of 32-bit lanes.
+  // Strips of one or two rows, as wide as a register of 32-bit lanes. Two-row strips of 16-bit levels take
+  // rows 0 and 2, then 1 and 3, so that a pack of the two, which keeps to 16-byte blocks, is in raster order.
   constexpr int kStrip = kStrip32 >= 8 ? 8 : 4;
+  constexpr int kApart = sizeof(Level) == 2 ? 2 : 1;
   using V = simd::Vec<std::int32_t, kStrip>;
   LevelTally<kStrip> tally;
-  for (int at = 0; at < 16; at += kStrip) {
+  std::array<V, 16 / kStrip> stored;
+  for (int s = 0; s < 16 / kStrip; ++s) {
+    const int first = kStrip == 8 && kApart == 1 ? 2 * s : s;
+    // The strip's values of a row-major 4x4 array.
+    const auto rowsOf = [first](const auto* p) {
+      if constexpr (kStrip == 4)
+        return simd::Load<4>(p + 4 * first);
+      else
+        return simd::Combine(simd::Load<4>(p + 4 * first), simd::Load<4>(p + 4 * (first + kApart)));
+    };
     const auto strip = [&] {
       if constexpr (kStrip == 4)
-        return rows[at / 4];
+        return rows[first];
       else
-        return simd::Combine(rows[at / 4], rows[at / 4 + 1]);
+        return simd::Combine(rows[first], rows[first + kApart]);
     }();
-    const V factor =
-        quantScale ? simd::Widen<std::int32_t>(simd::Load<kStrip>(quantScale + at)) : simd::Load<kStrip>(builtIn + at);
-    const V scan = simd::Widen<std::int32_t>(simd::Load<kStrip>(scanIndex + at));
+    const V factor = quantScale ? simd::Widen<std::int32_t>(rowsOf(quantScale)) : rowsOf(builtIn);
+    const V scan = simd::Widen<std::int32_t>(rowsOf(scanIndex));
     if constexpr (sizeof(Level) == 2) {
       const V levels = QuantizeSigned(simd::Widen<std::int32_t>(strip), factor, offset, shift);
-      simd::Store(dst + at, Narrow<std::int16_t>(levels));
-      tally.Add(NonzeroMask(levels << 16), scan);  // the stored low 16 bits
+      // The stored low 16 bits, sign-extended so that the saturating pack keeps them.
+      stored[s] = (levels << 16) >> 16;
+      tally.Add(NonzeroMask(levels << 16), scan);
     } else {
       const V levels = QuantizeUnsigned(strip, factor, offset, shift);
-      simd::Store(dst + at, levels);
+      simd::Store(dst + 4 * first, levels);
       tally.Add(NonzeroMask(levels), scan);
     }
+  }
+  if constexpr (sizeof(Level) == 2) {
+    for (int s = 0; s < 16 / kStrip; s += 2)
+      simd::Store(dst + s * kStrip, simd::SaturateToInt16PerBlock(stored[s], stored[s + 1]));
   }
   *numLevels = dst[0] ? -tally.Count() : tally.Count();
   *lastPos = tally.Last();
