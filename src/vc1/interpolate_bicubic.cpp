@@ -76,11 +76,25 @@ constexpr auto kTapLanes = [] {
 // as vectors, so they share a kernel (Fx 1) and fracX picks the taps.
 constexpr int HorizontalKind(int fracX) { return fracX == 3 ? 1 : fracX; }
 
+// Slide within each row of a register that holds one row a 16-byte block, or across a register of one row.
+template <int K, bool kPerBlock, class V>
+[[gnu::always_inline]] inline V SlideRow(V low, V high) {
+  if constexpr (kPerBlock)
+    return SlidePerBlock<K>(low, high);
+  else
+    return Slide<K>(low, high);
+}
+
 // One horizontal offset a register, also for blocks narrower than a register: offsets side by side, folded
 // after the taps, took more work than the slides of the vertical pass's results between offsets.
 template <int Width, int Height, int Fx, int Fy, class Acc>
 void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, std::int32_t roundMode) {
-  constexpr int L = std::min(Width, kLanes<Acc>);
+  // Where a register holds two 8-sample rows of 16-bit lanes and byte pairs multiply and add at once, an 8-wide
+  // block under the vertical filter takes rows y and y + Height / 2 a register, one in each 16-byte block: every
+  // shuffle stays within its block, and each operation serves two output rows.
+  constexpr bool kStacked = Width == 8 && Fy != 0 && sizeof(Acc) == 2 && kByteMultiplyAdd && kRegisterBytes == 32;
+  constexpr int L = kStacked ? 2 * Width : std::min(Width, kLanes<Acc>);
+  constexpr int kRowLanes = kStacked ? Width : L, kRows = kStacked ? Height / 2 : Height;
   constexpr int kGroups = Fx == 0 ? 1 : 4, kFirst = Fx == 0 ? 0 : -1;
   using Sums = Lanes<Acc, L>;
   using V = typename Sums::V;
@@ -136,7 +150,7 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
       const auto row = [&](int g, int y) -> Row {
         if constexpr (kTwice) {
           const std::uint8_t* p = src.Row(y) + x0 + kFirst + g;
-          return LoadTwiceInBlocks(p, p + 8);
+          return LoadTwiceInBlocks(p, kStacked ? src.Row(y + kRows) + x0 + kFirst + g : p + 8);
         } else {
           return bytes(g, y);
         }
@@ -167,7 +181,8 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
           for (int r = 0; r < 3; ++r) window[g][r + 1] = samples(g, r - 1);
         }
       }
-      for (int y = 0; y < Height; ++y) {
+      V held{};
+      for (int y = 0; y < kRows; ++y) {
         std::array<V, kGroups> vertical;
         for (int g = 0; g < kGroups; ++g) {
           if (kSlid && (g == 1 || g == 2)) continue;
@@ -185,15 +200,27 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
         }
         if constexpr (kSlid) {
           // Columns x0 + L - 1 .. x0 + L + 1, the last three of offset 2, in the lowest lanes.
-          const V high = Slide<L - 3>(vertical[3], vertical[3]);
-          vertical[1] = Slide<1>(vertical[0], high);
-          vertical[2] = Slide<2>(vertical[0], high);
+          const V high = SlideRow<kRowLanes - 3, kStacked>(vertical[3], vertical[3]);
+          vertical[1] = SlideRow<1, kStacked>(vertical[0], high);
+          vertical[2] = SlideRow<2, kStacked>(vertical[0], high);
         }
-        if constexpr (Fx == 0) {
-          Store(out(y), Sums::Clamped(vertical[0]));
-        } else {
+        V result = vertical[0];
+        if constexpr (Fx != 0) {
           for (V& t : vertical) t = Sums::Intermediate(t);
-          Store(out(y), Sums::Clamped(Sums::SecondPass(horizontal(vertical), second)));
+          result = Sums::SecondPass(horizontal(vertical), second);
+        }
+        if constexpr (kStacked) {
+          // Two such registers packed by one instruction: rows y - 1 and y in the lower block, y - 1 + kRows
+          // and y + kRows in the upper.
+          if (y % 2 == 0) {
+            held = result;
+          } else {
+            const auto packed = ClampToBytesPerBlock(held, result);
+            StoreHalves(out(y - 1), out(y), LowerHalf(packed));
+            StoreHalves(out(y - 1 + kRows), out(y + kRows), UpperHalf(packed));
+          }
+        } else {
+          Store(out(y), Sums::Clamped(result));
         }
       }
     }

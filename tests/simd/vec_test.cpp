@@ -865,4 +865,26 @@ TEST(Vec, LoadTransposed8x8ReadsColumns) {
     for (int r = 0; r < 8; ++r) ASSERT_EQ(columns[std::size_t(c)][r], square[std::size_t(8 * r + c)]) << r << ", " << c;
 }
 
+// ---- Added for bicubic8 ----
+
+template <int K, class T, int N>
+void ExpectSlidePerBlock() {
+  using V = Vec<T, N>;
+  const V low = Iota<V>(), high = Iota<V>() + T(N);
+  const auto got = Lanes(SlidePerBlock<K>(low, high));
+  // Blocks of 16 bytes, or the whole of a shorter vector.
+  constexpr int kBlock = std::min(N, 16 / int(sizeof(T)));
+  for (int i = 0; i < N; ++i) {
+    const int start = i / kBlock * kBlock, j = i % kBlock + K;
+    ASSERT_EQ(int(got[i]), j < kBlock ? start + j : N + start + j - kBlock) << i;
+  }
+}
+
+TEST(Vec, SlidePerBlockKeepsEachBlockApart) {
+  ExpectSlidePerBlock<1, int16_t, kLanes<int16_t>>();
+  ExpectSlidePerBlock<5, int16_t, kLanes<int16_t>>();
+  ExpectSlidePerBlock<3, uint8_t, kLanes<uint8_t>>();
+  ExpectSlidePerBlock<2, int16_t, 8>();
+}
+
 }  // namespace
