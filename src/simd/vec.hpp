@@ -1154,6 +1154,29 @@ Vec<T, N> InterleaveUpperPerBlock(Vec<T, N> a, Vec<T, N> b) {
   }
 }
 
+// Within each 16-byte block, lanes K.. of the concatenation of the blocks of low and high: Slide applied to
+// each block on its own, one instruction with AVX2, where Slide of a 32-byte vector crosses blocks. The same as
+// Slide up to 16 bytes.
+template <int K, class T, int N>
+Vec<T, N> SlidePerBlock(Vec<T, N> low, Vec<T, N> high) {
+  if constexpr (Vec<T, N>::kBytes <= 16) {
+    return Slide<K>(low, high);
+  } else {
+    constexpr int block = detail::kBlockLanes<T>;
+    static_assert(K >= 0 && K < block, "slide within a block");
+#if defined(ZELVC_SIMD_X86)
+    return detail::FromReg<Vec<T, N>>(_mm256_alignr_epi8(detail::Reg(high), detail::Reg(low), K * int(sizeof(T))));
+#else
+    constexpr int lanes = Vec<T, N>::kRawLanes;
+    const auto pick = [](std::size_t i) {
+      const int start = int(i) / block * block, j = int(i) % block + K;
+      return j < block ? start + j : lanes + start + j - block;
+    };
+    return detail::Permute(low, high, pick);
+#endif
+  }
+}
+
 // The even lanes of a, then the even lanes of b: a0 a2 .. b0 b2 ..; for whole registers of 32-bit lanes and
 // narrower. The compilers make one or two shuffles of it on every target.
 template <class T, int N>
@@ -1634,31 +1657,6 @@ bool NoCommonBits(Vec<T, N> a, Vec<T, N> b) {
 #else
   return AllZero(a & b);
 #endif
-}
-
-// ---- Added for bicubic8 ----
-
-// Within each 16-byte block, lanes K.. of the concatenation of the blocks of low and high: Slide applied to
-// each block on its own, one instruction with AVX2, where Slide of a 32-byte vector crosses blocks. The same as
-// Slide up to 16 bytes.
-template <int K, class T, int N>
-Vec<T, N> SlidePerBlock(Vec<T, N> low, Vec<T, N> high) {
-  if constexpr (Vec<T, N>::kBytes <= 16) {
-    return Slide<K>(low, high);
-  } else {
-    constexpr int block = detail::kBlockLanes<T>;
-    static_assert(K >= 0 && K < block, "slide within a block");
-#if defined(ZELVC_SIMD_X86)
-    return detail::FromReg<Vec<T, N>>(_mm256_alignr_epi8(detail::Reg(high), detail::Reg(low), K * int(sizeof(T))));
-#else
-    constexpr int lanes = Vec<T, N>::kRawLanes;
-    const auto pick = [](std::size_t i) {
-      const int start = int(i) / block * block, j = int(i) % block + K;
-      return j < block ? start + j : lanes + start + j - block;
-    };
-    return detail::Permute(low, high, pick);
-#endif
-  }
 }
 
 }  // namespace zel::simd

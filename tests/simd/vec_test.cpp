@@ -865,8 +865,6 @@ TEST(Vec, LoadTransposed8x8ReadsColumns) {
     for (int r = 0; r < 8; ++r) ASSERT_EQ(columns[std::size_t(c)][r], square[std::size_t(8 * r + c)]) << r << ", " << c;
 }
 
-// ---- Added for bicubic8 ----
-
 template <int K, class T, int N>
 void ExpectSlidePerBlock() {
   using V = Vec<T, N>;
