@@ -102,7 +102,9 @@ ZELVC_API ZelStatus zeliInterpolateLumaBlock_H264_16u_P1R(const ZelInterpolateBl
 ZELVC_API ZelStatus zeliInterpolateChroma_H264_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                                                       int32_t dstStep, int32_t dx, int32_t dy, Size blockSize);
 
-/* Chroma, 16-bit: width and height each 2, 4, 8 or 16; bitDepth is not used.
+/* Chroma, 16-bit: width and height each 2, 4, 8 or 16; bitDepth is not used. Unlike the 8-bit form it may read
+ * the column right of the block and the row below at every fraction, also where their weights are 0: the
+ * caller provides that area whatever dx and dy.
  * Statuses, in this order: StatusNullPointer (pParams, pSrc, pDst); StatusBadStep (srcStep, then dstStep
  * below 8, whatever the width); StatusBadMode (dx, then dy outside 0..7); StatusBadSize; StatusOk. */
 ZELVC_API ZelStatus zeliInterpolateChroma_H264_16u_C1R(const ZelInterpolateParams_16u* pParams);
