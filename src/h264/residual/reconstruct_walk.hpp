@@ -259,6 +259,23 @@ template <int N>
   rows(2, r23);
 }
 
+// The set bits of `bits`, lowest first, two at a time: pair(first, second) for each two, then single(k) for one
+// left over.
+template <class Pair, class Single>
+[[gnu::always_inline]] inline void ForBitPairs(std::uint32_t bits, Pair pair, Single single) {
+  const auto take = [&bits] {
+    const int k = __builtin_ctz(bits);
+    bits &= bits - 1;
+    return k;
+  };
+  while (bits & (bits - 1)) {
+    const int first = take();
+    const int second = take();
+    pair(first, second);
+  }
+  if (bits) single(take());
+}
+
 // Flat residuals added in place to 4x4 blocks, at(k) giving block k's samples and dcOf(k) its DC value or null
 // for none: each block k set in `coded`, in order, dequantised, its position 0 replaced by the DC where there is
 // one, transformed and added, with `writeBack` its residual over its levels, from *ppCoeffs (stored as the blocks
@@ -602,15 +619,7 @@ template <int Size, class T, class Scale>
     // pattern, decides the branches.
     if (!scale.bypass) {
       const auto at = [&mb](int k) { return mb.At(8 * (k & 1), 8 * (k >> 1)); };
-      for (std::uint32_t left = cbp & 0xF; left;) {
-        const int first = __builtin_ctz(left);
-        left &= left - 1;
-        if (!left) {
-          single(first);
-          break;
-        }
-        const int second = __builtin_ctz(left);
-        left &= left - 1;
+      const auto pair = [&](int first, int second) __attribute__((always_inline)) {
         std::int16_t* const c0 = stream.Take(64);
         std::int16_t* const c1 = stream.Take(64);
         stream.Store();
@@ -620,7 +629,8 @@ template <int Size, class T, class Scale>
           AddScaled8x8(at(first), c0, scale, false, depth);
           AddScaled8x8(at(second), c1, scale, false, depth);
         }
-      }
+      };
+      ForBitPairs(cbp & 0xF, pair, single);
       return;
     }
   }
@@ -634,19 +644,12 @@ template <int Size, class T, class Scale>
         ls2[i] =
             simd::Widen<std::int32_t>(simd::Combine(simd::Load<kW / 2>(ls + 4 * i), simd::Load<kW / 2>(ls + 4 * i)));
       const auto at = [&mb](int bit) { return mb.At(BlockX(bit - 1), BlockY(bit - 1)); };
-      for (std::uint32_t left = cbp & 0x1FFFE; left;) {
-        const int first = __builtin_ctz(left);
-        left &= left - 1;
-        if (!left) {
-          single(first);
-          break;
-        }
-        const int second = __builtin_ctz(left);
-        left &= left - 1;
+      const auto pair = [&](int first, int second) __attribute__((always_inline)) {
         std::int32_t* const c = stream.Take(32);
         stream.Store();
         AddScaledPair4x4(at(first), at(second), c, ls2, scale.rule, depth.maxSample);
-      }
+      };
+      ForBitPairs(cbp & 0x1FFFE, pair, single);
       return;
     }
   }
