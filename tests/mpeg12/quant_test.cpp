@@ -21,6 +21,19 @@ void ControlMismatch(Block& b) {
   if (sum % 2 == 0) b[63] = int16_t(b[63] ^ 1);
 }
 
+// Both inverse quantisers of levels at qp, the inter one with interWeights (null: flat 16) and the intra one
+// with weights, held to the expected values before mismatch control.
+void ExpectInverses(const Block& levels, int qp, const int16_t* interWeights, const Block& weights, Block expectInter,
+                    Block expectIntra) {
+  ControlMismatch(expectInter);
+  ControlMismatch(expectIntra);
+  Block inter = levels, intra = levels;
+  ASSERT_EQ(zeliQuantInv_MPEG2_16s_C1I(inter.data(), qp, interWeights), StatusOk);
+  ASSERT_EQ(zeliQuantInvIntra_MPEG2_16s_C1I(intra.data(), qp, weights.data()), StatusOk);
+  ASSERT_EQ(inter, expectInter);
+  ASSERT_EQ(intra, expectIntra);
+}
+
 TEST(QuantInvMpeg2, MatchesTheRulesWithMismatchControl) {
   zt::Rng rng(51);
   for (int trial = 0; trial < 2000; ++trial) {
@@ -30,18 +43,15 @@ TEST(QuantInvMpeg2, MatchesTheRulesWithMismatchControl) {
     const int qp = int(rng.Shaped(1, 112));
     const bool useWeights = rng.Chance(70);
 
-    Block inter = levels, intra = levels, expectInter, expectIntra;
+    Block expectInter, expectIntra;
     for (int k = 0; k < 64; ++k) {
       const int w = useWeights ? weights[k] : 16;
       expectInter[k] = int16_t(std::clamp((2 * levels[k] + Sign(levels[k])) * qp * w / 32, -2048, 2047));
       expectIntra[k] = k ? int16_t(std::clamp(levels[k] * qp * weights[k] / 16, -2048, 2047)) : levels[0];
     }
-    ControlMismatch(expectInter);
-    ControlMismatch(expectIntra);
-    ASSERT_EQ(zeliQuantInv_MPEG2_16s_C1I(inter.data(), qp, useWeights ? weights.data() : nullptr), StatusOk);
-    ASSERT_EQ(zeliQuantInvIntra_MPEG2_16s_C1I(intra.data(), qp, weights.data()), StatusOk);
-    ASSERT_EQ(inter, expectInter) << trial;
-    ASSERT_EQ(intra, expectIntra) << trial;
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectInverses(levels, qp, useWeights ? weights.data() : nullptr, weights, expectInter, expectIntra))
+        << trial;
   }
 }
 
@@ -84,18 +94,13 @@ TEST(QuantInvMpeg2, ProductsWrapIn32Bits) {
     rng.Fill(weights.data(), 64, trial % 2 ? 1 : -32768, trial % 2 ? 255 : 32767);
     const int qp = trial == 0 ? 129 : int(rng.Shaped(-100000, 100000));
     if (trial == 0) levels[1] = 32767, weights[1] = 255;
-    Block inter = levels, intra = levels, expectInter, expectIntra;
+    Block expectInter, expectIntra;
     for (int k = 0; k < 64; ++k) {
       const int l = levels[k];
       expectInter[k] = int16_t(std::clamp(wrapped(2 * l + Sign(l), qp, weights[k]) / 32, -2048, 2047));
       expectIntra[k] = k ? int16_t(std::clamp(wrapped(l, qp, weights[k]) / 16, -2048, 2047)) : levels[0];
     }
-    ControlMismatch(expectInter);
-    ControlMismatch(expectIntra);
-    ASSERT_EQ(zeliQuantInv_MPEG2_16s_C1I(inter.data(), qp, weights.data()), StatusOk);
-    ASSERT_EQ(zeliQuantInvIntra_MPEG2_16s_C1I(intra.data(), qp, weights.data()), StatusOk);
-    ASSERT_EQ(inter, expectInter) << trial;
-    ASSERT_EQ(intra, expectIntra) << trial;
+    ASSERT_NO_FATAL_FAILURE(ExpectInverses(levels, qp, weights.data(), weights, expectInter, expectIntra)) << trial;
   }
 }
 
@@ -113,18 +118,13 @@ TEST(QuantInvMpeg2, WholeLevelRangeAtShortProducts) {
       weights.fill(trial % 2 ? 256 : 1);
       levels[1] = -32768, levels[2] = 32767, levels[3] = -32767, levels[4] = 1, levels[5] = -1;
     }
-    Block inter = levels, intra = levels, expectInter, expectIntra;
+    Block expectInter, expectIntra;
     for (int k = 0; k < 64; ++k) {
       const int64_t l = levels[k], scale = int64_t(qp) * weights[k];
       expectInter[k] = int16_t(std::clamp<int64_t>((2 * l + Sign(int(l))) * scale / 32, -2048, 2047));
       expectIntra[k] = k ? int16_t(std::clamp<int64_t>(l * scale / 16, -2048, 2047)) : levels[0];
     }
-    ControlMismatch(expectInter);
-    ControlMismatch(expectIntra);
-    ASSERT_EQ(zeliQuantInv_MPEG2_16s_C1I(inter.data(), qp, weights.data()), StatusOk);
-    ASSERT_EQ(zeliQuantInvIntra_MPEG2_16s_C1I(intra.data(), qp, weights.data()), StatusOk);
-    ASSERT_EQ(inter, expectInter) << trial;
-    ASSERT_EQ(intra, expectIntra) << trial;
+    ASSERT_NO_FATAL_FAILURE(ExpectInverses(levels, qp, weights.data(), weights, expectInter, expectIntra)) << trial;
   }
 }
 
