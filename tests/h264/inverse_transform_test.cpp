@@ -474,4 +474,42 @@ TEST(TransformLuma8x8InvAddPred, ExactAroundTheNarrowBounds) {
   }
 }
 
+// Rows whose even levels' magnitudes plus twice their odd levels' add up to around 9359, the largest sum for which
+// the 8-bit form's row results stay within 9361: the row results then come close to that limit (an even level
+// alone passes through whole), and the results must match the model on both sides of it. -32768 saturates the
+// sum.
+TEST(TransformLuma8x8InvAddPred, ExactAroundTheRowSumBound) {
+  zt::Rng rng(19);
+  for (const int sum : {9356, 9358, 9359, 9360, 9361, 9364}) {
+    for (int trial = 0; trial < 400; ++trial) {
+      std::array<i64, 64> c{};
+      for (int i = 0; i < 8; ++i) {
+        if (trial % 4 == 0) {  // the whole sum in one even level: the row results are that level or half of it
+          c[std::size_t(8 * i + 2 * rng.Uniform(0, 3))] = rng.Chance(50) ? sum : -sum;
+          continue;
+        }
+        int left = sum;
+        while (left > 0) {
+          const int k = int(rng.Uniform(0, 7)), weight = k % 2 ? 2 : 1;
+          const int m = std::min<int>(int(rng.Uniform(1, trial % 2 ? 9359 : 300)), left / weight);
+          if (m == 0) continue;
+          c[8 * i + k] += rng.Chance(50) ? m : -m;
+          left -= weight * m;
+        }
+      }
+      if (trial % 50 == 0) c[std::size_t(rng.Uniform(0, 63))] = -32768;
+      uint8_t pred[64], dst[64];
+      for (uint8_t& p : pred) p = uint8_t(rng.Uniform(0, 255));
+      int16_t coeffs[64];
+      for (int k = 0; k < 64; ++k) coeffs[k] = int16_t(c[k]);
+      ASSERT_EQ(zeliTransformLuma8x8InvAddPred_H264_16s8u_C1R(pred, 8, coeffs, dst, 8), StatusOk);
+      const auto h = rm::Idct8(c, false);
+      for (int k = 0; k < 64; ++k) {
+        ASSERT_EQ(coeffs[k], rm::W16(h[k])) << sum << " trial " << trial;
+        ASSERT_EQ(dst[k], std::clamp<i64>((rm::W16(h[k]) + 64 * pred[k] + 32) >> 6, 0, 255)) << sum;
+      }
+    }
+  }
+}
+
 }  // namespace

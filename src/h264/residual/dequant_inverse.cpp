@@ -331,17 +331,17 @@ ZelStatus zeliTransformDequantChromaDC_SISP_H264_16s_C1I(int16_t* pSrcDst, const
 ZelStatus zeliTransformLuma8x8InvAddPred_H264_16s8u_C1R(const uint8_t* pPred, int32_t predStep, int16_t* pCoeffs,
                                                         uint8_t* pDst, int32_t dstStep) {
   if (!pPred || !pCoeffs || !pDst) return StatusNullPointer;
-  const Plane<const u8> pred = Plane<const u8>::Bytes(pPred, predStep);
-  const Plane<u8> dst = Plane<u8>::Bytes(pDst, dstStep);
-  // Two rows at a time: one pack makes the bytes of both.
+  Plane<const u8> pred = Plane<const u8>::Bytes(pPred, predStep);
+  Plane<u8> dst = Plane<u8>::Bytes(pDst, dstStep);
+  // Two rows at a time: one pack makes the bytes of both. The planes move down two rows a pass, so that each row
+  // is addressed from a base and the step alone.
   const auto add = [&](const Block16& h) __attribute__((always_inline)) {
     using namespace simd;
-    const auto sum = [&](int i) { return AddSaturated(Widen<i16>(Load<8>(pred.Row(i))), Round16(h[i])); };
-    for (int i = 0; i < 8; i += 2) {
+    for (int i = 0; i < 8; i += 2, pred = pred.At(0, 2), dst = dst.At(0, 2)) {
+      const auto sum = [&](int r) { return AddSaturated(Widen<i16>(Load<8>(pred.Row(r))), Round16(h[i + r])); };
       Store(pCoeffs + 8 * i, h[i]);
       Store(pCoeffs + 8 * i + 8, h[i + 1]);
-      const Vec<u8, 16> out = ClampToBytesPerBlock(sum(i), sum(i + 1));
-      StoreHalves(dst.Row(i), dst.Row(i + 1), out);
+      StoreHalves(dst.Row(0), dst.Row(1), ClampToBytesPerBlock(sum(0), sum(1)));
     }
   };
   InverseTransform8x8Low16(pCoeffs, add);

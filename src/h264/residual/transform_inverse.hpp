@@ -359,30 +359,13 @@ using Block16 = std::array<Row16, 8>;
 template <int N>
 using Blocks16 = std::array<simd::Vec<std::int16_t, N>, 8>;
 
-// Whole registers of 16-bit lanes: two rows each where a register holds sixteen.
-using Rows16 = simd::Vec<std::int16_t, simd::kLanes<std::int16_t>>;
-
 // The magnitudes of the eight rows ORed lane by lane: below 2^k exactly when every value lies in
-// -(2^k - 1) .. 2^k - 1 (the magnitude of -32768 keeps its top bit).
+// -(2^k - 1) .. 2^k - 1 (the magnitude of -32768 keeps its top bit). The rows are taken as they lie: joining
+// two into a wider register would cost a shuffle each, more than the abs and OR it saves.
 template <int N>
-Rows16 MagnitudeBits(const Blocks16<N>& b) {
-  constexpr int rowsPerRegister = Rows16::kN / N;
-  const auto rows = [&b](int i) {
-    if constexpr (rowsPerRegister == 2)
-      return simd::Combine(b[i], b[i + 1]);
-    else
-      return b[i];
-  };
-  Rows16 m = simd::Abs(rows(0));
-  for (int i = rowsPerRegister; i < 8; i += rowsPerRegister) m = m | simd::Abs(rows(i));
-  return m;
-}
-
-// The same of 64 values in memory, read in whole registers.
-inline Rows16 MagnitudeBits(const std::int16_t* p) {
-  constexpr int n = Rows16::kN;
-  Rows16 m = simd::Abs(simd::Load<n>(p));
-  for (int i = n; i < 64; i += n) m = m | simd::Abs(simd::Load<n>(p + i));
+simd::Vec<std::int16_t, N> MagnitudeBits(const Blocks16<N>& b) {
+  simd::Vec<std::int16_t, N> m = simd::Abs(b[0]);
+  for (int i = 1; i < 8; ++i) m = m | simd::Abs(b[i]);
   return m;
 }
 
@@ -392,9 +375,11 @@ inline Block8 WidenBlock(const Block16& b) {
   return LoadBlock8(values);
 }
 
-// Whether every magnitude lies below 2^bits.
-inline bool BelowBits(Rows16 magnitudes, int bits) {
-  return simd::NoCommonBits(magnitudes, simd::Splat<Rows16>(std::int16_t(-(1 << bits))));
+// Whether every magnitude lies below 2^bits: a shift, where a mask of the upper bits would be a constant to
+// build. The magnitude of -32768 is negative in signed lanes, and so never below.
+template <class T, int N>
+bool BelowBits(simd::Vec<T, N> magnitudes, int bits) {
+  return simd::AllZero(magnitudes >> bits);
 }
 
 // The bounds of InverseTransform8x8Narrow below which the inputs and the row results must lie, in bits.
@@ -458,25 +443,35 @@ template <bool RowsWrap16, int N>
   return BelowBits(MagnitudeBits(d), NarrowInputBits(RowsWrap16)) && InverseTransform8x8NarrowPasses<RowsWrap16>(d);
 }
 
-// The low 16 bits of h of InverseTransform8x8<false> from the 64 coefficients at c, passed to finish. The
-// common narrow path calls finish on its own, so that its block stays in registers; the wide ones narrow each
-// row as it is made.
+// A bound on what the row pass of the 8x8 transform makes from the columns d of its inputs, one lane a row: the
+// even inputs' magnitudes plus twice the odd ones', in sums that saturate. A row result's gain is at most 1 for
+// an even input and 1.5 for an odd one, and the floors of its shifts add less than 1.5, so every row result, and
+// every value on the way to it, lies within the bound plus 1.5.
+inline simd::Vec<std::uint16_t, 8> RowPassBound(const Block16& d) {
+  using simd::AddSaturated;
+  const auto m = [&d](int k) { return simd::BitCast<std::uint16_t>(simd::Abs(d[k])); };
+  const auto even = AddSaturated(AddSaturated(m(0), m(2)), AddSaturated(m(4), m(6)));
+  const auto odd = AddSaturated(AddSaturated(m(1), m(3)), AddSaturated(m(5), m(7)));
+  return AddSaturated(even, AddSaturated(odd, odd));
+}
+
+// The low 16 bits of h of InverseTransform8x8<false> from the 64 coefficients at c, passed to finish. Where the
+// row pass's bound is at most 9359, every row result lies within 9361, within which both passes are exact in
+// 16-bit lanes but for the wrap of their results: one check, ahead of both passes. The common narrow path calls
+// finish on its own, so that its block stays in registers.
 template <class F>
 [[gnu::always_inline]] inline void InverseTransform8x8Low16(const std::int16_t* c, F finish) {
-  const auto low16 = [](Strip8 x) { return (x << 16) >> 16; };
-  Block16 d;
-  if (!BelowBits(MagnitudeBits(c), NarrowInputBits(false))) [[unlikely]] {
-    const Block8 h = InverseTransform8x8<false>(LoadBlock8(c));
-    for (int i = 0; i < 8; ++i) d[i] = RowToInt16(h[i], low16);
-  } else {
-    d = simd::LoadTransposed8x8(c);
-    Block8 wide;
-    if (InverseTransform8x8NarrowPassesOnColumns<false>(d, wide)) [[likely]] {
-      finish(d);
-      return;
-    }
-    for (int i = 0; i < 8; ++i) d[i] = RowToInt16(wide[i], low16);
+  using U = simd::Vec<std::uint16_t, 8>;
+  Block16 d = simd::LoadTransposed8x8(c);
+  if (simd::AllZero(simd::SubSaturated(RowPassBound(d), simd::Splat<U>(9359)))) [[likely]] {
+    Transform8(d);
+    simd::TransposePerBlock(d);
+    Transform8(d);
+    finish(d);
+    return;
   }
+  const Block8 h = InverseTransform8x8<false>(LoadBlock8(c));
+  for (int i = 0; i < 8; ++i) d[i] = RowToInt16(h[i], [](Strip8 x) { return (x << 16) >> 16; });
   finish(d);
 }
 
