@@ -349,6 +349,21 @@ template <bool RowsWrap16>
   return b;
 }
 
+// A row of strips as eight 16-bit lanes, each strip mapped by f first (the values then lie in 16 bits or
+// saturate).
+template <class V, std::size_t Strips, class F>
+[[gnu::always_inline]] inline simd::Vec<std::int16_t, 8> RowToInt16(const std::array<V, Strips>& row, F f) {
+  if constexpr (Strips == 1)
+    return simd::SaturateToInt16(f(row[0]));
+  else
+    return simd::Combine(simd::SaturateToInt16(f(row[0])), simd::SaturateToInt16(f(row[1])));
+}
+
+template <class V, std::size_t Strips>
+[[gnu::always_inline]] inline simd::Vec<std::int16_t, 8> RowToInt16(const std::array<V, Strips>& row) {
+  return RowToInt16(row, [](V x) { return x; });
+}
+
 // ---- 8x8 in 16-bit lanes, where that is exact ----
 
 using Row16 = simd::Vec<std::int16_t, 8>;
@@ -448,11 +463,12 @@ template <bool RowsWrap16, int N>
 // an even input and 1.5 for an odd one, and the floors of its shifts add less than 1.5, so every row result, and
 // every value on the way to it, lies within the bound plus 1.5.
 inline simd::Vec<std::uint16_t, 8> RowPassBound(const Block16& d) {
-  using simd::AddSaturated;
   const auto m = [&d](int k) { return simd::BitCast<std::uint16_t>(simd::Abs(d[k])); };
-  const auto even = AddSaturated(AddSaturated(m(0), m(2)), AddSaturated(m(4), m(6)));
-  const auto odd = AddSaturated(AddSaturated(m(1), m(3)), AddSaturated(m(5), m(7)));
-  return AddSaturated(even, AddSaturated(odd, odd));
+  auto bound = m(1);  // summed in one chain: it is off the critical path, and no partial sum is left to spill
+  for (int k = 3; k < 8; k += 2) bound = simd::AddSaturated(bound, m(k));
+  bound = simd::AddSaturated(bound, bound);
+  for (int k = 0; k < 8; k += 2) bound = simd::AddSaturated(bound, m(k));
+  return bound;
 }
 
 // The low 16 bits of h of InverseTransform8x8<false> from the 64 coefficients at c, passed to finish. Where the
@@ -470,7 +486,11 @@ template <class F>
     finish(d);
     return;
   }
-  const Block8 h = InverseTransform8x8<false>(LoadBlock8(c));
+  // Else the same passes at 32 bits, from the columns in hand (reading c again would keep its loads alive).
+  Block8 h = WidenBlock(d);
+  ColumnTransform8(h);
+  TransposeBlock8(h);
+  ColumnTransform8(h);
   for (int i = 0; i < 8; ++i) d[i] = RowToInt16(h[i], [](Strip8 x) { return (x << 16) >> 16; });
   finish(d);
 }
@@ -565,21 +585,6 @@ inline Block8 Round8x8(const Block8& h) {
   for (int i = 0; i < 8; ++i)
     for (int s = 0; s < kStrips8; ++s) r[i][s] = (h[i][s] + 32) >> 6;
   return r;
-}
-
-// A row of strips as eight 16-bit lanes, each strip mapped by f first (the values then lie in 16 bits or
-// saturate).
-template <class V, std::size_t Strips, class F>
-[[gnu::always_inline]] inline simd::Vec<std::int16_t, 8> RowToInt16(const std::array<V, Strips>& row, F f) {
-  if constexpr (Strips == 1)
-    return simd::SaturateToInt16(f(row[0]));
-  else
-    return simd::Combine(simd::SaturateToInt16(f(row[0])), simd::SaturateToInt16(f(row[1])));
-}
-
-template <class V, std::size_t Strips>
-[[gnu::always_inline]] inline simd::Vec<std::int16_t, 8> RowToInt16(const std::array<V, Strips>& row) {
-  return RowToInt16(row, [](V x) { return x; });
 }
 
 inline void AddBlock8x8(Plane<const std::uint8_t> pred, Plane<std::uint8_t> dst, const Block8& r) {
