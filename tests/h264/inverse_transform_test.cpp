@@ -474,29 +474,35 @@ TEST(TransformLuma8x8InvAddPred, ExactAroundTheNarrowBounds) {
   }
 }
 
-// Rows whose even levels' magnitudes plus twice their odd levels' add up to around 9359, the largest sum for which
-// the 8-bit form's row results stay within 9361: the row results then come close to that limit (an even level
-// alone passes through whole), and the results must match the model on both sides of it. -32768 saturates the
-// sum.
+// A block whose rows each have even levels' magnitudes plus twice their odd levels' of `sum`: in one even level
+// alone for a quarter of the trials (the row results are then that level or half of it), else spread.
+std::array<i64, 64> RowsOfSum(zt::Rng& rng, int sum, int trial) {
+  std::array<i64, 64> c{};
+  for (int i = 0; i < 8; ++i) {
+    if (trial % 4 == 0) {
+      c[std::size_t(8 * i + 2 * rng.Uniform(0, 3))] = rng.Chance(50) ? sum : -sum;
+      continue;
+    }
+    int left = sum;
+    while (left > 0) {
+      const int k = int(rng.Uniform(0, 7)), weight = k % 2 ? 2 : 1;
+      const int m = std::min<int>(int(rng.Uniform(1, trial % 2 ? sum : 300)), left / weight);
+      if (m == 0) continue;
+      c[std::size_t(8 * i + k)] += rng.Chance(50) ? m : -m;
+      left -= weight * m;
+    }
+  }
+  return c;
+}
+
+// Around the largest such sums for which the 8x8 transforms run in 16-bit lanes: 9359 for the single-block
+// form (row results within 9361), 4400 for the macroblock form (whose whole h must fit 16 bits). The results
+// must match the model on both sides; -32768 saturates the sum.
 TEST(TransformLuma8x8InvAddPred, ExactAroundTheRowSumBound) {
   zt::Rng rng(19);
   for (const int sum : {9356, 9358, 9359, 9360, 9361, 9364}) {
     for (int trial = 0; trial < 400; ++trial) {
-      std::array<i64, 64> c{};
-      for (int i = 0; i < 8; ++i) {
-        if (trial % 4 == 0) {  // the whole sum in one even level: the row results are that level or half of it
-          c[std::size_t(8 * i + 2 * rng.Uniform(0, 3))] = rng.Chance(50) ? sum : -sum;
-          continue;
-        }
-        int left = sum;
-        while (left > 0) {
-          const int k = int(rng.Uniform(0, 7)), weight = k % 2 ? 2 : 1;
-          const int m = std::min<int>(int(rng.Uniform(1, trial % 2 ? 9359 : 300)), left / weight);
-          if (m == 0) continue;
-          c[8 * i + k] += rng.Chance(50) ? m : -m;
-          left -= weight * m;
-        }
-      }
+      std::array<i64, 64> c = RowsOfSum(rng, sum, trial);
       if (trial % 50 == 0) c[std::size_t(rng.Uniform(0, 63))] = -32768;
       uint8_t pred[64], dst[64];
       for (uint8_t& p : pred) p = uint8_t(rng.Uniform(0, 255));
@@ -507,6 +513,32 @@ TEST(TransformLuma8x8InvAddPred, ExactAroundTheRowSumBound) {
       for (int k = 0; k < 64; ++k) {
         ASSERT_EQ(coeffs[k], rm::W16(h[k])) << sum << " trial " << trial;
         ASSERT_EQ(dst[k], std::clamp<i64>((rm::W16(h[k]) + 64 * pred[k] + 32) >> 6, 0, 255)) << sum;
+      }
+    }
+  }
+  // The macroblock form with d = c (QP 36, LevelScale 1), blocks 0 and 1 coded: one pair through one transform
+  // where both allow it.
+  int16_t ones[64];
+  std::fill(ones, ones + 64, int16_t(1));
+  for (const int sum : {4396, 4399, 4400, 4401, 4402, 4410}) {
+    for (int trial = 0; trial < 200; ++trial) {
+      const std::array<std::array<i64, 64>, 2> blocks = {RowsOfSum(rng, sum, trial),
+                                                         RowsOfSum(rng, trial % 3 ? sum : 4000, trial / 2)};
+      int16_t levels[2 * 64];
+      for (int k = 0; k < 2 * 64; ++k) levels[k] = int16_t(blocks[std::size_t(k / 64)][std::size_t(k % 64)]);
+      uint8_t mb[16 * 16];
+      for (uint8_t& p : mb) p = uint8_t(rng.Uniform(0, 255));
+      const std::vector<uint8_t> before(mb, mb + 256);
+      int16_t* pointer = levels;
+      ASSERT_EQ(zeliReconstructLumaInter8x8MB_H264_16s8u_C1R(&pointer, mb, 16, 0x3, 36, ones, 0), StatusOk);
+      for (int b = 0; b < 2; ++b) {
+        const auto r = rm::Idct8(blocks[std::size_t(b)], true);
+        for (int k = 0; k < 64; ++k) {
+          const i64 residual = rm::W16((r[std::size_t(k)] + 32) >> 6);
+          const int at = 16 * (k / 8) + 8 * b + k % 8;
+          ASSERT_EQ(levels[64 * b + k], residual) << sum << " block " << b;
+          ASSERT_EQ(mb[at], std::clamp<i64>(before[std::size_t(at)] + residual, 0, 255)) << sum << " block " << b;
+        }
       }
     }
   }

@@ -374,95 +374,18 @@ using Block16 = std::array<Row16, 8>;
 template <int N>
 using Blocks16 = std::array<simd::Vec<std::int16_t, N>, 8>;
 
-// The magnitudes of the eight rows ORed lane by lane: below 2^k exactly when every value lies in
-// -(2^k - 1) .. 2^k - 1 (the magnitude of -32768 keeps its top bit). The rows are taken as they lie: joining
-// two into a wider register would cost a shuffle each, more than the abs and OR it saves.
-template <int N>
-simd::Vec<std::int16_t, N> MagnitudeBits(const Blocks16<N>& b) {
-  simd::Vec<std::int16_t, N> m = simd::Abs(b[0]);
-  for (int i = 1; i < 8; ++i) m = m | simd::Abs(b[i]);
-  return m;
-}
-
 inline Block8 WidenBlock(const Block16& b) {
   std::int16_t values[64];
   for (int i = 0; i < 8; ++i) simd::Store(values + 8 * i, b[i]);
   return LoadBlock8(values);
 }
 
-// Whether every magnitude lies below 2^bits: a shift, where a mask of the upper bits would be a constant to
-// build. The magnitude of -32768 is negative in signed lanes, and so never below.
-template <class T, int N>
-bool BelowBits(simd::Vec<T, N> magnitudes, int bits) {
-  return simd::AllZero(magnitudes >> bits);
-}
-
-// The bounds of InverseTransform8x8Narrow below which the inputs and the row results must lie, in bits.
-constexpr int NarrowInputBits(bool rowsWrap16) { return rowsWrap16 ? 13 : 12; }
-constexpr int NarrowRowBits(bool rowsWrap16) { return rowsWrap16 ? 12 : 13; }
-
-// The row pass of InverseTransform8x8Narrow on each block, from the columns of its inputs in d, which are known
-// to be below their bound; then, where every row result of every block is below its bound too, the column pass.
-// Returns whether it ran.
-template <bool RowsWrap16, int N>
-[[gnu::always_inline]] inline bool InverseTransform8x8NarrowPassesOnColumns(Blocks16<N>& d) {
-  Transform8(d);
-  simd::TransposePerBlock(d);  // rows of the row-pass results, as InverseTransform8x8 keeps them
-  if (!BelowBits(MagnitudeBits(d), NarrowRowBits(RowsWrap16))) return false;
-  Transform8(d);
-  return true;
-}
-
-// The same from the rows of the inputs.
-template <bool RowsWrap16, int N>
-[[gnu::always_inline]] inline bool InverseTransform8x8NarrowPasses(Blocks16<N>& d) {
-  simd::TransposePerBlock(d);
-  return InverseTransform8x8NarrowPassesOnColumns<RowsWrap16>(d);
-}
-
-// The same for one block from its columns, the whole h in wide where the row results leave the bound.
-template <bool RowsWrap16>
-[[gnu::always_inline]] inline bool InverseTransform8x8NarrowPassesOnColumns(Block16& d, Block8& wide) {
-  if (InverseTransform8x8NarrowPassesOnColumns<RowsWrap16>(d)) return true;
-  wide = WidenBlock(d);
-  ColumnTransform8(wide);
-  return false;
-}
-
-// The same from its rows.
-template <bool RowsWrap16>
-[[gnu::always_inline]] inline bool InverseTransform8x8NarrowPasses(Block16& d, Block8& wide) {
-  simd::TransposePerBlock(d);
-  return InverseTransform8x8NarrowPassesOnColumns<RowsWrap16>(d, wide);
-}
-
-// h of InverseTransform8x8<RowsWrap16> from 16-bit d. With inputs within 9362 every value of a pass but its
-// results fits 16 bits, so 16-bit wrapping lanes give the results' low 16 bits exactly; within 4160 the
-// results fit too. The 8-bit reconstruction (RowsWrap16) needs the low 16 bits of the row results and the
-// whole h: inputs below 2^13 and row results below 2^12 suffice. The single-block export needs the whole row
-// results and the low 16 bits of h: inputs below 2^12 and row results below 2^13. Returns true with h (or its
-// low 16 bits) in d where the values allow, else false with the whole h in wide.
-template <bool RowsWrap16>
-[[gnu::always_inline]] inline bool InverseTransform8x8Narrow(Block16& d, Block8& wide) {
-  if (!BelowBits(MagnitudeBits(d), NarrowInputBits(RowsWrap16))) {
-    wide = InverseTransform8x8<RowsWrap16>(WidenBlock(d));
-    return false;
-  }
-  return InverseTransform8x8NarrowPasses<RowsWrap16>(d, wide);
-}
-
-// The same on the blocks side by side in d: true with each h in d where the values of all of them allow, else
-// false (d then holds no result).
-template <bool RowsWrap16, int N>
-[[gnu::always_inline]] inline bool InverseTransform8x8Narrow(Blocks16<N>& d) {
-  return BelowBits(MagnitudeBits(d), NarrowInputBits(RowsWrap16)) && InverseTransform8x8NarrowPasses<RowsWrap16>(d);
-}
-
-// A bound on what the row pass of the 8x8 transform makes from the columns d of its inputs, one lane a row: the
-// even inputs' magnitudes plus twice the odd ones', in sums that saturate. A row result's gain is at most 1 for
-// an even input and 1.5 for an odd one, and the floors of its shifts add less than 1.5, so every row result, and
-// every value on the way to it, lies within the bound plus 1.5.
-inline simd::Vec<std::uint16_t, 8> RowPassBound(const Block16& d) {
+// A bound on what the row pass of the 8x8 transform makes from the columns d of its inputs, one lane a row of
+// each block: the even inputs' magnitudes plus twice the odd ones', in sums that saturate. A row result's gain
+// is at most 1 for an even input and 1.5 for an odd one, and the floors of its shifts add less than 1.5, so
+// every row result, and every value on the way to it, lies within the bound plus 1.5.
+template <int N>
+simd::Vec<std::uint16_t, N> RowPassBound(const Blocks16<N>& d) {
   const auto m = [&d](int k) { return simd::BitCast<std::uint16_t>(simd::Abs(d[k])); };
   auto bound = m(1);  // summed in one chain: it is off the critical path, and no partial sum is left to spill
   for (int k = 3; k < 8; k += 2) bound = simd::AddSaturated(bound, m(k));
@@ -471,27 +394,64 @@ inline simd::Vec<std::uint16_t, 8> RowPassBound(const Block16& d) {
   return bound;
 }
 
-// The low 16 bits of h of InverseTransform8x8<false> from the 64 coefficients at c, passed to finish. Where the
-// row pass's bound is at most 9359, every row result lies within 9361, within which both passes are exact in
-// 16-bit lanes but for the wrap of their results: one check, ahead of both passes. The common narrow path calls
-// finish on its own, so that its block stays in registers.
+// The largest row-pass bound for which InverseTransform8x8<RowsWrap16> runs exactly in 16-bit lanes. Within
+// 9362 every value of a pass but its results fits 16 bits, so wrapping lanes give the results' low 16 bits.
+// The single-block export needs the whole row results and the low 16 bits of h: row results within 9361. The
+// 8-bit reconstruction needs the whole h, at most 7.375 times the largest row result plus 1.4: row results
+// within 4401.
+constexpr int RowPassLimit(bool rowsWrap16) { return rowsWrap16 ? 4400 : 9359; }
+
+// Where the row-pass bound of every block in d, the columns of its inputs, is within the limit: both passes
+// in 16-bit lanes, leaving h (or its low 16 bits) in d, as rows. Returns whether they ran.
+template <bool RowsWrap16, int N>
+[[gnu::always_inline]] inline bool InverseTransform8x8NarrowOnColumns(Blocks16<N>& d) {
+  using U = simd::Vec<std::uint16_t, N>;
+  if (!simd::AllZero(simd::SubSaturated(RowPassBound(d), simd::Splat<U>(RowPassLimit(RowsWrap16))))) return false;
+  Transform8(d);
+  simd::TransposePerBlock(d);
+  Transform8(d);
+  return true;
+}
+
+// The same from the rows of the inputs: true with each h in d where the values of all blocks allow, else false
+// (d then holds their columns).
+template <bool RowsWrap16, int N>
+[[gnu::always_inline]] inline bool InverseTransform8x8Narrow(Blocks16<N>& d) {
+  simd::TransposePerBlock(d);
+  return InverseTransform8x8NarrowOnColumns<RowsWrap16>(d);
+}
+
+// The same for one block, from its columns, with the whole h of InverseTransform8x8<RowsWrap16> in wide where
+// the values do not allow: made from the columns in hand, as reading the inputs again would keep their loads
+// alive through the common path.
+template <bool RowsWrap16>
+[[gnu::always_inline]] inline bool InverseTransform8x8NarrowOnColumns(Block16& d, Block8& wide) {
+  if (InverseTransform8x8NarrowOnColumns<RowsWrap16>(d)) return true;
+  wide = WidenBlock(d);
+  ColumnTransform8<RowsWrap16>(wide);
+  TransposeBlock8(wide);
+  ColumnTransform8(wide);
+  return false;
+}
+
+// The same from its rows.
+template <bool RowsWrap16>
+[[gnu::always_inline]] inline bool InverseTransform8x8Narrow(Block16& d, Block8& wide) {
+  simd::TransposePerBlock(d);
+  return InverseTransform8x8NarrowOnColumns<RowsWrap16>(d, wide);
+}
+
+// The low 16 bits of h of InverseTransform8x8<false> from the 64 coefficients at c, passed to finish. The
+// common narrow path calls finish on its own, so that its block stays in registers.
 template <class F>
 [[gnu::always_inline]] inline void InverseTransform8x8Low16(const std::int16_t* c, F finish) {
-  using U = simd::Vec<std::uint16_t, 8>;
   Block16 d = simd::LoadTransposed8x8(c);
-  if (simd::AllZero(simd::SubSaturated(RowPassBound(d), simd::Splat<U>(9359)))) [[likely]] {
-    Transform8(d);
-    simd::TransposePerBlock(d);
-    Transform8(d);
+  Block8 wide;
+  if (InverseTransform8x8NarrowOnColumns<false>(d, wide)) [[likely]] {
     finish(d);
     return;
   }
-  // Else the same passes at 32 bits, from the columns in hand (reading c again would keep its loads alive).
-  Block8 h = WidenBlock(d);
-  ColumnTransform8(h);
-  TransposeBlock8(h);
-  ColumnTransform8(h);
-  for (int i = 0; i < 8; ++i) d[i] = RowToInt16(h[i], [](Strip8 x) { return (x << 16) >> 16; });
+  for (int i = 0; i < 8; ++i) d[i] = RowToInt16(wide[i], [](Strip8 x) { return (x << 16) >> 16; });
   finish(d);
 }
 
