@@ -380,18 +380,30 @@ inline Block8 WidenBlock(const Block16& b) {
   return LoadBlock8(values);
 }
 
-// A bound on what the row pass of the 8x8 transform makes from the columns d of its inputs, one lane a row of
-// each block: the even inputs' magnitudes plus twice the odd ones', in sums that saturate. A row result's gain
-// is at most 1 for an even input and 1.5 for an odd one, and the floors of its shifts add less than 1.5, so
-// every row result, and every value on the way to it, lies within the bound plus 1.5.
+// Whether a bound on what the row pass of the 8x8 transform makes from the columns d of its inputs is at most
+// limit (below 2^15), in every lane (a row of a block). The bound is the even inputs' magnitudes plus twice the
+// odd ones': a row result's gain is at most 1 for an even input and 1.5 for an odd one, and the floors of its
+// shifts add less than 1.5, so every row result, and every value on the way to it, lies within the bound plus 1.5.
 template <int N>
-simd::Vec<std::uint16_t, N> RowPassBound(const Blocks16<N>& d) {
+bool RowPassWithin(const Blocks16<N>& d, int limit) {
+  using U = simd::Vec<std::uint16_t, N>;
   const auto m = [&d](int k) { return simd::BitCast<std::uint16_t>(simd::Abs(d[k])); };
-  auto bound = m(1);  // summed in one chain: it is off the critical path, and no partial sum is left to spill
-  for (int k = 3; k < 8; k += 2) bound = simd::AddSaturated(bound, m(k));
-  bound = simd::AddSaturated(bound, bound);
-  for (int k = 0; k < 8; k += 2) bound = simd::AddSaturated(bound, m(k));
-  return bound;
+  if constexpr (simd::kSaturatingAdd16) {
+    // Sums that saturate, in one chain: it is off the critical path, and no partial sum is left to spill.
+    U bound = m(1);
+    for (int k = 3; k < 8; k += 2) bound = simd::AddSaturated(bound, m(k));
+    bound = simd::AddSaturated(bound, bound);
+    for (int k = 0; k < 8; k += 2) bound = simd::AddSaturated(bound, m(k));
+    return simd::AllZero(simd::SubSaturated(bound, simd::Splat<U>(std::uint16_t(limit))));
+  } else {
+    // Plain sums, exact where every magnitude is below 2^12 (twelve times 4095 fits 16 bits); a block with a
+    // larger one takes the wide path here, which gives the same values.
+    U bound = m(1), magnitudes = m(1);
+    for (int k = 3; k < 8; k += 2) bound += m(k), magnitudes = magnitudes | m(k);
+    bound += bound;
+    for (int k = 0; k < 8; k += 2) bound += m(k), magnitudes = magnitudes | m(k);
+    return simd::AllZero((magnitudes >> 12) | (bound > simd::Splat<U>(std::uint16_t(limit))));
+  }
 }
 
 // The largest row-pass bound for which InverseTransform8x8<RowsWrap16> runs exactly in 16-bit lanes. Within
@@ -405,8 +417,7 @@ constexpr int RowPassLimit(bool rowsWrap16) { return rowsWrap16 ? 4400 : 9359; }
 // in 16-bit lanes, leaving h (or its low 16 bits) in d, as rows. Returns whether they ran.
 template <bool RowsWrap16, int N>
 [[gnu::always_inline]] inline bool InverseTransform8x8NarrowOnColumns(Blocks16<N>& d) {
-  using U = simd::Vec<std::uint16_t, N>;
-  if (!simd::AllZero(simd::SubSaturated(RowPassBound(d), simd::Splat<U>(RowPassLimit(RowsWrap16))))) return false;
+  if (!RowPassWithin(d, RowPassLimit(RowsWrap16))) return false;
   Transform8(d);
   simd::TransposePerBlock(d);
   Transform8(d);
