@@ -201,11 +201,15 @@ template <bool OneSource = false>
 }
 
 // WeighBytePairs of a 16-wide block, as the 8-bit exports weigh it in line: a 16-row block (a whole
-// macroblock partition) with its strips written out, any other height through the loop.
+// macroblock partition) with its strips written out where a register holds two rows, any other height through
+// the loop. With a row a register the sixteen strips grew the code more than they gained.
 template <bool OneSource = false>
 [[gnu::always_inline]] inline void WeighBytePairs16(Plane<const std::uint8_t> a, Plane<const std::uint8_t> b,
                                                     Plane<std::uint8_t> dst, int height, BytePairWeights w) {
-  if (height == 16) return weight::BytePairBlockOf<16, 16, OneSource>(a, b, dst, w);
+  constexpr int kRows = weight::kBytePairRows<16>;
+  if constexpr (kRows > 1) {
+    if (height == 16) return weight::BytePairBlockOf<16, 16, OneSource>(a, b, dst, w);
+  }
   weight::BytePairBlock<16, OneSource>(a, b, dst, height, w);
 }
 
