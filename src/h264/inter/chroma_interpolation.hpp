@@ -136,12 +136,25 @@ inline constexpr auto kWordWeights = [] {
 template <class T, int N>
 inline constexpr bool kPlanesTogether = sizeof(T) == 1 && 4 * N <= kRegisterBytes;
 
+// f() once for each round of Rows rows of a strip `height` rows high. Where Height is not 0, it is that height
+// and the rounds are written out: no loop steps or test.
+template <int Height, int Rows, class F>
+[[gnu::always_inline]] inline void ForRounds(int height, F f) {
+  if constexpr (Height > 0) {
+#pragma GCC unroll 16
+    for (int y = 0; y < Height; y += Rows) f();
+  } else {
+    for (int y = 0; y < height; y += Rows) f();
+  }
+}
+
 // One strip of N columns; where Pair, also the strip of a second plane (src2, dst2) with the same steps. The
 // right and lower neighbours are read `next` samples and `down` rows away: 1 where the fraction on that axis is
 // not 0 or where `neighbours` (the caller's area holds the right column and the lower row at every fraction),
 // else 0, so that a zero weight reads the sample itself and nothing beyond the block. The row weighted across is
-// formed once and serves as the lower row of one output and the upper row of the next.
-template <class T, int N, bool Pair = false>
+// formed once and serves as the lower row of one output and the upper row of the next. Where Height is not 0, it
+// is `height`, and a strip of 16-bit samples has its rounds written out.
+template <class T, int N, bool Pair = false, int Height = 0>
 [[gnu::always_inline]] inline ZelStatus Strip(Plane<const T> src, Plane<T> dst, int height, int dx, int dy,
                                               Plane<const T> src2 = {}, Plane<T> dst2 = {}, bool neighbours = false) {
   const int next = neighbours || dx != 0, down = neighbours || dy != 0;
@@ -277,15 +290,16 @@ template <class T, int N, bool Pair = false>
     const Rows left = weight(dx, 0), right = weight(dx, 1), upper = weight(dy, 0), lower = weight(dy, 1);
     // The sums of the last rows weighted across, the last of them in the upper part: row 0 to begin with.
     Rows above = across(0, 0, left, right);
-    for (int y = 0; y < height; y += kRows, at = at.At(0, kRows)) {
-      // Rows y + 1 .. y + kRows; with two rows a register, the upper row of output y is the upper part of the
-      // last sums.
+    ForRounds<Height, kRows>(height, [&] {
+      // The round's rows 1 .. kRows; with two rows a register, the upper row of its first output is the upper part
+      // of the last sums.
       const Rows below = across(1, 2, left, right);
       Rows top = above;
       if constexpr (kRows == 2) top = Slide<N>(above, below);
       store(top * upper + below * lower);
       above = below;
-    }
+      at = at.At(0, kRows);
+    });
     return checked();
   } else {
     using V = Vec<TapLane<T>, N>;
@@ -308,19 +322,19 @@ template <class T, int N, bool Pair = false>
 
 // Returns StatusOk, so that a caller can end in the last strip, and a strip of 16-bit samples in a jump to
 // WideStrip: a function that makes a call keeps a frame aligned for 32-byte registers. Where Pair, the same
-// block of a second plane (src2, dst2) with the same steps too.
-template <class T, int Width, bool Pair = false>
+// block of a second plane (src2, dst2) with the same steps too; Height as for Strip.
+template <class T, int Width, bool Pair = false, int Height = 0>
 [[gnu::always_inline]] inline ZelStatus Strips(Plane<const T> src, Plane<T> dst, int height, int dx, int dy,
                                                Plane<const T> src2 = {}, Plane<T> dst2 = {}, bool neighbours = false) {
   // 16-bit samples go eight to a 16-byte register of word pairs.
   constexpr int kMost = sizeof(T) == 2 ? 8 : kLanes<TapLane<T>>;
   constexpr int kStrip = Width >= kMost ? kMost : Width >= 8 ? 8 : Width >= 4 ? 4 : 2;
   if constexpr (Width == kStrip) {
-    return Strip<T, kStrip, Pair>(src, dst, height, dx, dy, src2, dst2, neighbours);
+    return Strip<T, kStrip, Pair, Height>(src, dst, height, dx, dy, src2, dst2, neighbours);
   } else {
-    Strip<T, kStrip, Pair>(src, dst, height, dx, dy, src2, dst2, neighbours);
-    return Strips<T, Width - kStrip, Pair>(src.At(kStrip, 0), dst.At(kStrip, 0), height, dx, dy, src2.At(kStrip, 0),
-                                           dst2.At(kStrip, 0), neighbours);
+    Strip<T, kStrip, Pair, Height>(src, dst, height, dx, dy, src2, dst2, neighbours);
+    return Strips<T, Width - kStrip, Pair, Height>(src.At(kStrip, 0), dst.At(kStrip, 0), height, dx, dy,
+                                                   src2.At(kStrip, 0), dst2.At(kStrip, 0), neighbours);
   }
 }
 
@@ -356,7 +370,13 @@ ZelStatus RunChroma(Plane<const T> src, Plane<T> dst, int width, int height, int
 template <class T, int First, int... Rest>
 [[gnu::always_inline]] inline ZelStatus RunChromaInLine(Plane<const T> src, Plane<T> dst, int width, int height, int dx,
                                                         int dy) {
-  if (width == First) return chroma::Strips<T, First>(src, dst, height, dx, dy, {}, {}, sizeof(T) == 2);
+  if (width == First) {
+    // The 16-bit 8x8 block, the chroma of a 16x16 macroblock in 4:2:0, with its rounds written out.
+    if constexpr (sizeof(T) == 2 && First == 8) {
+      if (height == 8) return chroma::Strips<T, 8, false, 8>(src, dst, 8, dx, dy, {}, {}, true);
+    }
+    return chroma::Strips<T, First>(src, dst, height, dx, dy, {}, {}, sizeof(T) == 2);
+  }
   if constexpr (sizeof...(Rest) > 0)
     return RunChromaInLine<T, Rest...>(src, dst, width, height, dx, dy);
   else

@@ -201,7 +201,7 @@ template <class Pairs>
       InLine(srcDst, step, step, width, height, [=] { return UnidirectionalPairs(logWD, weight, offset); });
   if (pairs.shift == 0) return UnidirectionalChecked(srcDst, step, logWD, weight, offset, width, height);
   const auto block = In(srcDst, step);
-  WeighBytePairs<true>(block, block, Out(srcDst, step), 16, height, pairs);
+  WeighBytePairs16<true>(block, block, Out(srcDst, step), height, pairs);
   return StatusOk;
 }
 
@@ -220,7 +220,7 @@ ZelStatus zeliBiDirWeightBlockImplicit_H264_8u_P2P1R(const uint8_t* pSrc1, const
   const auto pairs =
       InLine(pSrc1 && pSrc2 && pDst, srcStep, dstStep, width, height, [=] { return zel::h264::ImplicitPairs(w1, w2); });
   if (pairs.shift == 0) return zel::h264::ImplicitChecked(pSrc1, pSrc2, pDst, srcStep, dstStep, w1, w2, width, height);
-  zel::h264::WeighBytePairs(In(pSrc1, srcStep), In(pSrc2, srcStep), Out(pDst, dstStep), 16, height, pairs);
+  zel::h264::WeighBytePairs16(In(pSrc1, srcStep), In(pSrc2, srcStep), Out(pDst, dstStep), height, pairs);
   return StatusOk;
 }
 
@@ -239,7 +239,7 @@ ZelStatus zeliBiDirWeightBlock_H264_8u_P2P1R(const uint8_t* pSrc1, const uint8_t
                             [=] { return zel::h264::ExplicitPairs(logWD, w1, w2, zel::h264::ExplicitOffset(o1, o2)); });
   if (pairs.shift == 0)
     return zel::h264::ExplicitChecked(pSrc1, pSrc2, pDst, srcStep, dstStep, logWD, w1, o1, w2, o2, width, height);
-  zel::h264::WeighBytePairs(In(pSrc1, srcStep), In(pSrc2, srcStep), Out(pDst, dstStep), 16, height, pairs);
+  zel::h264::WeighBytePairs16(In(pSrc1, srcStep), In(pSrc2, srcStep), Out(pDst, dstStep), height, pairs);
   return StatusOk;
 }
 

@@ -146,12 +146,16 @@ template <int Width, int R, bool OneSource>
   a = a.At(0, R), b = b.At(0, R), dst = dst.At(0, R), height -= R;
 }
 
-// A block of Width columns, as many rows a register as it holds, up to four. The rows beyond a multiple of
-// that go first (the H.264 partition heights leave none), so that the loop ends the block.
+// Rows a register of Width columns: as many as it holds, up to four.
+template <int Width>
+inline constexpr int kBytePairRows = std::min(4, kRegisterBytes / Width);
+
+// A block of Width columns, kBytePairRows a register. The rows beyond a multiple of that go first (the H.264
+// partition heights leave none), so that the loop ends the block.
 template <int Width, bool OneSource>
 [[gnu::always_inline]] inline void BytePairBlock(Plane<const std::uint8_t> a, Plane<const std::uint8_t> b,
                                                  Plane<std::uint8_t> dst, std::ptrdiff_t height, BytePairWeights w) {
-  constexpr int kRows = std::min(4, kRegisterBytes / Width);
+  constexpr int kRows = kBytePairRows<Width>;
   if constexpr (kRows > 1) {
     if (height % 2 > 0) BytePairRows<Width, 1, OneSource>(a, b, dst, height, w);
   }
@@ -159,6 +163,18 @@ template <int Width, bool OneSource>
     if (height % 4 >= 2) BytePairRows<Width, 2, OneSource>(a, b, dst, height, w);
   }
   while (height > 0) BytePairRows<Width, kRows, OneSource>(a, b, dst, height, w);
+}
+
+// A block of Width columns and Height rows, a multiple of kBytePairRows, with the strips written out: no loop
+// steps or test, and no load instruction repeats within a call.
+template <int Width, int Height, bool OneSource>
+[[gnu::always_inline]] inline void BytePairBlockOf(Plane<const std::uint8_t> a, Plane<const std::uint8_t> b,
+                                                   Plane<std::uint8_t> dst, BytePairWeights w) {
+  constexpr int kRows = kBytePairRows<Width>;
+  static_assert(Height % kRows == 0);
+#pragma GCC unroll 16
+  for (int y = 0; y < Height; y += kRows)
+    BytePairStrip<Width, kRows, OneSource>(a.At(0, y), b.At(0, y), dst.At(0, y), 0, w);
 }
 
 }  // namespace weight
@@ -182,6 +198,19 @@ template <bool OneSource = false>
         weight::BytePairStrip<N, 1, OneSource>(a, b, dst, x, w);
       }
     });
+}
+
+// WeighBytePairs of a 16-wide block, as the 8-bit exports weigh it in line: a 16-row block (a whole
+// macroblock partition) with its strips written out where a register holds two rows, any other height through
+// the loop. With a row a register the sixteen strips grew the code more than they gained.
+template <bool OneSource = false>
+[[gnu::always_inline]] inline void WeighBytePairs16(Plane<const std::uint8_t> a, Plane<const std::uint8_t> b,
+                                                    Plane<std::uint8_t> dst, int height, BytePairWeights w) {
+  constexpr int kRows = weight::kBytePairRows<16>;
+  if constexpr (kRows > 1) {
+    if (height == 16) return weight::BytePairBlockOf<16, 16, OneSource>(a, b, dst, w);
+  }
+  weight::BytePairBlock<16, OneSource>(a, b, dst, height, w);
 }
 
 // A shift count made safe: 0..31.
