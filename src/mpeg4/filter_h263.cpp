@@ -13,25 +13,33 @@ namespace {
 
 using namespace simd;
 
+// a with the sign of b, a being 0 wherever b is.
+template <class V>
+[[gnu::always_inline]] inline V WithSignOf(V a, V b) {
+  if constexpr (kSignInstruction) {
+    return ApplySign(a, b);
+  } else {
+    const V negative = b >> 15;
+    return (a ^ negative) - negative;
+  }
+}
+
 // H.263 Annex J.3 over s0, s1 | s2, s3. Limited, |d| up to the strength passes and from it to twice it ramps
 // back to 0; unlimited, d passes whole. s1 and s2 leave 0..255 before the edge adapter narrows them, which
-// clamps them as the filter does.
+// clamps them as the filter does. The divisions truncate toward 0: a quotient's size is the dividend's size
+// shifted, its sign the dividend's.
 template <bool Limited>
 struct H263Deblocking {
   std::int16_t strength;
 
   template <class V>
   void operator()(std::array<V, 4>& s) const {
-    const V d = DivideByPowerOfTwo(s[0] - (s[1] << 2) + (s[2] << 2) - s[3], 3);
-    V d1 = d;
-    if constexpr (Limited) {
-      const V magnitude = Abs(d);
-      const V ramp = Max(Zero<V>(), magnitude - Max(Zero<V>(), (magnitude - strength) << 1));
-      const V negative = d >> 15;
-      d1 = (ramp ^ negative) - negative;
-    }
-    const V limit = Abs(d1) >> 1;
-    const V d2 = Clamp(DivideByPowerOfTwo(s[0] - s[3], 2), -limit, limit);
+    const V x = s[0] - (s[1] << 2) + (s[2] << 2) - s[3];  // d = x / 8
+    V size = Abs(x) >> 3;
+    if constexpr (Limited) size = Max(Zero<V>(), size - Max(Zero<V>(), (size - strength) << 1));
+    const V d1 = WithSignOf(size, x);
+    const V outer = s[0] - s[3];  // d2 = outer / 4, clamped to +-|d1| / 2
+    const V d2 = WithSignOf(Min(Abs(outer) >> 2, size >> 1), outer);
     s[1] = s[1] + d1;
     s[2] = s[2] - d1;
     s[0] = s[0] - d2;
