@@ -267,6 +267,19 @@ template <class T, class R>
   }
 }
 
+// Output rows y .. y + 3 as bytes, where a row is one register of 32-bit values: packs within 16-byte blocks
+// leave columns 0..3 of the four rows in the lower block and 4..7 in the upper, which one interleave of
+// 32-bit lanes rejoins two rows at a time. Three packs, an extraction and two interleaves for four rows, where
+// narrowing two rows in order takes a lane exchange and an extraction for each pair.
+[[gnu::always_inline]] inline void StoreFourByteRows(const Plane<std::uint8_t>& out, int y, const Block32& rows) {
+  // The outputs lie in -8192..8191.
+  const auto bytes = ClampToBytesPerBlock(SaturateToInt16PerBlock(rows[y][0], rows[y + 1][0]),
+                                          SaturateToInt16PerBlock(rows[y + 2][0], rows[y + 3][0]));
+  const auto low = BitCast<std::uint32_t>(LowerHalf(bytes)), high = BitCast<std::uint32_t>(UpperHalf(bytes));
+  StoreHalves(out.Row(y), out.Row(y + 1), BitCast<std::uint8_t>(InterleaveLower(low, high)));
+  StoreHalves(out.Row(y + 2), out.Row(y + 3), BitCast<std::uint8_t>(InterleaveUpper(low, high)));
+}
+
 template <class T>
 ZelStatus One(const std::int16_t* src, T* dst, std::int32_t dstStep, std::int32_t lastPos) {
   if (!src || !dst) return StatusNullPointer;
@@ -274,7 +287,11 @@ ZelStatus One(const std::int16_t* src, T* dst, std::int32_t dstStep, std::int32_
   const auto out = Plane<T>::Bytes(dst, dstStep);
   if (lastPos > 0) {
     const Block rows = lastPos > 9 ? Transform<false>(src) : Transform<true>(src);
-    for (int y = 0; y < 8; y += 2) StoreRows(out, y, rows[y], rows[y + 1]);
+    if constexpr (std::is_same_v<T, std::uint8_t> && std::is_same_v<Row, Row32> && kStrips == 1) {
+      for (int y = 0; y < 8; y += 4) StoreFourByteRows(out, y, rows);
+    } else {
+      for (int y = 0; y < 8; y += 2) StoreRows(out, y, rows[y], rows[y + 1]);
+    }
   } else {
     const auto flat = Narrowed<T>(DcRow<T>(src, lastPos));
     for (int y = 0; y < 8; ++y) Store(out.Row(y), flat);
