@@ -35,11 +35,14 @@ struct H263Deblocking {
 
   template <class V>
   void operator()(std::array<V, 4>& s) const {
-    const V x = s[0] - (s[1] << 2) + (s[2] << 2) - s[3];  // d = x / 8
+    const V outer = s[0] - s[3];               // d2 = outer / 4, clamped to +-|d1| / 2
+    const V x = outer + ((s[2] - s[1]) << 2);  // d = x / 8
     V size = Abs(x) >> 3;
-    if constexpr (Limited) size = Max(Zero<V>(), size - Max(Zero<V>(), (size - strength) << 1));
+    if constexpr (Limited) {
+      const V over = Max(Zero<V>(), size - strength);
+      size = Max(Zero<V>(), size - over - over);
+    }
     const V d1 = WithSignOf(size, x);
-    const V outer = s[0] - s[3];  // d2 = outer / 4, clamped to +-|d1| / 2
     const V d2 = WithSignOf(Min(Abs(outer) >> 2, size >> 1), outer);
     s[1] = s[1] + d1;
     s[2] = s[2] - d1;
