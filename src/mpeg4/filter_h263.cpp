@@ -14,17 +14,6 @@ namespace {
 
 using namespace simd;
 
-// a with the sign of b, a being 0 wherever b is.
-template <class V>
-[[gnu::always_inline]] inline V WithSignOf(V a, V b) {
-  if constexpr (kSignInstruction) {
-    return ApplySign(a, b);
-  } else {
-    const V negative = b >> 15;
-    return (a ^ negative) - negative;
-  }
-}
-
 // H.263 Annex J.3 over s0, s1 | s2, s3. Limited, |d| up to the strength passes and from it to twice it ramps
 // back to 0; unlimited, d passes whole. s1 and s2 leave 0..255 before the edge adapter narrows them, which
 // clamps them as the filter does. The divisions truncate toward 0: a quotient's size is the dividend's size
@@ -42,8 +31,8 @@ struct H263Deblocking {
       const V over = Max(Zero<V>(), size - strength);
       size = Max(Zero<V>(), size - over - over);
     }
-    const V d1 = WithSignOf(size, x);
-    const V d2 = WithSignOf(Min(Abs(outer) >> 2, size >> 1), outer);
+    const V d1 = ApplySignOfNonzero(size, x);
+    const V d2 = ApplySignOfNonzero(Min(Abs(outer) >> 2, size >> 1), outer);
     s[1] = s[1] + d1;
     s[2] = s[2] - d1;
     s[0] = s[0] - d2;
