@@ -4,7 +4,8 @@ namespace zel::mpeg12 {
 
 alignas(32) constinit const IdctFactorLanes kIdctFactorLanes = [] {
   IdctFactorLanes lanes{};
-  for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i].fill(kIdctFactorValues[i]);
+  for (auto& pass : lanes)
+    for (std::size_t i = 0; i < pass.size(); ++i) pass[i].fill(kIdctFactorValues[i]);
   return lanes;
 }();
 

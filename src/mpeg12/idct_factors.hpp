@@ -17,11 +17,12 @@ inline constexpr std::array<std::int32_t, 13> kIdctFactorValues = {
     k1 + k3 - k5 - k7, k1 + k3 + k5 - k7, k1 + k3 - k5 + k7, -k1 + k3 + k5 - k7};  // odd half, one output each
 // clang-format on
 
-// Each factor in eight lanes. Defined in a file of its own, so that the multiplies take a row as a memory
-// operand: a vector constant whose lanes the compiler sees to be equal it rebuilds from an immediate in three
-// instructions (move, move to a vector register, broadcast) and keeps in a register or spills, about a fifth
-// of a block's instructions.
-using IdctFactorLanes = std::array<std::array<std::int32_t, 8>, kIdctFactorValues.size()>;
+// Each factor in eight lanes, once for each of the two passes. Defined in a file of its own, so that the
+// multiplies take a row as a memory operand: a vector constant whose lanes the compiler sees to be equal it
+// rebuilds from an immediate in three instructions (move, move to a vector register, broadcast) and keeps in a
+// register or spills, about a fifth of a block's instructions. A row shared by both passes is loaded once
+// into a register and spilled across the first pass.
+using IdctFactorLanes = std::array<std::array<std::array<std::int32_t, 8>, kIdctFactorValues.size()>, 2>;
 alignas(32) extern const IdctFactorLanes kIdctFactorLanes;
 
 }  // namespace zel::mpeg12

@@ -27,13 +27,13 @@ constexpr int kStrips = 8 / kLanes32;
 using Row32 = std::array<V, kStrips>;  // eight 32-bit values in strips of a register
 using Block32 = std::array<Row32, 8>;
 
-// A factor of the table, loaded as the multiplies' memory operand.
+// A factor of the table of pass 0 or 1, loaded as the multiplies' memory operand.
 template <std::int32_t kFactor>
-[[gnu::always_inline]] inline V Factor() {
+[[gnu::always_inline]] inline V Factor(int pass) {
   constexpr auto i =
       std::size_t(std::find(kIdctFactorValues.begin(), kIdctFactorValues.end(), kFactor) - kIdctFactorValues.begin());
   static_assert(i < kIdctFactorValues.size(), "a factor of the table");
-  return Load<kLanes32>(kIdctFactorLanes[i].data());
+  return Load<kLanes32>(kIdctFactorLanes[std::size_t(pass)][i].data());
 }
 
 // Twice the orthonormal 1-D inverse DCT in units of 1/65536, then (y + bias) >> shift, in place on the
@@ -44,29 +44,30 @@ template <std::int32_t kFactor>
 // With kUpperZero, inputs 4..7 are zero and not read.
 template <std::int32_t kBias, int kShift, bool kUpperZero>
 [[gnu::always_inline]] inline void Pass32(Block32& rows, int s) {
+  const int pass = kShift == 16 ? 0 : 1;
   const auto out = [](V y) { return (y + kBias) >> kShift; };
   const auto in = [&](int r) { return kUpperZero && r > 3 ? Zero<V>() : rows[r][s]; };
   const V x0 = in(0), x2 = in(2), x4 = in(4), x6 = in(6);
-  const V a0 = (x0 + x4) * Factor<k4>(), a1 = (x0 - x4) * Factor<k4>();
+  const V a0 = (x0 + x4) * Factor<k4>(pass), a1 = (x0 - x4) * Factor<k4>(pass);
   // b0 = x2 k2 + x6 k6, b1 = x2 k6 - x6 k2
-  const V b = (x2 + x6) * Factor<k6>(), b0 = b + x2 * Factor<k2 - k6>(), b1 = b - x6 * Factor<k2 + k6>();
+  const V b = (x2 + x6) * Factor<k6>(pass), b0 = b + x2 * Factor<k2 - k6>(pass), b1 = b - x6 * Factor<k2 + k6>(pass);
   const V e0 = a0 + b0, e1 = a1 + b1, e2 = a1 - b1, e3 = a0 - b0;
   // o0 = x1 k1 + x3 k3 + x5 k5 + x7 k7, o1 = x1 k3 - x3 k7 - x5 k1 - x7 k5,
   // o2 = x1 k5 - x3 k1 + x5 k7 + x7 k3, o3 = x1 k7 - x3 k5 + x5 k3 - x7 k1
   const V x1 = in(1), x3 = in(3), x5 = in(5), x7 = in(7);
-  const V all = (x1 + x3 + x5 + x7) * Factor<k3>();
-  const V z17 = (x1 + x7) * Factor<k7 - k3>(), z35 = (x3 + x5) * Factor<-k1 - k3>();
-  const V z37 = (x3 + x7) * Factor<-k3 - k5>() + all, z15 = (x1 + x5) * Factor<k5 - k3>() + all;
-  const V o0 = x1 * Factor<k1 + k3 - k5 - k7>() + z17 + z15;
+  const V all = (x1 + x3 + x5 + x7) * Factor<k3>(pass);
+  const V z17 = (x1 + x7) * Factor<k7 - k3>(pass), z35 = (x3 + x5) * Factor<-k1 - k3>(pass);
+  const V z37 = (x3 + x7) * Factor<-k3 - k5>(pass) + all, z15 = (x1 + x5) * Factor<k5 - k3>(pass) + all;
+  const V o0 = x1 * Factor<k1 + k3 - k5 - k7>(pass) + z17 + z15;
   rows[0][s] = out(e0 + o0);
   rows[7][s] = out(e0 - o0);
-  const V o1 = x3 * Factor<k1 + k3 + k5 - k7>() + z35 + z37;
+  const V o1 = x3 * Factor<k1 + k3 + k5 - k7>(pass) + z35 + z37;
   rows[1][s] = out(e1 + o1);
   rows[6][s] = out(e1 - o1);
-  const V o2 = x5 * Factor<k1 + k3 - k5 + k7>() + z35 + z15;
+  const V o2 = x5 * Factor<k1 + k3 - k5 + k7>(pass) + z35 + z15;
   rows[2][s] = out(e2 + o2);
   rows[5][s] = out(e2 - o2);
-  const V o3 = x7 * Factor<-k1 + k3 + k5 - k7>() + z17 + z37;
+  const V o3 = x7 * Factor<-k1 + k3 + k5 - k7>(pass) + z17 + z37;
   rows[3][s] = out(e3 + o3);
   rows[4][s] = out(e3 - o3);
 }
@@ -216,7 +217,7 @@ Vec<std::int16_t, 8> Joined(const std::array<Vec<std::int16_t, 8 / M>, M>& strip
 }
 
 template <bool kReduced>
-Block Transform(const std::int16_t* src) {
+[[gnu::always_inline]] inline Block Transform(const std::int16_t* src) {
   if constexpr (kRowMultiply)
     return Transform32<kReduced>(src);
   else
@@ -266,6 +267,19 @@ template <class T, class R>
   }
 }
 
+// Output rows y .. y + 3 as bytes, where a row is one register of 32-bit values: packs within 16-byte blocks
+// leave columns 0..3 of the four rows in the lower block and 4..7 in the upper, which one interleave of
+// 32-bit lanes rejoins two rows at a time. Three packs, an extraction and two interleaves for four rows, where
+// narrowing two rows in order takes a lane exchange and an extraction for each pair.
+[[gnu::always_inline]] inline void StoreFourByteRows(const Plane<std::uint8_t>& out, int y, const Block32& rows) {
+  // The outputs lie in -8192..8191.
+  const auto bytes = ClampToBytesPerBlock(SaturateToInt16PerBlock(rows[y][0], rows[y + 1][0]),
+                                          SaturateToInt16PerBlock(rows[y + 2][0], rows[y + 3][0]));
+  const auto low = BitCast<std::uint32_t>(LowerHalf(bytes)), high = BitCast<std::uint32_t>(UpperHalf(bytes));
+  StoreHalves(out.Row(y), out.Row(y + 1), BitCast<std::uint8_t>(InterleaveLower(low, high)));
+  StoreHalves(out.Row(y + 2), out.Row(y + 3), BitCast<std::uint8_t>(InterleaveUpper(low, high)));
+}
+
 template <class T>
 ZelStatus One(const std::int16_t* src, T* dst, std::int32_t dstStep, std::int32_t lastPos) {
   if (!src || !dst) return StatusNullPointer;
@@ -273,7 +287,11 @@ ZelStatus One(const std::int16_t* src, T* dst, std::int32_t dstStep, std::int32_
   const auto out = Plane<T>::Bytes(dst, dstStep);
   if (lastPos > 0) {
     const Block rows = lastPos > 9 ? Transform<false>(src) : Transform<true>(src);
-    for (int y = 0; y < 8; y += 2) StoreRows(out, y, rows[y], rows[y + 1]);
+    if constexpr (std::is_same_v<T, std::uint8_t> && std::is_same_v<Row, Row32> && kStrips == 1) {
+      for (int y = 0; y < 8; y += 4) StoreFourByteRows(out, y, rows);
+    } else {
+      for (int y = 0; y < 8; y += 2) StoreRows(out, y, rows[y], rows[y + 1]);
+    }
   } else {
     const auto flat = Narrowed<T>(DcRow<T>(src, lastPos));
     for (int y = 0; y < 8; ++y) Store(out.Row(y), flat);

@@ -3,6 +3,7 @@
 #include <zelvc/mpeg4.h>
 
 #include <array>
+#include <cstring>
 
 #include "frame/edge_lines.hpp"
 #include "frame/plane.hpp"
@@ -15,23 +16,23 @@ using namespace simd;
 
 // H.263 Annex J.3 over s0, s1 | s2, s3. Limited, |d| up to the strength passes and from it to twice it ramps
 // back to 0; unlimited, d passes whole. s1 and s2 leave 0..255 before the edge adapter narrows them, which
-// clamps them as the filter does.
+// clamps them as the filter does. The divisions truncate toward 0: a quotient's size is the dividend's size
+// shifted, its sign the dividend's.
 template <bool Limited>
 struct H263Deblocking {
   std::int16_t strength;
 
   template <class V>
   void operator()(std::array<V, 4>& s) const {
-    const V d = DivideByPowerOfTwo(s[0] - (s[1] << 2) + (s[2] << 2) - s[3], 3);
-    V d1 = d;
+    const V outer = s[0] - s[3];               // d2 = outer / 4, clamped to +-|d1| / 2
+    const V x = outer + ((s[2] - s[1]) << 2);  // d = x / 8
+    V size = Abs(x) >> 3;
     if constexpr (Limited) {
-      const V magnitude = Abs(d);
-      const V ramp = Max(Zero<V>(), magnitude - Max(Zero<V>(), (magnitude - strength) << 1));
-      const V negative = d >> 15;
-      d1 = (ramp ^ negative) - negative;
+      const V over = Max(Zero<V>(), size - strength);
+      size = Max(Zero<V>(), size - over - over);
     }
-    const V limit = Abs(d1) >> 1;
-    const V d2 = Clamp(DivideByPowerOfTwo(s[0] - s[3], 2), -limit, limit);
+    const V d1 = ApplySignOfNonzero(size, x);
+    const V d2 = ApplySignOfNonzero(Min(Abs(outer) >> 2, size >> 1), outer);
     s[1] = s[1] + d1;
     s[2] = s[2] - d1;
     s[0] = s[0] - d2;
@@ -73,9 +74,35 @@ void LoopFilter(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst) {
   }
 }
 
+// Eight rows across a vertical edge whose four samples a row all change: the rows go back as four bytes each,
+// two samples narrowed per pack and paired by two interleaves of bytes and two of words, where writing them by
+// samples moves single bytes into place.
+template <class Filter>
+void FilterFourColumns(std::uint8_t* edge, std::int32_t step, Filter filter) {
+  using V = Vec<std::int16_t, 8>;
+  const Plane<std::uint8_t> at{edge, step};
+  const auto line = [&](int i) { return at.Row(i) - 2; };
+  const auto samples = edge::ReadColumns<4, 8, std::uint8_t>(line);
+  std::array<V, 4> s;
+  for (int k = 0; k < 4; ++k) s[k] = BitCast<std::int16_t>(Widen<std::uint16_t>(samples[k]));
+  filter(s);
+  const auto outer = ClampToBytesPerBlock(s[0], s[2]), inner = ClampToBytesPerBlock(s[1], s[3]);
+  const auto first = BitCast<std::uint16_t>(InterleaveLower(outer, inner));  // samples 0 and 1 of each row
+  const auto second = BitCast<std::uint16_t>(InterleaveUpper(outer, inner));
+  const std::array<Vec<std::uint32_t, 4>, 2> rows = {BitCast<std::uint32_t>(InterleaveLower(first, second)),
+                                                     BitCast<std::uint32_t>(InterleaveUpper(first, second))};
+  for (int i = 0; i < 8; ++i) {
+    const std::uint32_t four = rows[std::size_t(i / 4)][i % 4];
+    std::memcpy(line(i), &four, sizeof four);
+  }
+}
+
 template <bool Vertical, class Span, int Positions, class Filter>
 void FilterEdge(std::uint8_t* edge, std::int32_t step, Filter filter) {
-  edge::FilterAcrossEdge<Vertical, Span, Positions>(edge, step, filter);
+  if constexpr (Vertical && Positions == 8 && Span::kLines == 4 && Span::kFirst == 0 && Span::kLast == 3)
+    FilterFourColumns(edge, step, filter);
+  else
+    edge::FilterAcrossEdge<Vertical, Span, Positions>(edge, step, filter);
 }
 
 template <bool Vertical>

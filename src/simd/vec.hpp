@@ -1659,4 +1659,20 @@ bool NoCommonBits(Vec<T, N> a, Vec<T, N> b) {
 #endif
 }
 
+// ---- Added for mpeg5 ----
+
+// a with the sign of b, for an a that is 0 wherever b is (a size measured from b, say): ApplySign where that is
+// one instruction, elsewhere (a ^ s) - s with s all ones where b is negative, two operations fewer than its
+// general form. Negation wraps.
+template <class T, int N>
+Vec<T, N> ApplySignOfNonzero(Vec<T, N> a, Vec<T, N> b) {
+  static_assert(std::is_signed_v<T>);
+  if constexpr (kSignInstruction) {
+    return ApplySign(a, b);
+  } else {
+    const auto negative = b >> (8 * int(sizeof(T)) - 1);
+    return (a ^ negative) - negative;
+  }
+}
+
 }  // namespace zel::simd

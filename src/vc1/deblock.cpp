@@ -109,7 +109,8 @@ ZelStatus Deblock(std::uint8_t* edge, std::int32_t pictureQuant, std::int32_t st
     const V passes = FilterLines(m, quant, correction);
     // The third line of each group of four decides for the group.
     const V apply = passes & BroadcastInGroups<4, 2>(passes) & ((disabled & Load<L>(groupBits + first)) == Zero<V>());
-    const V toward = Select(m.p4 < m.p5, -correction, correction) & apply;
+    // Toward each other. Where P4 = P5 no line passes (clip is 0), so what the sign of 0 gives is masked.
+    const V toward = ApplySignOfNonzero(correction, m.p4 - m.p5) & apply;
     WriteBesideEdge<E, L>(at, first, m.p4 - toward, m.p5 + toward);
   }
   return StatusOk;
