@@ -164,7 +164,7 @@ template <bool kIntra>
   // A product from 2^16 (2^15 for intra, where the low half alone reaches the limit) saturates.
   const U quotient = ((a * scale) >> shift) | ~(high == Zero<U>());
   const W magnitude = BitCast<std::int16_t>(Min(quotient, BitCast<std::uint16_t>(Splat<W>(2047) - sign)));
-  return kSignInstruction ? ApplySign(magnitude, l) : (magnitude ^ sign) - sign;
+  return ApplySignOfNonzero(magnitude, l);
 }
 
 // Inverse quantisation of a block, an intra one keeping its DC; then mismatch control over all 64.

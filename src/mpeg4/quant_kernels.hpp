@@ -69,12 +69,11 @@ int QuantiseBlock(std::int16_t* block, ForwardRule rule) {
   std::array<I16, 64 / kLanes16> zeros;  // counted at once: SSE2 has no population count
   for (int i = 0; i < 64; i += kLanes16) {
     const I16 c = Load<kLanes16>(block + i);
-    const I16 sign = c >> 15;
     U16 m = SubSaturated(BitCast<std::uint16_t>(Abs(c)), subtract);
     if constexpr (Rounds) m = Min(AddSaturated(m, add), cap);
     const I16 l = Min(BitCast<std::int16_t>(MulHigh(m, reciprocal) >> rule.shift), limit);
     // A zero c has a zero level (with rounding, add is below the divisor).
-    const I16 out = kSignInstruction ? ApplySign(l, c) : (l ^ sign) - sign;
+    const I16 out = ApplySignOfNonzero(l, c);
     Store(block + i, out);
     zeros[std::size_t(i / kLanes16)] = out == Zero<I16>();
   }
@@ -200,8 +199,7 @@ int DequantiseWeighted(std::int16_t* block, int count, const std::uint16_t* weig
         // 2^15 and up, beyond either limit.
         const U16 quotient = (Min(high, saturated) << (16 - Shift)) | (low >> Shift);
         const U16 magnitude = Min(quotient, Select(BitCast<std::uint16_t>(sign), negative, positive));
-        const I16 f = kSignInstruction ? ApplySign(BitCast<std::int16_t>(magnitude), l)
-                                       : (BitCast<std::int16_t>(magnitude) ^ sign) - sign;
+        const I16 f = ApplySignOfNonzero(BitCast<std::int16_t>(magnitude), l);
         parity = parity ^ (f & inRange);
         Store(block + i, Select(inRange, f, l));
       });

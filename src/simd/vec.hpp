@@ -482,13 +482,26 @@ Vec<T, N> ApplySign(Vec<T, N> a, Vec<T, N> b) {
 #endif
 }
 
-// Whether ApplySign is one instruction on this target. Where it is not, kernels whose a is 0 wherever b is may
-// prefer (a ^ s) - s with s = b >> (bits - 1), two operations fewer.
+// Whether ApplySign is one instruction on this target (where it is not, see ApplySignOfNonzero).
 #if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
 inline constexpr bool kSignInstruction = true;
 #else
 inline constexpr bool kSignInstruction = false;
 #endif
+
+// a with the sign of b, for an a that is 0 wherever b is (a size measured from b, say): ApplySign where that is
+// one instruction, elsewhere (a ^ s) - s with s all ones where b is negative, two operations fewer than its
+// general form. Negation wraps.
+template <class T, int N>
+Vec<T, N> ApplySignOfNonzero(Vec<T, N> a, Vec<T, N> b) {
+  static_assert(std::is_signed_v<T>);
+  if constexpr (kSignInstruction) {
+    return ApplySign(a, b);
+  } else {
+    const auto negative = b >> (8 * int(sizeof(T)) - 1);
+    return (a ^ negative) - negative;
+  }
+}
 
 // |a - b| for unsigned lanes, without overflow.
 template <class T, int N>
@@ -1657,22 +1670,6 @@ bool NoCommonBits(Vec<T, N> a, Vec<T, N> b) {
 #else
   return AllZero(a & b);
 #endif
-}
-
-// ---- Added for mpeg5 ----
-
-// a with the sign of b, for an a that is 0 wherever b is (a size measured from b, say): ApplySign where that is
-// one instruction, elsewhere (a ^ s) - s with s all ones where b is negative, two operations fewer than its
-// general form. Negation wraps.
-template <class T, int N>
-Vec<T, N> ApplySignOfNonzero(Vec<T, N> a, Vec<T, N> b) {
-  static_assert(std::is_signed_v<T>);
-  if constexpr (kSignInstruction) {
-    return ApplySign(a, b);
-  } else {
-    const auto negative = b >> (8 * int(sizeof(T)) - 1);
-    return (a ^ negative) - negative;
-  }
 }
 
 }  // namespace zel::simd

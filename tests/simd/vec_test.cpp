@@ -766,6 +766,31 @@ TEST(Vec, ApplySignNegatesZeroesOrKeeps) {
   ExpectSignApplied<int32_t, kLanes<int32_t>>();
 }
 
+template <class T, int N>
+void ExpectSignOfNonzeroApplied() {
+  constexpr T kMin = std::numeric_limits<T>::min(), kMax = std::numeric_limits<T>::max();
+  const auto model = [](T a, T b) { return T(b > 0 ? a : b < 0 ? T(-std::int64_t(a)) : 0); };
+  zt::Rng rng(N * 17 + sizeof(T));
+  for (int trial = 0; trial < 200; ++trial) {
+    auto a = Random<T, N>(rng), b = Random<T, N>(rng);
+    // Zero signs (a then 0 too) and the extremes, which random lanes of the wider types seldom reach.
+    for (int i = 0; i < N; i += 4) b.raw[i] = 0;
+    for (int i = 1; i < N; i += 8) a.raw[i] = kMin, b.raw[i] = kMin;
+    for (int i = 2; i < N; i += 8) a.raw[i] = kMax, b.raw[i] = -1;
+    for (int i = 0; i < N; ++i)
+      if (b[i] == 0) a.raw[i] = 0;
+    const auto got = Lanes(ApplySignOfNonzero(a, b));
+    for (int i = 0; i < N; ++i) ASSERT_EQ(got[i], model(a[i], b[i])) << "lane " << i;
+  }
+}
+
+TEST(Vec, ApplySignOfNonzeroNegatesOrKeeps) {
+  ExpectSignOfNonzeroApplied<int8_t, 16>();
+  ExpectSignOfNonzeroApplied<int16_t, 8>();
+  ExpectSignOfNonzeroApplied<int16_t, kLanes<int16_t>>();
+  ExpectSignOfNonzeroApplied<int32_t, kLanes<int32_t>>();
+}
+
 // Where a register holds 32 bytes (the only targets with the operation).
 template <int RegisterBytes, class T>
 void ExpectTwiceInBlocks() {
@@ -883,33 +908,6 @@ TEST(Vec, SlidePerBlockKeepsEachBlockApart) {
   ExpectSlidePerBlock<5, int16_t, kLanes<int16_t>>();
   ExpectSlidePerBlock<3, uint8_t, kLanes<uint8_t>>();
   ExpectSlidePerBlock<2, int16_t, 8>();
-}
-
-// ---- Added for mpeg5 ----
-
-template <class T, int N>
-void ExpectSignOfNonzeroApplied() {
-  constexpr T kMin = std::numeric_limits<T>::min(), kMax = std::numeric_limits<T>::max();
-  const auto model = [](T a, T b) { return T(b > 0 ? a : b < 0 ? T(-std::int64_t(a)) : 0); };
-  zt::Rng rng(N * 17 + sizeof(T));
-  for (int trial = 0; trial < 200; ++trial) {
-    auto a = Random<T, N>(rng), b = Random<T, N>(rng);
-    // Zero signs (a then 0 too) and the extremes, which random lanes of the wider types seldom reach.
-    for (int i = 0; i < N; i += 4) b.raw[i] = 0;
-    for (int i = 1; i < N; i += 8) a.raw[i] = kMin, b.raw[i] = kMin;
-    for (int i = 2; i < N; i += 8) a.raw[i] = kMax, b.raw[i] = -1;
-    for (int i = 0; i < N; ++i)
-      if (b[i] == 0) a.raw[i] = 0;
-    const auto got = Lanes(ApplySignOfNonzero(a, b));
-    for (int i = 0; i < N; ++i) ASSERT_EQ(got[i], model(a[i], b[i])) << "lane " << i;
-  }
-}
-
-TEST(Vec, ApplySignOfNonzeroNegatesOrKeeps) {
-  ExpectSignOfNonzeroApplied<int8_t, 16>();
-  ExpectSignOfNonzeroApplied<int16_t, 8>();
-  ExpectSignOfNonzeroApplied<int16_t, kLanes<int16_t>>();
-  ExpectSignOfNonzeroApplied<int32_t, kLanes<int32_t>>();
 }
 
 }  // namespace
