@@ -363,6 +363,34 @@ void PredictPlane(Plane<T> block, int maxSample) {
   const auto slope = [](int s, int size) { return size == 16 ? (5 * s + 32) >> 6 : (34 * s + 32) >> 6; };
   const int b = slope(h, Width), c = slope(v, Height);
   const int a = 16 * (left(Height - 1) + above[Width - 1]);
+  if constexpr (sizeof(T) == 1) {
+    // 8-bit samples (maxSample 255, the saturation of the pack to bytes). Each 16-byte block of a register
+    // holds eight columns of one row, so that one pack serves two registers and needs no exchange of blocks:
+    // 16 wide, the left and the right eight columns of the same rows; 8 wide, rows y.. and rows y + kRows...
+    using V = simd::Vec<std::int16_t, simd::kLanes<std::int16_t>>;
+    constexpr int kRows = V::kN / 8;  // rows to a register, one to each block
+    const V lane = simd::Iota<V>();   // column lane % 8 of row lane / 8
+    const V ramp = ((lane & 7) - Int(Width / 2 - 1)) * Int(b) + ((lane >> 3) - Int(Height / 2 - 1)) * Int(c) +
+                   Int(a + 16);
+    constexpr int kRowsPerStep = Width == 16 ? kRows : 2 * kRows;
+    const V step = simd::Splat<V>(Int(kRowsPerStep * c));
+    V first = ramp, second = ramp + Int(Width == 16 ? 8 * b : kRows * c);
+    for (int y = 0; y < Height; y += kRowsPerStep, first += step, second += step) {
+      const auto bytes = simd::ClampToBytesPerBlock(first >> 5, second >> 5);
+      for (int k = 0; k < kRows; ++k) {
+        simd::Vec<std::uint8_t, 16> blockBytes;
+        if constexpr (kRows == 1)
+          blockBytes = bytes;
+        else
+          blockBytes = k == 0 ? simd::LowerHalf(bytes) : simd::UpperHalf(bytes);
+        if constexpr (Width == 16)
+          simd::Store(block.Row(y + k), blockBytes);
+        else
+          simd::StoreHalves(block.Row(y + k), block.Row(y + kRows + k), blockBytes);
+      }
+    }
+    return;
+  }
   constexpr int kW = simd::kLanes<Int> < Width ? simd::kLanes<Int> : Width;
   using V = simd::Vec<Int, kW>;
   for (int x0 = 0; x0 < Width; x0 += kW) {
