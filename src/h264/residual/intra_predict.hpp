@@ -320,29 +320,23 @@ void PredictDc16x16(Plane<T> block, bool hasTop, bool hasLeft, int mid) {
 }
 
 // Chroma DC by 4x4 quadrant of an 8-wide block of `height` 8 or 16 rows (8.3.4.1 to 8.3.4.3): the top-right
-// quadrant prefers the top, the quadrants of the left column below the first prefer the left. Each band of
-// four rows is stored as whole rows of its two DC values.
+// quadrant takes the left only without the top, the quadrants of the left column below the first take the top
+// only without the left. Each band of four rows is stored as whole rows of its two DC values.
 template <class T>
-void PredictDcChroma(Plane<T> block, int height, bool hasTop, bool hasLeftUpper, bool hasLeftLower, int mid) {
+[[gnu::always_inline]] inline void PredictDcChroma(Plane<T> block, int height, bool hasTop, bool hasLeftUpper,
+                                                   bool hasLeftLower, int mid) {
   const int st[2] = {hasTop ? SumSamples<4>(block.Row(-1)) : 0, hasTop ? SumSamples<4>(block.Row(-1) + 4) : 0};
   for (int by = 0; by < height / 4; ++by) {
     const bool hasLeft = by < height / 8 ? hasLeftUpper : hasLeftLower;
     const int sl = hasLeft ? SumLeft(block, 4 * by, 4) : 0;
     int dc[2];
     for (int bx = 0; bx < 2; ++bx) {
-      const bool preferTop = bx == 1 && by == 0, preferLeft = bx == 0 && by > 0;
-      if (preferTop)
-        dc[bx] = hasTop ? (st[bx] + 2) >> 2 : hasLeft ? (sl + 2) >> 2 : mid;
-      else if (preferLeft)
-        dc[bx] = hasLeft ? (sl + 2) >> 2 : hasTop ? (st[bx] + 2) >> 2 : mid;
-      else if (hasTop && hasLeft)
-        dc[bx] = (st[bx] + sl + 4) >> 3;
-      else if (hasTop)
-        dc[bx] = (st[bx] + 2) >> 2;
-      else if (hasLeft)
-        dc[bx] = (sl + 2) >> 2;
-      else
-        dc[bx] = mid;
+      const bool useTop = hasTop && !(bx == 0 && by > 0 && hasLeft);
+      const bool useLeft = hasLeft && !(bx == 1 && by == 0 && hasTop);
+      // The mean of 4 or 8 samples, rounded.
+      const int n = int(useTop) + int(useLeft);
+      const int sum = (useTop ? st[bx] : 0) + (useLeft ? sl : 0);
+      dc[bx] = n == 0 ? mid : (sum + (1 << n)) >> (n + 1);
     }
     using Half = simd::Vec<T, 4>;
     const auto row = simd::Combine(simd::Splat<Half>(T(dc[0])), simd::Splat<Half>(T(dc[1])));
@@ -370,8 +364,8 @@ void PredictPlane(Plane<T> block, int maxSample) {
     using V = simd::Vec<std::int16_t, simd::kLanes<std::int16_t>>;
     constexpr int kRows = V::kN / 8;  // rows to a register, one to each block
     const V lane = simd::Iota<V>();   // column lane % 8 of row lane / 8
-    const V ramp = ((lane & 7) - Int(Width / 2 - 1)) * Int(b) + ((lane >> 3) - Int(Height / 2 - 1)) * Int(c) +
-                   Int(a + 16);
+    const V ramp =
+        ((lane & 7) - Int(Width / 2 - 1)) * Int(b) + ((lane >> 3) - Int(Height / 2 - 1)) * Int(c) + Int(a + 16);
     constexpr int kRowsPerStep = Width == 16 ? kRows : 2 * kRows;
     const V step = simd::Splat<V>(Int(kRowsPerStep * c));
     V first = ramp, second = ramp + Int(Width == 16 ? 8 * b : kRows * c);
