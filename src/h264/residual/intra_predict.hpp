@@ -352,7 +352,19 @@ void PredictPlane(Plane<T> block, int maxSample) {
   const T* above = block.Row(-1);
   const auto left = [block](int y) { return int(block.Row(y)[-1]); };  // y = -1 is the corner
   int h = 0, v = 0;
-  for (int i = 0; i < Width / 2; ++i) h += (i + 1) * (above[Width / 2 + i] - above[Width / 2 - 2 - i]);
+  if constexpr (sizeof(T) == 1 && simd::kPairMultiplyAdd) {
+    // H is the sum of (x - (Width / 2 - 1)) p[x, -1] over x = -1..Width - 1: the row above by multiply-adds.
+    constexpr int kW = simd::kLanes<std::int16_t> < Width ? simd::kLanes<std::int16_t> : Width;
+    using W = simd::Vec<std::int16_t, kW>;
+    auto sums = simd::Zero<simd::Vec<std::int32_t, kW / 2>>();
+    for (int x0 = 0; x0 < Width; x0 += kW) {
+      const W samples = simd::BitCast<std::int16_t>(simd::Widen<std::uint16_t>(simd::Load<kW>(above + x0)));
+      sums += simd::MulAddPairs(samples, simd::Iota<W>() + std::int16_t(x0 - (Width / 2 - 1)));
+    }
+    h = int(simd::ReduceAdd(sums)) - Width / 2 * above[-1];
+  } else {
+    for (int i = 0; i < Width / 2; ++i) h += (i + 1) * (above[Width / 2 + i] - above[Width / 2 - 2 - i]);
+  }
   for (int i = 0; i < Height / 2; ++i) v += (i + 1) * (left(Height / 2 + i) - left(Height / 2 - 2 - i));
   const auto slope = [](int s, int size) { return size == 16 ? (5 * s + 32) >> 6 : (34 * s + 32) >> 6; };
   const int b = slope(h, Width), c = slope(v, Height);
