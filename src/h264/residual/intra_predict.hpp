@@ -109,9 +109,10 @@ template <class T, class Left>
   return {e0, e1, Tap3<T>(Slide<7>(Broadcast<0>(e0), e0), e0, n0), AverageUp(e0, n0)};
 }
 
-// Every 4x4 mode as byte picks from three registers: b[0..15]; a[0..15]; e[0..11] followed by the DC. For each
-// mode (0..8) and register, the byte of that register at each position 4y + x of the block, or 0x80 where the
-// position takes its value from another register (clause 8.3.1.2, in the terms of Edge4x4).
+// Every 4x4 mode as byte picks from three registers: b[0..15]; a[0..15]; the samples T0 .. T7, L3 L2 L1 L0 Q
+// followed by the DC. For each mode (0..8) and register, the byte of that register at each position 4y + x of
+// the block, or 0x80 where the position takes its value from another register (clause 8.3.1.2, in the terms of
+// Edge4x4).
 inline constexpr auto kIntra4x4Picks = [] {
   struct Pick {
     int from, k;  // from: 0 for b, 1 for a, 2 for e and the DC
@@ -151,7 +152,9 @@ inline constexpr auto kIntra4x4Picks = [] {
     for (int from = 0; from < 3; ++from)
       for (int p = 0; p < 16; ++p) {
         const Pick at = pick(mode, p / 4, p % 4);
-        table[mode][from][p] = std::uint8_t(at.from == from ? at.k : 0x80);
+        // The third register holds the samples T0 .. T7, L3 L2 L1 L0 Q, then the DC.
+        const int k = from != 2 ? at.k : mode == 2 ? 13 : at.k < 5 ? 8 + at.k : at.k - 5;
+        table[mode][from][p] = std::uint8_t(at.from == from ? k : 0x80);
       }
   return table;
 }();
@@ -190,18 +193,39 @@ template <class T>
     // mode then costs no jump that the processor cannot foresee.
     using namespace simd;
     using Bytes = Vec<std::uint8_t, 16>;
-    const Edge4x4<T> x = MakeEdge4x4<T>(top, topRight, corner, hasTop, hasCorner, hasTopRight, mid, left);
+    // The samples as bytes in one register, T0 .. T7 then L3 L2 L1 L0 Q (in a second one the DC after them),
+    // from which byte picks make the edge e[0..15] = L3 L2 L1 L0 Q T0 .. T7 T7 T7 T7 and its neighbours
+    // e[c - 1] (e[-1] = e[0]) and e[c + 1] (e[16] = e[15]) at once: no widening, no packs.
+    const auto word = [](const T* p) {
+      std::uint32_t w;
+      std::memcpy(&w, p, 4);
+      return std::uint64_t(w);
+    };
+    const std::uint64_t up = hasTop ? word(top) : std::uint64_t(mid) * 0x01010101u;
+    const std::uint64_t right = hasTopRight ? word(topRight) : (up >> 24) * 0x01010101u;
+    const std::uint64_t q = std::uint64_t(hasCorner ? *corner : mid);
+    const std::uint64_t sides = left(3) | left(2) << 8 | left(1) << 16 | left(0) << 24 | q << 32;
+    const auto samples = [above = up | right << 32](std::uint64_t s) {
+      return BitCast<std::uint8_t>(Vec<std::uint64_t, 2>{{above, s}});
+    };
+    const Bytes x = samples(sides);
+    constexpr auto kPicks = [] {
+      // For each of e[c - 1], e[c], e[c + 1]: the byte of x.
+      std::array<std::array<std::uint8_t, 16>, 3> k{};
+      const auto at = [](int c) { return std::uint8_t(c < 0 ? 8 : c < 5 ? 8 + c : c < 13 ? c - 5 : 7); };
+      for (int c = 0; c < 16; ++c)
+        for (int d = 0; d < 3; ++d) k[std::size_t(d)][std::size_t(c)] = at(c + d - 1);
+      return k;
+    }();
+    const Bytes e = LookupBytes(x, Load<16>(kPicks[1].data())), next = LookupBytes(x, Load<16>(kPicks[2].data()));
+    const Bytes b = AverageUp(AverageDown(LookupBytes(x, Load<16>(kPicks[0].data())), next), e);
+    const Bytes a = AverageUp(e, next);
     const int st = hasTop ? top[0] + top[1] + top[2] + top[3] : 0;
     const int sl = hasLeft ? int(left(0) + left(1) + left(2) + left(3)) : 0;
     const int dc = hasTop && hasLeft ? (st + sl + 4) >> 3 : hasTop ? (st + 2) >> 2 : hasLeft ? (sl + 2) >> 2 : mid;
-    const auto bytes = [](Edge8 low, Edge8 high) {
-      return ClampToBytesPerBlock(BitCast<std::int16_t>(low), BitCast<std::int16_t>(high));  // lanes in 0..255
-    };
-    const Edge8 eDc = Combine(LowerHalf(x.e1), Splat<Vec<std::uint16_t, 4>>(std::uint16_t(dc)));
     const auto& picks = kIntra4x4Picks[mode];
-    const Bytes out = LookupBytes(bytes(x.b0, x.B1()), Load<16>(picks[0].data())) |
-                      LookupBytes(bytes(x.a0, x.A1()), Load<16>(picks[1].data())) |
-                      LookupBytes(bytes(x.e0, eDc), Load<16>(picks[2].data()));
+    const Bytes out = LookupBytes(b, Load<16>(picks[0].data())) | LookupBytes(a, Load<16>(picks[1].data())) |
+                      LookupBytes(samples(sides | std::uint64_t(dc) << 40), Load<16>(picks[2].data()));
     const auto rows = BitCast<std::uint32_t>(out);
     for (int y = 0; y < 4; ++y) {
       const std::uint32_t row = rows[y];
