@@ -405,14 +405,16 @@ void PredictPlane(Plane<T> block, int maxSample) {
     constexpr int kRowsPerStep = Width == 16 ? kRows : 2 * kRows;
     const V step = simd::Splat<V>(Int(kRowsPerStep * c));
     V first = ramp, second = ramp + Int(Width == 16 ? 8 * b : kRows * c);
+    const auto blockOf = [](auto bytes, int k) {
+      if constexpr (decltype(bytes)::kN == 16)
+        return bytes;
+      else
+        return k == 0 ? simd::LowerHalf(bytes) : simd::UpperHalf(bytes);
+    };
     for (int y = 0; y < Height; y += kRowsPerStep, first += step, second += step) {
       const auto bytes = simd::ClampToBytesPerBlock(first >> 5, second >> 5);
       for (int k = 0; k < kRows; ++k) {
-        simd::Vec<std::uint8_t, 16> blockBytes;
-        if constexpr (kRows == 1)
-          blockBytes = bytes;
-        else
-          blockBytes = k == 0 ? simd::LowerHalf(bytes) : simd::UpperHalf(bytes);
+        const simd::Vec<std::uint8_t, 16> blockBytes = blockOf(bytes, k);
         if constexpr (Width == 16)
           simd::Store(block.Row(y + k), blockBytes);
         else
