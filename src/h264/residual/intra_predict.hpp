@@ -109,9 +109,10 @@ template <class T, class Left>
   return {e0, e1, Tap3<T>(Slide<7>(Broadcast<0>(e0), e0), e0, n0), AverageUp(e0, n0)};
 }
 
-// Every 4x4 mode as byte picks from three registers: b[0..15]; a[0..15]; e[0..11] followed by the DC. For each
-// mode (0..8) and register, the byte of that register at each position 4y + x of the block, or 0x80 where the
-// position takes its value from another register (clause 8.3.1.2, in the terms of Edge4x4).
+// Every 4x4 mode as byte picks from three registers: b[0..15]; a[0..15]; the samples T0 .. T7, L3 L2 L1 L0 Q
+// followed by the DC. For each mode (0..8) and register, the byte of that register at each position 4y + x of
+// the block, or 0x80 where the position takes its value from another register (clause 8.3.1.2, in the terms of
+// Edge4x4).
 inline constexpr auto kIntra4x4Picks = [] {
   struct Pick {
     int from, k;  // from: 0 for b, 1 for a, 2 for e and the DC
@@ -151,7 +152,9 @@ inline constexpr auto kIntra4x4Picks = [] {
     for (int from = 0; from < 3; ++from)
       for (int p = 0; p < 16; ++p) {
         const Pick at = pick(mode, p / 4, p % 4);
-        table[mode][from][p] = std::uint8_t(at.from == from ? at.k : 0x80);
+        // The third register holds the samples T0 .. T7, L3 L2 L1 L0 Q, then the DC.
+        const int k = from != 2 ? at.k : mode == 2 ? 13 : at.k < 5 ? 8 + at.k : at.k - 5;
+        table[mode][from][p] = std::uint8_t(at.from == from ? k : 0x80);
       }
   return table;
 }();
@@ -190,18 +193,39 @@ template <class T>
     // mode then costs no jump that the processor cannot foresee.
     using namespace simd;
     using Bytes = Vec<std::uint8_t, 16>;
-    const Edge4x4<T> x = MakeEdge4x4<T>(top, topRight, corner, hasTop, hasCorner, hasTopRight, mid, left);
+    // The samples as bytes in one register, T0 .. T7 then L3 L2 L1 L0 Q (in a second one the DC after them),
+    // from which byte picks make the edge e[0..15] = L3 L2 L1 L0 Q T0 .. T7 T7 T7 T7 and its neighbours
+    // e[c - 1] (e[-1] = e[0]) and e[c + 1] (e[16] = e[15]) at once: no widening, no packs.
+    const auto word = [](const T* p) {
+      std::uint32_t w;
+      std::memcpy(&w, p, 4);
+      return std::uint64_t(w);
+    };
+    const std::uint64_t up = hasTop ? word(top) : std::uint64_t(mid) * 0x01010101u;
+    const std::uint64_t right = hasTopRight ? word(topRight) : (up >> 24) * 0x01010101u;
+    const std::uint64_t q = std::uint64_t(hasCorner ? *corner : mid);
+    const std::uint64_t sides = left(3) | left(2) << 8 | left(1) << 16 | left(0) << 24 | q << 32;
+    const auto samples = [above = up | right << 32](std::uint64_t s) {
+      return BitCast<std::uint8_t>(Vec<std::uint64_t, 2>{{above, s}});
+    };
+    const Bytes x = samples(sides);
+    constexpr auto kPicks = [] {
+      // For each of e[c - 1], e[c], e[c + 1]: the byte of x.
+      std::array<std::array<std::uint8_t, 16>, 3> k{};
+      const auto at = [](int c) { return std::uint8_t(c < 0 ? 8 : c < 5 ? 8 + c : c < 13 ? c - 5 : 7); };
+      for (int c = 0; c < 16; ++c)
+        for (int d = 0; d < 3; ++d) k[std::size_t(d)][std::size_t(c)] = at(c + d - 1);
+      return k;
+    }();
+    const Bytes e = LookupBytes(x, Load<16>(kPicks[1].data())), next = LookupBytes(x, Load<16>(kPicks[2].data()));
+    const Bytes b = AverageUp(AverageDown(LookupBytes(x, Load<16>(kPicks[0].data())), next), e);
+    const Bytes a = AverageUp(e, next);
     const int st = hasTop ? top[0] + top[1] + top[2] + top[3] : 0;
     const int sl = hasLeft ? int(left(0) + left(1) + left(2) + left(3)) : 0;
     const int dc = hasTop && hasLeft ? (st + sl + 4) >> 3 : hasTop ? (st + 2) >> 2 : hasLeft ? (sl + 2) >> 2 : mid;
-    const auto bytes = [](Edge8 low, Edge8 high) {
-      return ClampToBytesPerBlock(BitCast<std::int16_t>(low), BitCast<std::int16_t>(high));  // lanes in 0..255
-    };
-    const Edge8 eDc = Combine(LowerHalf(x.e1), Splat<Vec<std::uint16_t, 4>>(std::uint16_t(dc)));
     const auto& picks = kIntra4x4Picks[mode];
-    const Bytes out = LookupBytes(bytes(x.b0, x.B1()), Load<16>(picks[0].data())) |
-                      LookupBytes(bytes(x.a0, x.A1()), Load<16>(picks[1].data())) |
-                      LookupBytes(bytes(x.e0, eDc), Load<16>(picks[2].data()));
+    const Bytes out = LookupBytes(b, Load<16>(picks[0].data())) | LookupBytes(a, Load<16>(picks[1].data())) |
+                      LookupBytes(samples(sides | std::uint64_t(dc) << 40), Load<16>(picks[2].data()));
     const auto rows = BitCast<std::uint32_t>(out);
     for (int y = 0; y < 4; ++y) {
       const std::uint32_t row = rows[y];
@@ -320,29 +344,23 @@ void PredictDc16x16(Plane<T> block, bool hasTop, bool hasLeft, int mid) {
 }
 
 // Chroma DC by 4x4 quadrant of an 8-wide block of `height` 8 or 16 rows (8.3.4.1 to 8.3.4.3): the top-right
-// quadrant prefers the top, the quadrants of the left column below the first prefer the left. Each band of
-// four rows is stored as whole rows of its two DC values.
+// quadrant takes the left only without the top, the quadrants of the left column below the first take the top
+// only without the left. Each band of four rows is stored as whole rows of its two DC values.
 template <class T>
-void PredictDcChroma(Plane<T> block, int height, bool hasTop, bool hasLeftUpper, bool hasLeftLower, int mid) {
+[[gnu::always_inline]] inline void PredictDcChroma(Plane<T> block, int height, bool hasTop, bool hasLeftUpper,
+                                                   bool hasLeftLower, int mid) {
   const int st[2] = {hasTop ? SumSamples<4>(block.Row(-1)) : 0, hasTop ? SumSamples<4>(block.Row(-1) + 4) : 0};
   for (int by = 0; by < height / 4; ++by) {
     const bool hasLeft = by < height / 8 ? hasLeftUpper : hasLeftLower;
     const int sl = hasLeft ? SumLeft(block, 4 * by, 4) : 0;
     int dc[2];
     for (int bx = 0; bx < 2; ++bx) {
-      const bool preferTop = bx == 1 && by == 0, preferLeft = bx == 0 && by > 0;
-      if (preferTop)
-        dc[bx] = hasTop ? (st[bx] + 2) >> 2 : hasLeft ? (sl + 2) >> 2 : mid;
-      else if (preferLeft)
-        dc[bx] = hasLeft ? (sl + 2) >> 2 : hasTop ? (st[bx] + 2) >> 2 : mid;
-      else if (hasTop && hasLeft)
-        dc[bx] = (st[bx] + sl + 4) >> 3;
-      else if (hasTop)
-        dc[bx] = (st[bx] + 2) >> 2;
-      else if (hasLeft)
-        dc[bx] = (sl + 2) >> 2;
-      else
-        dc[bx] = mid;
+      const bool useTop = hasTop && !(bx == 0 && by > 0 && hasLeft);
+      const bool useLeft = hasLeft && !(bx == 1 && by == 0 && hasTop);
+      // The mean of 4 or 8 samples, rounded.
+      const int n = int(useTop) + int(useLeft);
+      const int sum = (useTop ? st[bx] : 0) + (useLeft ? sl : 0);
+      dc[bx] = n == 0 ? mid : (sum + (1 << n)) >> (n + 1);
     }
     using Half = simd::Vec<T, 4>;
     const auto row = simd::Combine(simd::Splat<Half>(T(dc[0])), simd::Splat<Half>(T(dc[1])));
@@ -358,11 +376,53 @@ void PredictPlane(Plane<T> block, int maxSample) {
   const T* above = block.Row(-1);
   const auto left = [block](int y) { return int(block.Row(y)[-1]); };  // y = -1 is the corner
   int h = 0, v = 0;
-  for (int i = 0; i < Width / 2; ++i) h += (i + 1) * (above[Width / 2 + i] - above[Width / 2 - 2 - i]);
+  if constexpr (sizeof(T) == 1 && simd::kPairMultiplyAdd) {
+    // H is the sum of (x - (Width / 2 - 1)) p[x, -1] over x = -1..Width - 1: the row above by multiply-adds.
+    constexpr int kW = simd::kLanes<std::int16_t> < Width ? simd::kLanes<std::int16_t> : Width;
+    using W = simd::Vec<std::int16_t, kW>;
+    auto sums = simd::Zero<simd::Vec<std::int32_t, kW / 2>>();
+    for (int x0 = 0; x0 < Width; x0 += kW) {
+      const W samples = simd::BitCast<std::int16_t>(simd::Widen<std::uint16_t>(simd::Load<kW>(above + x0)));
+      sums += simd::MulAddPairs(samples, simd::Iota<W>() + std::int16_t(x0 - (Width / 2 - 1)));
+    }
+    h = int(simd::ReduceAdd(sums)) - Width / 2 * above[-1];
+  } else {
+    for (int i = 0; i < Width / 2; ++i) h += (i + 1) * (above[Width / 2 + i] - above[Width / 2 - 2 - i]);
+  }
   for (int i = 0; i < Height / 2; ++i) v += (i + 1) * (left(Height / 2 + i) - left(Height / 2 - 2 - i));
   const auto slope = [](int s, int size) { return size == 16 ? (5 * s + 32) >> 6 : (34 * s + 32) >> 6; };
   const int b = slope(h, Width), c = slope(v, Height);
   const int a = 16 * (left(Height - 1) + above[Width - 1]);
+  if constexpr (sizeof(T) == 1) {
+    // 8-bit samples (maxSample 255, the saturation of the pack to bytes). Each 16-byte block of a register
+    // holds eight columns of one row, so that one pack serves two registers and needs no exchange of blocks:
+    // 16 wide, the left and the right eight columns of the same rows; 8 wide, rows y.. and rows y + kRows...
+    using V = simd::Vec<std::int16_t, simd::kLanes<std::int16_t>>;
+    constexpr int kRows = V::kN / 8;  // rows to a register, one to each block
+    const V lane = simd::Iota<V>();   // column lane % 8 of row lane / 8
+    const V ramp =
+        ((lane & 7) - Int(Width / 2 - 1)) * Int(b) + ((lane >> 3) - Int(Height / 2 - 1)) * Int(c) + Int(a + 16);
+    constexpr int kRowsPerStep = Width == 16 ? kRows : 2 * kRows;
+    const V step = simd::Splat<V>(Int(kRowsPerStep * c));
+    V first = ramp, second = ramp + Int(Width == 16 ? 8 * b : kRows * c);
+    const auto blockOf = [](auto bytes, int k) {
+      if constexpr (decltype(bytes)::kN == 16)
+        return bytes;
+      else
+        return k == 0 ? simd::LowerHalf(bytes) : simd::UpperHalf(bytes);
+    };
+    for (int y = 0; y < Height; y += kRowsPerStep, first += step, second += step) {
+      const auto bytes = simd::ClampToBytesPerBlock(first >> 5, second >> 5);
+      for (int k = 0; k < kRows; ++k) {
+        const simd::Vec<std::uint8_t, 16> blockBytes = blockOf(bytes, k);
+        if constexpr (Width == 16)
+          simd::Store(block.Row(y + k), blockBytes);
+        else
+          simd::StoreHalves(block.Row(y + k), block.Row(y + kRows + k), blockBytes);
+      }
+    }
+    return;
+  }
   constexpr int kW = simd::kLanes<Int> < Width ? simd::kLanes<Int> : Width;
   using V = simd::Vec<Int, kW>;
   for (int x0 = 0; x0 < Width; x0 += kW) {
