@@ -231,10 +231,12 @@ template <int K, class Q, int N>
     return Stretch<K>(m);
 }
 
-// In the 32-bit lanes of two edges' groups, one edge to each 16-byte block: the byte of each lane's group,
-// and all ones in the blocks of no edge, the first, the second, or both.
-alignas(32) inline constexpr std::uint32_t kByteOfGroup[8] = {0xFF, 0xFF00, 0xFF0000, 0xFF000000,
-                                                              0xFF, 0xFF00, 0xFF0000, 0xFF000000};
+// In the 32-bit lanes of a 32-byte register: the byte of each lane's group within the four bS bytes of its
+// edge, for [0] two edges, one to each 16-byte block, a group to each lane, and [1] one edge, a group to each
+// two lanes; and, for two edges, all ones in the blocks of no edge, the first, the second, or both.
+alignas(32) inline constexpr std::uint32_t kByteOfGroup[2][8] = {
+    {0xFF, 0xFF00, 0xFF0000, 0xFF000000, 0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+    {0xFF, 0xFF, 0xFF00, 0xFF00, 0xFF0000, 0xFF0000, 0xFF000000, 0xFF000000}};
 alignas(32) inline constexpr std::uint32_t kBlocksOfEdges[4][8] = {
     {}, {~0u, ~0u, ~0u, ~0u}, {0, 0, 0, 0, ~0u, ~0u, ~0u, ~0u}, {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}};
 
@@ -278,24 +280,33 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
   // Two edges in a 32-byte register, one to each 16-byte block: the values of the groups are held in each
   // block and spread within it. (For the groups of one luma edge the same measured slower.)
   constexpr bool kBlocks = V::kBytes == 32 && kGroups == 8;
-  using Q = std::conditional_t<kBlocks, std::uint32_t, std::conditional_t<kByteMasks, std::uint8_t, std::uint16_t>>;
-  using GQ = Vec<Q, kBlocks ? 32 / int(sizeof(Q)) : kGroups>;
+  // On 32-byte registers of two edges, or of one edge's 16 lines in 16-bit lanes, the masks are made on
+  // 32-bit lanes, each within one group.
+  constexpr bool kWords = kBlocks || (V::kBytes == 32 && kGroups == 4 && kRepeat * sizeof(W) == 8);
+  using Q = std::conditional_t<kWords, std::uint32_t, std::conditional_t<kByteMasks, std::uint8_t, std::uint16_t>>;
+  using GQ = Vec<Q, kWords ? 32 / int(sizeof(Q)) : kGroups>;
   const auto flag = [&](bool Edge<Threshold, Level>::*field) {
     return ofEdge(Vec<Q, kGroups>{}, [&](const Edge<Threshold, Level>& e) { return e.*field ? Q(~0) : Q(0); });
   };
   GQ bs, four, onBs4, everywhere;
-  if constexpr (kBlocks) {
-    // A 32-bit lane to each group, its two lines: the edge's four bS bytes in every lane of its block, each
-    // lane keeping its own group's byte, so that the masks need no shuffle to spread them.
-    static_assert(kRepeat * sizeof(W) == sizeof(Q));
-    const GQ byteOfGroup = Load<8>(kByteOfGroup);
-    bs = BitCast<Q>(LoadFourTimesInBlocks(edges[0].bs, edges[1].bs)) & byteOfGroup;
+  if constexpr (kWords) {
+    // The edge's four bS bytes in every 32-bit lane of its lines, each lane keeping its own group's byte, so
+    // that the masks need no shuffle to spread them.
+    const GQ byteOfGroup = Load<8>(kByteOfGroup[kBlocks ? 0 : 1]);
     four = Splat<GQ>(0x04040404) & byteOfGroup;
-    // The flags as a block of ones to each edge that has it, from a table, which folds where they are known.
-    const auto both = [&](bool Edge<Threshold, Level>::*field) {
-      return Load<8>(kBlocksOfEdges[(edges[0].*field ? 1 : 0) | (edges[1].*field ? 2 : 0)]);
-    };
-    onBs4 = both(&Edge<Threshold, Level>::strongOnBs4), everywhere = both(&Edge<Threshold, Level>::strongEverywhere);
+    if constexpr (kBlocks) {
+      bs = BitCast<Q>(LoadFourTimesInBlocks(edges[0].bs, edges[1].bs)) & byteOfGroup;
+      // The flags as a block of ones to each edge that has it, from a table, which folds where they are known.
+      const auto both = [&](bool Edge<Threshold, Level>::*field) {
+        return Load<8>(kBlocksOfEdges[(edges[0].*field ? 1 : 0) | (edges[1].*field ? 2 : 0)]);
+      };
+      onBs4 = both(&Edge<Threshold, Level>::strongOnBs4), everywhere = both(&Edge<Threshold, Level>::strongEverywhere);
+    } else {
+      std::uint32_t word;
+      std::memcpy(&word, edge.bs, sizeof word);
+      bs = Splat<GQ>(word) & byteOfGroup;
+      onBs4 = Splat<GQ>(edge.strongOnBs4 ? ~0u : 0u), everywhere = Splat<GQ>(edge.strongEverywhere ? ~0u : 0u);
+    }
   } else {
     four = Splat<GQ>(4);
     if constexpr (sizeof(Q) == 1)
@@ -309,7 +320,7 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
   // filters' masks as one and-not.
   const GQ other = (bs == Zero<GQ>()) | strong;
   const auto mask = [](GQ m) {
-    if constexpr (kRepeat * sizeof(W) == sizeof(Q))
+    if constexpr (kWords)
       return BitCast<W>(m);
     else
       return BitCast<W>(SpreadGroups<kRepeat* int(sizeof(W) / sizeof(Q))>(m));
