@@ -292,13 +292,13 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
   if constexpr (kWords) {
     // The edge's four bS bytes in every 32-bit lane of its lines, each lane keeping its own group's byte, so
     // that the masks need no shuffle to spread them.
-    const GQ byteOfGroup = Load<8>(kByteOfGroup[kBlocks ? 0 : 1]);
+    const GQ byteOfGroup = Load<GQ::kN>(kByteOfGroup[kBlocks ? 0 : 1]);
     four = Splat<GQ>(0x04040404) & byteOfGroup;
     if constexpr (kBlocks) {
       bs = BitCast<Q>(LoadFourTimesInBlocks(edges[0].bs, edges[1].bs)) & byteOfGroup;
       // The flags as a block of ones to each edge that has it, from a table, which folds where they are known.
       const auto both = [&](bool Edge<Threshold, Level>::*field) {
-        return Load<8>(kBlocksOfEdges[(edges[0].*field ? 1 : 0) | (edges[1].*field ? 2 : 0)]);
+        return Load<GQ::kN>(kBlocksOfEdges[(edges[0].*field ? 1 : 0) | (edges[1].*field ? 2 : 0)]);
       };
       onBs4 = both(&Edge<Threshold, Level>::strongOnBs4), everywhere = both(&Edge<Threshold, Level>::strongEverywhere);
     } else {
