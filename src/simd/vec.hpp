@@ -1672,4 +1672,23 @@ bool NoCommonBits(Vec<T, N> a, Vec<T, N> b) {
 #endif
 }
 
+// ---- Added for deblock7 ----
+
+// The 4 bytes at `low` in every 32-bit lane of the first 16-byte block and the 4 bytes at `high` in every one
+// of the second: for targets whose registers hold 32 bytes. Reads exactly 4 bytes at each address, at any
+// alignment. With AVX2 two broadcasting loads, which need no shuffle unit, and a blend.
+template <class T>
+Vec<T, 32 / sizeof(T)> LoadFourTimesInBlocks(const T* low, const T* high) {
+  std::uint32_t a, b;
+  std::memcpy(&a, low, 4);
+  std::memcpy(&b, high, 4);
+#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
+  const __m256i lower = _mm256_set1_epi32(std::int32_t(a));
+  return detail::FromReg<Vec<T, 32 / sizeof(T)>>(_mm256_blend_epi32(lower, _mm256_set1_epi32(std::int32_t(b)), 0xF0));
+#else
+  using Q = Vec<std::uint32_t, 4>;
+  return BitCast<T>(Combine(Splat<Q>(a), Splat<Q>(b)));
+#endif
+}
+
 }  // namespace zel::simd

@@ -910,4 +910,26 @@ TEST(Vec, SlidePerBlockKeepsEachBlockApart) {
   ExpectSlidePerBlock<2, int16_t, 8>();
 }
 
+// ---- Added for deblock7 ----
+
+// Where a register holds 32 bytes (the only targets with the operation). Each word ends its buffer, so that a
+// read past its 4 bytes would leave the array.
+template <int RegisterBytes, class T>
+void ExpectFourTimesInBlocks() {
+  if constexpr (RegisterBytes == 32) {
+    constexpr int kPerWord = 4 / int(sizeof(T));
+    std::array<T, kPerWord + 1> first{}, second{};
+    for (int i = 0; i < kPerWord; ++i) first[std::size_t(1 + i)] = T(7 + i), second[std::size_t(1 + i)] = T(-2 - i);
+    const auto got = Lanes(LoadFourTimesInBlocks(first.data() + 1, second.data() + 1));
+    constexpr int kBlock = 16 / int(sizeof(T));
+    for (int i = 0; i < 2 * kBlock; ++i)
+      ASSERT_EQ(got[std::size_t(i)], i < kBlock ? T(7 + i % kPerWord) : T(-2 - i % kPerWord)) << "lane " << i;
+  }
+}
+
+TEST(Vec, LoadFourTimesInBlocksReadsFourBytesIntoEachBlock) {
+  ExpectFourTimesInBlocks<kRegisterBytes, std::uint8_t>();
+  ExpectFourTimesInBlocks<kRegisterBytes, std::uint16_t>();
+}
+
 }  // namespace

@@ -56,7 +56,7 @@ template <class Threshold, class Level>
 template <class V>
 struct Control {
   V normal, strong;
-  V tc0;                    // chroma: tc0 + 1, wrapped in the width of the tc0 values
+  V tc0;                    // chroma but for kClampByMinimum: tc0 + 1, wrapped in the width of the tc0 values
   V alpha, beta, smallGap;  // smallGap: (alpha >> 2) + 2, the bS 4 filter's test for a small step
   V max, tcWrap;            // tc is formed in the sample width and wraps there
   bool anyNormal, anyStrong;
@@ -154,7 +154,7 @@ template <bool HighClamp, class Tc, class V>
 // (chroma bounds its tc in the lanes): no sum of the filters then exceeds 8 kNarrowMax + 4.
 inline constexpr int kNarrowMax = 4095;
 
-// The chroma filters: bS below 4, with tc = tc0 + 1 (in the controls), and bS equal to 4.
+// The chroma filters: bS below 4, with tc = tc0 + 1, and bS equal to 4.
 template <bool HighClamp, class Tc, class V>
 [[gnu::always_inline]] inline void FilterChroma(ChromaLines<V>& l, const Control<V>& c) {
   const auto [p1, p0, q0, q1] = l;
@@ -163,6 +163,10 @@ template <bool HighClamp, class Tc, class V>
   // samples have at most 12 bits, one average.
   constexpr bool kUnsigned = sizeof(typename V::Lane) == 2;
   V tc = c.tc0;
+  // Where the clamp is a minimum on the width of the tc0 values, tc0 + 1 wraps there as it is formed: made
+  // as tc0 - decide (-1 on the lines that are filtered), it needs no constant of 1, three instructions on
+  // 32-byte registers.
+  if constexpr (kClampByMinimum) tc = tc - decide;
   if constexpr (HighClamp && kUnsigned && !kClampByMinimum) {
     // A 16-bit tc0 of any value, its tc wrapped in 16 bits: beyond kNarrowMax it acts as kNarrowMax, which
     // is more than any delta of such samples, (5 kNarrowMax + 4) >> 3.
@@ -227,6 +231,15 @@ template <int K, class Q, int N>
     return Stretch<K>(m);
 }
 
+// In the 32-bit lanes of a 32-byte register: the byte of each lane's group within the four bS bytes of its
+// edge, for [0] two edges, one to each 16-byte block, a group to each lane, and [1] one edge, a group to each
+// two lanes; and, for two edges, all ones in the blocks of no edge, the first, the second, or both.
+alignas(32) inline constexpr std::uint32_t kByteOfGroup[2][8] = {
+    {0xFF, 0xFF00, 0xFF0000, 0xFF000000, 0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+    {0xFF, 0xFF, 0xFF00, 0xFF00, 0xFF0000, 0xFF0000, 0xFF000000, 0xFF000000}};
+alignas(32) inline constexpr std::uint32_t kBlocksOfEdges[4][8] = {
+    {}, {~0u, ~0u, ~0u, ~0u}, {0, 0, 0, 0, ~0u, ~0u, ~0u, ~0u}, {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u}};
+
 // The controls of lines first .. first + L - 1 (L the lanes of V) of E edges of PerEdge lines each, a
 // quarter of an edge's lines to each of its groups. `bound`: a threshold beyond any step between samples.
 template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Level>
@@ -264,37 +277,54 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
   };
   // The masks, made on a lane of Q to each group, then each lane repeated to fill the lanes of its group:
   // masks of all ones or zeros need no widening.
-  using Q = std::conditional_t<kByteMasks, std::uint8_t, std::uint16_t>;
   // Two edges in a 32-byte register, one to each 16-byte block: the values of the groups are held in each
   // block and spread within it. (For the groups of one luma edge the same measured slower.)
   constexpr bool kBlocks = V::kBytes == 32 && kGroups == 8;
-  using GQ = Vec<Q, kBlocks ? 32 / int(sizeof(Q)) : kGroups>;
+  // On 32-byte registers of two edges, or of one edge's 16 lines in 16-bit lanes, the masks are made on
+  // 32-bit lanes, each within one group.
+  constexpr bool kWords = kBlocks || (V::kBytes == 32 && kGroups == 4 && kRepeat * sizeof(W) == 8);
+  using Q = std::conditional_t<kWords, std::uint32_t, std::conditional_t<kByteMasks, std::uint8_t, std::uint16_t>>;
+  using GQ = Vec<Q, kWords ? 32 / int(sizeof(Q)) : kGroups>;
   const auto flag = [&](bool Edge<Threshold, Level>::*field) {
     return ofEdge(Vec<Q, kGroups>{}, [&](const Edge<Threshold, Level>& e) { return e.*field ? Q(~0) : Q(0); });
   };
-  GQ bs, onBs4, everywhere;
-  if constexpr (kBlocks) {
-    bs = InEachBlock(values(B{}, &Edge<Threshold, Level>::bs));
-    // The flags as one splat of 64 bits, which folds where they are known: bytes 0..3 the first edge's,
-    // 4..7 the second's, repeated, so each block holds its own edge's groups where it reads them.
-    const auto both = [&](bool Edge<Threshold, Level>::*field) {
-      const std::uint64_t bits =
-          (edges[0].*field ? 0xFFFFFFFFu : 0u) | (edges[1].*field ? std::uint64_t(0xFFFFFFFFu) << 32 : 0u);
-      return BitCast<Q>(Splat<Vec<std::uint64_t, V::kBytes / 8>>(bits));
-    };
-    onBs4 = both(&Edge<Threshold, Level>::strongOnBs4), everywhere = both(&Edge<Threshold, Level>::strongEverywhere);
+  GQ bs, four, onBs4, everywhere;
+  if constexpr (kWords) {
+    // The edge's four bS bytes in every 32-bit lane of its lines, each lane keeping its own group's byte, so
+    // that the masks need no shuffle to spread them.
+    const GQ byteOfGroup = Load<GQ::kN>(kByteOfGroup[kBlocks ? 0 : 1]);
+    four = Splat<GQ>(0x04040404) & byteOfGroup;
+    if constexpr (kBlocks) {
+      bs = BitCast<Q>(LoadFourTimesInBlocks(edges[0].bs, edges[1].bs)) & byteOfGroup;
+      // The flags as a block of ones to each edge that has it, from a table, which folds where they are known.
+      const auto both = [&](bool Edge<Threshold, Level>::*field) {
+        return Load<GQ::kN>(kBlocksOfEdges[(edges[0].*field ? 1 : 0) | (edges[1].*field ? 2 : 0)]);
+      };
+      onBs4 = both(&Edge<Threshold, Level>::strongOnBs4), everywhere = both(&Edge<Threshold, Level>::strongEverywhere);
+    } else {
+      std::uint32_t word;
+      std::memcpy(&word, edge.bs, sizeof word);
+      bs = Splat<GQ>(word) & byteOfGroup;
+      onBs4 = Splat<GQ>(edge.strongOnBs4 ? ~0u : 0u), everywhere = Splat<GQ>(edge.strongEverywhere ? ~0u : 0u);
+    }
   } else {
+    four = Splat<GQ>(4);
     if constexpr (sizeof(Q) == 1)
       bs = values(B{}, &Edge<Threshold, Level>::bs);
     else
       bs = Widen<Q>(values(B{}, &Edge<Threshold, Level>::bs));
     onBs4 = flag(&Edge<Threshold, Level>::strongOnBs4), everywhere = flag(&Edge<Threshold, Level>::strongEverywhere);
   }
-  const GQ strong = ((bs == Splat<GQ>(4)) & onBs4) | everywhere;
+  const GQ strong = ((bs == four) & onBs4) | everywhere;
   // The lines with no bS-below-4 filter; their complement is taken in the lanes, where it joins the
   // filters' masks as one and-not.
   const GQ other = (bs == Zero<GQ>()) | strong;
-  const auto mask = [](GQ m) { return BitCast<W>(SpreadGroups<kRepeat* int(sizeof(W) / sizeof(Q))>(m)); };
+  const auto mask = [](GQ m) {
+    if constexpr (kWords)
+      return BitCast<W>(m);
+    else
+      return BitCast<W>(SpreadGroups<kRepeat* int(sizeof(W) / sizeof(Q))>(m));
+  };
   // tc0 + TcOffset, formed and wrapped in the width of the tc0 values, then unsigned in the lanes.
   Vec<std::uint16_t, kL> tc;
   if constexpr (sizeof(Threshold) == 1)
@@ -385,7 +415,7 @@ template <class T, bool Luma, int Lines, int E, bool NarrowLanes = false, class 
     // A pass of whole edges filters some line: its callers pass over an edge whose bS bytes are all 0. Where
     // no line of it gets the bS 4 filter, some line gets the other one, which luma then needs no test for.
     constexpr bool kWholeEdges = kL >= Lines / E;
-    constexpr int kTcOffset = Luma ? 0 : 1;  // chroma's tc is tc0 + 1
+    constexpr int kTcOffset = Luma || kClampByMinimum ? 0 : 1;  // chroma's tc is tc0 + 1 (see FilterChroma)
     for (int part = 0; part < kParts; ++part) {
       controls[part] = MakeControl<V, Lines / E, E, kTcOffset>(edges, chunk + part * kL, maxValue, kBound);
       if constexpr (kWholeEdges && Luma) controls[part].anyNormal |= !controls[part].anyStrong;
