@@ -775,21 +775,28 @@ Vec<T, 2 * N> CombineWithZero(Vec<T, N> v) {
   return Combine(v, Zero<Vec<T, N>>());
 }
 
-// The 8 bytes at `low` twice in the first 16-byte block and the 8 bytes at `high` twice in the second: two short
-// rows a 32-byte vector, each in a block of its own, so that per-block shuffles and packs keep them apart. Reads
-// exactly 8 bytes at each address, at any alignment; for targets whose registers hold 32 bytes. With AVX2 two
-// broadcasting loads and a blend, where putting a loaded row into the upper block would take a lane-crossing
-// insert.
-template <class T>
-Vec<T, 32 / sizeof(T)> LoadTwiceInBlocks(const T* low, const T* high) {
-  std::uint64_t a, b;
-  std::memcpy(&a, low, 8);
-  std::memcpy(&b, high, 8);
+// The K bytes (4 or 8) at `low` repeated to fill the first 16-byte block and the K bytes at `high` the second:
+// short rows, or a group's values, a 32-byte vector, each in a block of its own, so that per-block shuffles and
+// packs keep them apart. Reads exactly K bytes at each address, at any alignment; for targets whose registers
+// hold 32 bytes. With AVX2 two broadcasting loads and a blend, where putting a loaded row into the upper block
+// would take a lane-crossing insert.
+template <int K, class T>
+Vec<T, 32 / sizeof(T)> LoadRepeatedInBlocks(const T* low, const T* high) {
+  static_assert(K == 4 || K == 8);
+  using Word = std::conditional_t<K == 8, std::uint64_t, std::uint32_t>;
+  Word a, b;
+  std::memcpy(&a, low, K);
+  std::memcpy(&b, high, K);
 #if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  const __m256i lower = _mm256_castsi128_si256(_mm_set1_epi64x(std::int64_t(a)));
-  return detail::FromReg<Vec<T, 32 / sizeof(T)>>(_mm256_blend_epi32(lower, _mm256_set1_epi64x(std::int64_t(b)), 0xF0));
+  const auto repeated = [](Word w) {
+    if constexpr (K == 8)
+      return _mm256_set1_epi64x(std::int64_t(w));
+    else
+      return _mm256_set1_epi32(std::int32_t(w));
+  };
+  return detail::FromReg<Vec<T, 32 / sizeof(T)>>(_mm256_blend_epi32(repeated(a), repeated(b), 0xF0));
 #else
-  using Q = Vec<std::uint64_t, 2>;
+  using Q = Vec<Word, 16 / K>;
   return BitCast<T>(Combine(Splat<Q>(a), Splat<Q>(b)));
 #endif
 }
@@ -1669,25 +1676,6 @@ bool NoCommonBits(Vec<T, N> a, Vec<T, N> b) {
     return _mm_testz_si128(detail::Reg(a), detail::Reg(b)) != 0;
 #else
   return AllZero(a & b);
-#endif
-}
-
-// ---- Added for deblock7 ----
-
-// The 4 bytes at `low` in every 32-bit lane of the first 16-byte block and the 4 bytes at `high` in every one
-// of the second: for targets whose registers hold 32 bytes. Reads exactly 4 bytes at each address, at any
-// alignment. With AVX2 two broadcasting loads, which need no shuffle unit, and a blend.
-template <class T>
-Vec<T, 32 / sizeof(T)> LoadFourTimesInBlocks(const T* low, const T* high) {
-  std::uint32_t a, b;
-  std::memcpy(&a, low, 4);
-  std::memcpy(&b, high, 4);
-#if defined(ZELVC_SIMD_X86) && defined(__AVX2__)
-  const __m256i lower = _mm256_set1_epi32(std::int32_t(a));
-  return detail::FromReg<Vec<T, 32 / sizeof(T)>>(_mm256_blend_epi32(lower, _mm256_set1_epi32(std::int32_t(b)), 0xF0));
-#else
-  using Q = Vec<std::uint32_t, 4>;
-  return BitCast<T>(Combine(Splat<Q>(a), Splat<Q>(b)));
 #endif
 }
 

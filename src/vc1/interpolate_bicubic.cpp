@@ -150,7 +150,7 @@ void Bicubic(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst, int fracX, 
       const auto row = [&](int g, int y) -> Row {
         if constexpr (kTwice) {
           const std::uint8_t* p = src.Row(y) + x0 + kFirst + g;
-          return LoadTwiceInBlocks(p, kStacked ? src.Row(y + kRows) + x0 + kFirst + g : p + 8);
+          return LoadRepeatedInBlocks<8>(p, kStacked ? src.Row(y + kRows) + x0 + kFirst + g : p + 8);
         } else {
           return bytes(g, y);
         }

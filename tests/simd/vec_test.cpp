@@ -792,23 +792,25 @@ TEST(Vec, ApplySignOfNonzeroNegatesOrKeeps) {
 }
 
 // Where a register holds 32 bytes (the only targets with the operation).
-template <int RegisterBytes, class T>
-void ExpectTwiceInBlocks() {
+template <int RegisterBytes, int K, class T>
+void ExpectRepeatedInBlocks() {
   if constexpr (RegisterBytes == 32) {
-    // Each row sits at the end of its buffer, so that a read past its 8 bytes would leave the array.
-    constexpr int kPerRow = 8 / int(sizeof(T));
+    // Each row sits at the end of its buffer, so that a read past its K bytes would leave the array.
+    constexpr int kPerRow = K / int(sizeof(T));
     std::array<T, kPerRow + 3> first{}, second{};
     for (int i = 0; i < kPerRow; ++i) first[std::size_t(3 + i)] = T(10 + i), second[std::size_t(3 + i)] = T(-1 - i);
-    const auto got = Lanes(LoadTwiceInBlocks(first.data() + 3, second.data() + 3));
+    const auto got = Lanes(LoadRepeatedInBlocks<K>(first.data() + 3, second.data() + 3));
     constexpr int kBlock = 16 / int(sizeof(T));
     for (int i = 0; i < 2 * kBlock; ++i)
       ASSERT_EQ(got[std::size_t(i)], i < kBlock ? T(10 + i % kPerRow) : T(-1 - i % kPerRow)) << "lane " << i;
   }
 }
 
-TEST(Vec, LoadTwiceInBlocksReadsEightBytesIntoEachBlock) {
-  ExpectTwiceInBlocks<kRegisterBytes, std::uint8_t>();
-  ExpectTwiceInBlocks<kRegisterBytes, std::uint16_t>();
+TEST(Vec, LoadRepeatedInBlocksReadsItsBytesIntoEachBlock) {
+  ExpectRepeatedInBlocks<kRegisterBytes, 8, std::uint8_t>();
+  ExpectRepeatedInBlocks<kRegisterBytes, 8, std::uint16_t>();
+  ExpectRepeatedInBlocks<kRegisterBytes, 4, std::uint8_t>();
+  ExpectRepeatedInBlocks<kRegisterBytes, 4, std::uint16_t>();
 }
 
 template <int N>
@@ -908,28 +910,6 @@ TEST(Vec, SlidePerBlockKeepsEachBlockApart) {
   ExpectSlidePerBlock<5, int16_t, kLanes<int16_t>>();
   ExpectSlidePerBlock<3, uint8_t, kLanes<uint8_t>>();
   ExpectSlidePerBlock<2, int16_t, 8>();
-}
-
-// ---- Added for deblock7 ----
-
-// Where a register holds 32 bytes (the only targets with the operation). Each word ends its buffer, so that a
-// read past its 4 bytes would leave the array.
-template <int RegisterBytes, class T>
-void ExpectFourTimesInBlocks() {
-  if constexpr (RegisterBytes == 32) {
-    constexpr int kPerWord = 4 / int(sizeof(T));
-    std::array<T, kPerWord + 1> first{}, second{};
-    for (int i = 0; i < kPerWord; ++i) first[std::size_t(1 + i)] = T(7 + i), second[std::size_t(1 + i)] = T(-2 - i);
-    const auto got = Lanes(LoadFourTimesInBlocks(first.data() + 1, second.data() + 1));
-    constexpr int kBlock = 16 / int(sizeof(T));
-    for (int i = 0; i < 2 * kBlock; ++i)
-      ASSERT_EQ(got[std::size_t(i)], i < kBlock ? T(7 + i % kPerWord) : T(-2 - i % kPerWord)) << "lane " << i;
-  }
-}
-
-TEST(Vec, LoadFourTimesInBlocksReadsFourBytesIntoEachBlock) {
-  ExpectFourTimesInBlocks<kRegisterBytes, std::uint8_t>();
-  ExpectFourTimesInBlocks<kRegisterBytes, std::uint16_t>();
 }
 
 }  // namespace

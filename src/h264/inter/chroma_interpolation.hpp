@@ -186,7 +186,7 @@ template <class T, int N, bool Pair = false, int Height = 0>
       if constexpr (Pair && 2 * N == 16 && kRegisterBytes == 32) {
         // 8-wide rows loaded straight into the register's blocks and interleaved there: no lane-crossing insert.
         const T *u = src.Row(y), *v = src2.Row(y);
-        return InterleaveLowerPerBlock(LoadTwiceInBlocks(u, v), LoadTwiceInBlocks(u + next, v + next));
+        return InterleaveLowerPerBlock(LoadRepeatedInBlocks<8>(u, v), LoadRepeatedInBlocks<8>(u + next, v + next));
       } else if constexpr (Pair) {
         return Combine(of(src), of(src2));
       } else {

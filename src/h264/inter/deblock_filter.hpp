@@ -295,7 +295,7 @@ template <class V, int PerEdge, int E, int TcOffset, class Threshold, class Leve
     const GQ byteOfGroup = Load<GQ::kN>(kByteOfGroup[kBlocks ? 0 : 1]);
     four = Splat<GQ>(0x04040404) & byteOfGroup;
     if constexpr (kBlocks) {
-      bs = BitCast<Q>(LoadFourTimesInBlocks(edges[0].bs, edges[1].bs)) & byteOfGroup;
+      bs = BitCast<Q>(LoadRepeatedInBlocks<4>(edges[0].bs, edges[1].bs)) & byteOfGroup;
       // The flags as a block of ones to each edge that has it, from a table, which folds where they are known.
       const auto both = [&](bool Edge<Threshold, Level>::*field) {
         return Load<GQ::kN>(kBlocksOfEdges[(edges[0].*field ? 1 : 0) | (edges[1].*field ? 2 : 0)]);
