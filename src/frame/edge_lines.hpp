@@ -402,6 +402,23 @@ struct Span {
   static_assert(0 <= First && First <= Last && Last < Before + After && Before + After <= 16);
 };
 
+// Eight lines of four 16-bit samples, s[k] holding sample k of each, written back as four bytes at line(0..7),
+// narrowed to 0..255: two samples narrowed per pack and paired by two interleaves of bytes and two of words,
+// where narrowing each sample on its own leaves its bytes to be moved into place one by one.
+template <class Line>
+[[gnu::always_inline]] inline void WriteFourNarrowedColumns(Line line, const std::array<simd::Vec<std::int16_t, 8>, 4>& s) {
+  using namespace simd;
+  const auto outer = ClampToBytesPerBlock(s[0], s[2]), inner = ClampToBytesPerBlock(s[1], s[3]);
+  const auto first = BitCast<std::uint16_t>(InterleaveLower(outer, inner));  // samples 0 and 1 of each line
+  const auto second = BitCast<std::uint16_t>(InterleaveUpper(outer, inner));
+  const std::array<Vec<std::uint32_t, 4>, 2> rows = {BitCast<std::uint32_t>(InterleaveLower(first, second)),
+                                                     BitCast<std::uint32_t>(InterleaveUpper(first, second))};
+  for (int i = 0; i < 8; ++i) {
+    const std::uint32_t four = rows[std::size_t(i / 4)][i % 4];
+    std::memcpy(line(i), &four, sizeof four);
+  }
+}
+
 // An edge filter written for lines across an edge, run on an edge of 8-bit samples: `filter` gets the
 // Span::kLines samples of up to a register of lines as 16-bit lanes (an array, nearest the first
 // sample before the edge first), and samples kFirst .. kLast go back narrowed to 0..255. Horizontal edges lie
@@ -423,11 +440,15 @@ template <bool Vertical, class S, int Positions, class Filter>
     std::array<Vec<std::int16_t, kGroup>, K> lines;
     for (int k = 0; k < K; ++k) lines[k] = BitCast<std::int16_t>(Widen<std::uint16_t>(samples[k]));
     filter(lines);
-    for (int k = S::kFirst; k <= S::kLast; ++k) samples[k] = ClampToBytes(lines[k]);
-    if constexpr (Vertical)
-      WriteColumns<S::kFirst, S::kLast - S::kFirst + 1>(line, samples);
-    else
-      WriteRows<S::kFirst, S::kLast - S::kFirst + 1>(at.At(x, -S::kBefore), samples);
+    if constexpr (Vertical && K == 4 && S::kFirst == 0 && S::kLast == 3 && kGroup == 8) {
+      WriteFourNarrowedColumns(line, lines);
+    } else {
+      for (int k = S::kFirst; k <= S::kLast; ++k) samples[k] = ClampToBytes(lines[k]);
+      if constexpr (Vertical)
+        WriteColumns<S::kFirst, S::kLast - S::kFirst + 1>(line, samples);
+      else
+        WriteRows<S::kFirst, S::kLast - S::kFirst + 1>(at.At(x, -S::kBefore), samples);
+    }
   }
 }
 

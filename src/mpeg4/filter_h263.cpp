@@ -3,7 +3,6 @@
 #include <zelvc/mpeg4.h>
 
 #include <array>
-#include <cstring>
 
 #include "frame/edge_lines.hpp"
 #include "frame/plane.hpp"
@@ -74,35 +73,9 @@ void LoopFilter(Plane<const std::uint8_t> src, Plane<std::uint8_t> dst) {
   }
 }
 
-// Eight rows across a vertical edge whose four samples a row all change: the rows go back as four bytes each,
-// two samples narrowed per pack and paired by two interleaves of bytes and two of words, where writing them by
-// samples moves single bytes into place.
-template <class Filter>
-void FilterFourColumns(std::uint8_t* edge, std::int32_t step, Filter filter) {
-  using V = Vec<std::int16_t, 8>;
-  const Plane<std::uint8_t> at{edge, step};
-  const auto line = [&](int i) { return at.Row(i) - 2; };
-  const auto samples = edge::ReadColumns<4, 8, std::uint8_t>(line);
-  std::array<V, 4> s;
-  for (int k = 0; k < 4; ++k) s[k] = BitCast<std::int16_t>(Widen<std::uint16_t>(samples[k]));
-  filter(s);
-  const auto outer = ClampToBytesPerBlock(s[0], s[2]), inner = ClampToBytesPerBlock(s[1], s[3]);
-  const auto first = BitCast<std::uint16_t>(InterleaveLower(outer, inner));  // samples 0 and 1 of each row
-  const auto second = BitCast<std::uint16_t>(InterleaveUpper(outer, inner));
-  const std::array<Vec<std::uint32_t, 4>, 2> rows = {BitCast<std::uint32_t>(InterleaveLower(first, second)),
-                                                     BitCast<std::uint32_t>(InterleaveUpper(first, second))};
-  for (int i = 0; i < 8; ++i) {
-    const std::uint32_t four = rows[std::size_t(i / 4)][i % 4];
-    std::memcpy(line(i), &four, sizeof four);
-  }
-}
-
 template <bool Vertical, class Span, int Positions, class Filter>
 void FilterEdge(std::uint8_t* edge, std::int32_t step, Filter filter) {
-  if constexpr (Vertical && Positions == 8 && Span::kLines == 4 && Span::kFirst == 0 && Span::kLast == 3)
-    FilterFourColumns(edge, step, filter);
-  else
-    edge::FilterAcrossEdge<Vertical, Span, Positions>(edge, step, filter);
+  edge::FilterAcrossEdge<Vertical, Span, Positions>(edge, step, filter);
 }
 
 template <bool Vertical>
