@@ -338,15 +338,21 @@ template <bool Wrap16 = false>
   }
 }
 
+// InverseTransform8x8 (below) from the columns of its inputs: the row pass, then the column pass of its rows.
+template <bool RowsWrap16>
+[[gnu::always_inline]] inline Block8 InverseTransform8x8OnColumns(Block8 b) {
+  ColumnTransform8<RowsWrap16>(b);
+  TransposeBlock8(b);
+  ColumnTransform8(b);
+  return b;
+}
+
 // Rows, then columns; with `RowsWrap16` the row results keep only their low 16 bits (the 8-bit
 // reconstruction exports). Returns h, before the rounding (h + 32) >> 6.
 template <bool RowsWrap16>
 [[gnu::always_inline]] inline Block8 InverseTransform8x8(Block8 b) {
   TransposeBlock8(b);
-  ColumnTransform8<RowsWrap16>(b);
-  TransposeBlock8(b);
-  ColumnTransform8(b);
-  return b;
+  return InverseTransform8x8OnColumns<RowsWrap16>(b);
 }
 
 // A row of strips as eight 16-bit lanes, each strip mapped by f first (the values then lie in 16 bits or
@@ -438,10 +444,7 @@ template <bool RowsWrap16, int N>
 template <bool RowsWrap16>
 [[gnu::always_inline]] inline bool InverseTransform8x8NarrowOnColumns(Block16& d, Block8& wide) {
   if (InverseTransform8x8NarrowOnColumns<RowsWrap16>(d)) return true;
-  wide = WidenBlock(d);
-  ColumnTransform8<RowsWrap16>(wide);
-  TransposeBlock8(wide);
-  ColumnTransform8(wide);
+  wide = InverseTransform8x8OnColumns<RowsWrap16>(WidenBlock(d));
   return false;
 }
 
