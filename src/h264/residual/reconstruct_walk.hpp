@@ -288,15 +288,16 @@ template <int N = simd::kLanes<std::int16_t>, class At, class DcOf>
   using namespace simd;
   using Half = Vec<std::int16_t, 8>;
   const auto dcOnly = [&dcOf](int k) { return Splat<Half>(std::int16_t(Wrap16(*dcOf(k) + 32) >> 6)); };
-  const auto take = [](std::uint32_t& bits) {
-    const int k = __builtin_ctz(bits);
-    bits &= bits - 1;
-    return k;
-  };
   std::int16_t* c = *ppCoeffs;
+  const auto single = [&](int k) __attribute__((always_inline)) {
+    FlatAdd4x4(at(k), at(k), c, dcOf(k), qp, true, writeBack);
+    *ppCoeffs = c += 16;
+  };
+  const auto singleDc = [&](int k) __attribute__((always_inline)) {
+    AddBlock4x4(at(k), Block4<Arith::Saturate16>{dcOnly(k), dcOnly(k)});
+  };
   if constexpr (N >= 16) {
-    while (coded & (coded - 1)) {
-      const int first = take(coded), second = take(coded);
+    const auto pair = [&](int first, int second) __attribute__((always_inline)) {
       Vec<std::int16_t, N> r01, r23;
       FlatPairResidual4x4<N>(c, c + 16, dcOf(first), dcOf(second), qp, r01, r23);
       if (writeBack) {
@@ -307,21 +308,16 @@ template <int N = simd::kLanes<std::int16_t>, class At, class DcOf>
       }
       AddBlocks4x4(at(first), at(second), r01, r23);
       *ppCoeffs = c += 32;
-    }
-    while (uncoded & (uncoded - 1)) {
-      const int first = take(uncoded), second = take(uncoded);
+    };
+    const auto pairDc = [&](int first, int second) __attribute__((always_inline)) {
       const Vec<std::int16_t, N> r = Combine(dcOnly(first), dcOnly(second));
       AddBlocks4x4(at(first), at(second), r, r);
-    }
-  }
-  while (coded) {
-    const int k = take(coded);
-    FlatAdd4x4(at(k), at(k), c, dcOf(k), qp, true, writeBack);
-    *ppCoeffs = c += 16;
-  }
-  while (uncoded) {
-    const int k = take(uncoded);
-    AddBlock4x4(at(k), Block4<Arith::Saturate16>{dcOnly(k), dcOnly(k)});
+    };
+    ForBitPairs(coded, pair, single);
+    ForBitPairs(uncoded, pairDc, singleDc);
+  } else {
+    for (; coded; coded &= coded - 1) single(__builtin_ctz(coded));
+    for (; uncoded; uncoded &= uncoded - 1) singleDc(__builtin_ctz(uncoded));
   }
 }
 
