@@ -406,7 +406,8 @@ struct Span {
 // narrowed to 0..255: two samples narrowed per pack and paired by two interleaves of bytes and two of words,
 // where narrowing each sample on its own leaves its bytes to be moved into place one by one.
 template <class Line>
-[[gnu::always_inline]] inline void WriteFourNarrowedColumns(Line line, const std::array<simd::Vec<std::int16_t, 8>, 4>& s) {
+[[gnu::always_inline]] inline void WriteFourNarrowedColumns(Line line,
+                                                            const std::array<simd::Vec<std::int16_t, 8>, 4>& s) {
   using namespace simd;
   const auto outer = ClampToBytesPerBlock(s[0], s[2]), inner = ClampToBytesPerBlock(s[1], s[3]);
   const auto first = BitCast<std::uint16_t>(InterleaveLower(outer, inner));  // samples 0 and 1 of each line
